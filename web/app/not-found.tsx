@@ -1,0 +1,8 @@
+export default function NotFound() {
+  return (
+    <main>
+      <h1>Page not found</h1>
+      <a href="/">Back to the start</a>
+    </main>
+  );
+}

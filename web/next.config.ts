@@ -1,0 +1,13 @@
+import type { NextConfig } from "next";
+
+// The pages ship inside the desktop program and on a static host alike,
+// so the build is a plain static export with no server features.
+const nextConfig: NextConfig = {
+  output: "export",
+  images: { unoptimized: true },
+  reactStrictMode: true,
+  poweredByHeader: false,
+  productionBrowserSourceMaps: false,
+};
+
+export default nextConfig;
