@@ -1,22 +1,31 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: type check, unit tests of the web
 # application, host tests through CTest (the integration ones under Xvfb),
-# and the browser tests in Debian's Chromium.
-set -euo pipefail
+# and the browser tests in Debian's Chromium. Ends with one summary line.
+set -uo pipefail
 cd "$(dirname "$0")/.."
+set -e
 bash scripts/setup.sh
 bash scripts/build.sh
+set +e
 export NEXT_TELEMETRY_DISABLED=1
+reports="$(mktemp -d)"
+failed_steps=()
 
-echo "== type check"
-(cd web && npx tsc --noEmit)
+step() {
+  local name="$1"; shift
+  echo "== $name"
+  if ! "$@"; then failed_steps+=("$name"); fi
+}
 
-echo "== web unit tests"
-(cd web && npx vitest run)
+step "type check" bash -c 'cd web && npx tsc --noEmit'
+step "web unit tests" bash -c "cd web && npx vitest run --reporter=default --reporter=json --outputFile='$reports/vitest.json'"
+step "host tests" bash -c "xvfb-run -a -s '-screen 0 1600x1200x24' dbus-run-session -- \
+  ctest --test-dir build --output-on-failure -j $(nproc) --output-junit '$reports/ctest.xml'"
+step "browser tests" bash -c "cd web && PLAYWRIGHT_JSON_OUTPUT_NAME='$reports/playwright.json' npx playwright test --reporter=list,json"
 
-echo "== host tests"
-xvfb-run -a -s "-screen 0 1600x1200x24" dbus-run-session -- \
-  ctest --test-dir build --output-on-failure -j "$(nproc)"
-
-echo "== browser tests"
-(cd web && npx playwright test)
+node scripts/summary.mjs "$reports"
+if ((${#failed_steps[@]})); then
+  echo "failed steps: ${failed_steps[*]}"
+  exit 1
+fi
