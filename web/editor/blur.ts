@@ -1,0 +1,50 @@
+// Focus handling shared by every block editor's wrapper element.
+
+type MenuProbe = () => boolean;
+
+// The context-menu module tells us whether a menu is open; until it has
+// registered, an element with role "menu" in the page counts as an open menu.
+let menuProbe: MenuProbe = () =>
+  typeof document !== "undefined" && document.querySelector('[role="menu"]') !== null;
+
+/** Lets the context-menu module report whether one of its menus is open. */
+export function setContextMenuProbe(probe: MenuProbe): void {
+  menuProbe = probe;
+}
+
+export function contextMenuOpen(): boolean {
+  try {
+    return menuProbe();
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The wrapper's focus-loss handler. The decision waits a tick so the newly
+ * focused element is known; leaving for another application, a menu, the
+ * format bar or any other open editor part does not commit.
+ */
+export function doneOnBlur(done: () => void): () => void {
+  return () => {
+    setTimeout(() => {
+      if (typeof document === "undefined") return;
+      if (!document.hasFocus()) return;
+      const active = document.activeElement;
+      if (active && active.closest(".tq-edit")) return;
+      if (contextMenuOpen()) return;
+      done();
+    }, 0);
+  };
+}
+
+/**
+ * The wrapper's pointer-press handler: presses on the frame (padding,
+ * preview, chrome) keep the focus and selection in the editor.
+ */
+export function keepEditorFocus(event: { target: EventTarget | null; preventDefault(): void }): void {
+  const target = event.target;
+  if (!(target instanceof Element)) return;
+  if (target.closest("input, textarea, .cm-content")) return;
+  event.preventDefault();
+}

@@ -1,0 +1,103 @@
+import { EditorSelection } from "@codemirror/state";
+import { EditorView } from "@codemirror/view";
+
+/** A viewport point in CSS pixels (the pointer position of a click). */
+export interface CaretPoint {
+  x: number;
+  y: number;
+}
+
+/** Where an editor puts its caret when it opens. */
+export type CaretTarget = "start" | "end" | "all" | number | CaretPoint;
+
+/** Moves a caret position, e.g. out of syntax the live editors hide. */
+export type PositionMap = (pos: number, view: EditorView) => number;
+
+export function isCaretPoint(target: CaretTarget): target is CaretPoint {
+  return typeof target === "object" && target !== null;
+}
+
+/** Position for the non-point targets; points start from the text length too. */
+export function defaultCaretPos(target: CaretTarget, length: number): number {
+  if (target === "start") return 0;
+  if (typeof target === "number") return Math.max(0, Math.min(Math.floor(target), length));
+  return length;
+}
+
+interface CaretPositionLike {
+  offsetNode: Node;
+  offset: number;
+}
+type PointDocument = Document & {
+  caretPositionFromPoint?: (x: number, y: number) => CaretPositionLike | null;
+  caretRangeFromPoint?: (x: number, y: number) => Range | null;
+};
+
+/** The document position under a viewport point, or null when none is found. */
+export function posFromPoint(view: EditorView, point: CaretPoint): number | null {
+  const doc = view.dom.ownerDocument as PointDocument;
+  let node: Node | null = null;
+  let offset = 0;
+  try {
+    if (typeof doc.caretPositionFromPoint === "function") {
+      const hit = doc.caretPositionFromPoint(point.x, point.y);
+      if (hit) {
+        node = hit.offsetNode;
+        offset = hit.offset;
+      }
+    } else if (typeof doc.caretRangeFromPoint === "function") {
+      const range = doc.caretRangeFromPoint(point.x, point.y);
+      if (range) {
+        node = range.startContainer;
+        offset = range.startOffset;
+      }
+    }
+  } catch {
+    node = null;
+  }
+  if (node && view.contentDOM.contains(node)) {
+    try {
+      return view.posAtDOM(node, offset);
+    } catch {
+      // fall through to the editor's own hit test
+    }
+  }
+  return view.posAtCoords({ x: point.x, y: point.y });
+}
+
+/**
+ * Puts the caret, focuses the editor and, unless the target is a point the
+ * user just clicked, scrolls the caret into view with some room around it.
+ */
+export function placeCaret(view: EditorView, target: CaretTarget, map?: PositionMap): void {
+  const length = view.state.doc.length;
+  let pos = defaultCaretPos(target, length);
+  if (isCaretPoint(target)) {
+    const hit = posFromPoint(view, target);
+    if (hit !== null) pos = hit;
+  }
+  if (map) pos = Math.max(0, Math.min(map(pos, view), length));
+  const selection =
+    target === "all" ? EditorSelection.single(pos, 0) : EditorSelection.cursor(pos);
+  view.dispatch({ selection });
+  view.focus();
+  if (!isCaretPoint(target)) {
+    view.dispatch({
+      effects: EditorView.scrollIntoView(pos, { y: "nearest", x: "nearest", yMargin: 80, xMargin: 80 }),
+    });
+  }
+}
+
+/**
+ * True when the caret is at the text's edge in that direction, or stands at
+ * the same screen spot as the edge (only hidden syntax lies between them).
+ */
+export function caretAtEdge(view: EditorView, direction: -1 | 1): boolean {
+  const head = view.state.selection.main.head;
+  const edge = direction < 0 ? 0 : view.state.doc.length;
+  if (head === edge) return true;
+  const a = view.coordsAtPos(head);
+  const b = view.coordsAtPos(edge);
+  if (!a || !b) return false;
+  return Math.abs(a.left - b.left) < 1 && Math.abs(a.top - b.top) < 1;
+}
