@@ -1,0 +1,26 @@
+// Shapes of files as the page sees them, shared by the bridge and the store.
+
+/** A browser file-system access handle (only ever set in a browser). */
+export type BrowserFileHandle = FileSystemFileHandle;
+
+export type LineEnding = "lf" | "crlf";
+
+/** Where a document lives. On the desktop only `path` is set; in a browser only `handle`. */
+export interface FileRef {
+  name: string;
+  path: string | null;
+  handle: BrowserFileHandle | null;
+}
+
+/** The decoded part of a file: LF line ends, no byte-order mark. */
+export interface DecodedText {
+  text: string;
+  /** "crlf" when the raw text held CRLF, else "lf" when it held LF, else null. */
+  lineEnding: LineEnding | null;
+  bom: boolean;
+}
+
+/** A file as the bridge reads it. */
+export interface OpenedFile extends FileRef, DecodedText {
+  mtime: number | null;
+}

@@ -1,0 +1,91 @@
+// Turns a local image reference of a document into an address the web view
+// may load. Pure: the caller supplies the platform facts.
+import { normalizePath } from "./text-decode";
+
+export interface ImageResolveContext {
+  desktop: boolean;
+  /** The document's source, for a front-matter image root. */
+  source: string;
+  /** Local path → asset-scheme address (desktop). */
+  toAsset: (path: string) => string;
+  /** Folders the host serves images from; a path outside all of them gets no address. */
+  roots: readonly string[];
+}
+
+const SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
+
+function decodePercent(text: string): string {
+  try {
+    return decodeURI(text);
+  } catch {
+    return text;
+  }
+}
+
+/** True when `src` resolves to an address on the page's own origin. */
+export function isSameOriginPath(src: string): boolean {
+  if (!src.startsWith("/")) return false;
+  const base = "http://same-origin.invalid/";
+  try {
+    const url = new URL(src, base);
+    return url.origin === "http://same-origin.invalid";
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * The front-matter image root ("typora-root-url"), or "" when there is none.
+ * Only a front matter that opens on the first line and is closed counts.
+ */
+export function frontMatterRoot(source: string): string {
+  const lines = source.split("\n");
+  if (!/^---[ \t]*$/.test(lines[0] ?? "")) return "";
+  let value = "";
+  for (let i = 1; i < lines.length; i++) {
+    const line = lines[i];
+    if (line.startsWith("---")) return value;
+    if (value) continue;
+    const m = /^typora-root-url:[ \t]*(?:"([^"]*)"|'([^']*)'|(.*?))[ \t]*$/.exec(line);
+    if (m) value = m[1] ?? m[2] ?? m[3] ?? "";
+  }
+  return "";
+}
+
+/** True when `path` (already normalised) lies inside one of `roots`. */
+export function insideRoots(path: string, roots: readonly string[]): boolean {
+  return roots.some((root) => {
+    const r = normalizePath(root);
+    return r === "/" ? true : path === r || path.startsWith(r + "/");
+  });
+}
+
+export function resolveImageWith(src: string, docPath: string | null, ctx: ImageResolveContext): string | null {
+  if (!src) return null;
+  const scheme = SCHEME.exec(src);
+  if (scheme && scheme[0].toLowerCase() !== "file:") return null;
+  if (!ctx.desktop) return !scheme && isSameOriginPath(src) ? src : null;
+
+  const asset = (path: string): string | null => {
+    const normal = normalizePath(path);
+    return insideRoots(normal, ctx.roots) ? ctx.toAsset(normal) : null;
+  };
+
+  if (scheme) {
+    try {
+      return asset(decodePercent(new URL(src).pathname));
+    } catch {
+      return null;
+    }
+  }
+
+  const cut = docPath ? docPath.lastIndexOf("/") : -1;
+  const folder = docPath && cut >= 0 ? docPath.slice(0, cut) : null;
+
+  const value = frontMatterRoot(ctx.source);
+  const root = value.startsWith("/") ? value : value && folder != null ? folder + "/" + value : "";
+
+  if (src.startsWith("/")) return asset(root + "/" + decodePercent(src));
+  if (folder == null) return null;
+  return asset(folder + "/" + decodePercent(src));
+}

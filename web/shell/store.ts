@@ -1,0 +1,334 @@
+// The document store: the one document of this window, its saved text, its
+// undo history and the panels around it. Module-level state with a listener
+// list; only `docActions` writes it.
+import { useSyncExternalStore } from "react";
+import { repairDocument } from "@/check/repair";
+import { getSettings, remoteImagesDefault } from "@/render/reading";
+import type { BrowserFileHandle, FileRef, LineEnding, OpenedFile } from "./file-types";
+import { fitBudget, pushPast } from "./undo-history";
+
+export type { FileRef, OpenedFile } from "./file-types";
+
+export type SidePanel = "menu" | "appearance" | "sources";
+export type DocView = "canvas" | "source";
+
+export interface ExternalChange {
+  /** The file's text on disk, LF line ends. */
+  text: string;
+  mtime: number;
+}
+
+export interface FocusRequest {
+  line: number;
+  edit: boolean;
+  nonce: number;
+}
+
+export interface DocumentState {
+  screen: "home" | "doc";
+  id: string;
+  name: string;
+  path: string | null;
+  handle: BrowserFileHandle | null;
+  source: string;
+  saved: string;
+  lineEnding: LineEnding;
+  savedLineEnding: LineEnding;
+  bom: boolean;
+  mtime: number | null;
+  view: DocView;
+  chapters: boolean;
+  side: SidePanel | null;
+  section: number | null;
+  inspector: boolean;
+  remoteImages: boolean;
+  external: ExternalChange | null;
+  past: readonly string[];
+  future: readonly string[];
+  focus: FocusRequest | null;
+  /**
+   * A draft (no file) whose last write into the library failed. Such a draft
+   * counts as unsaved until a library write succeeds, so it is never dropped
+   * without a question.
+   */
+  draftUnsaved: boolean;
+}
+
+/** Coalescing edits closer together than this form one undo step. */
+export const COALESCE_MS = 1200;
+
+export function initialDocState(): DocumentState {
+  return {
+    screen: "home",
+    id: "",
+    name: "Untitled",
+    path: null,
+    handle: null,
+    source: "",
+    saved: "",
+    lineEnding: "lf",
+    savedLineEnding: "lf",
+    bom: false,
+    mtime: null,
+    view: "canvas",
+    chapters: false,
+    side: null,
+    section: null,
+    inspector: false,
+    remoteImages: false,
+    external: null,
+    past: [],
+    future: [],
+    focus: null,
+    draftUnsaved: false,
+  };
+}
+
+const INITIAL = initialDocState();
+
+let state: DocumentState = INITIAL;
+const listeners = new Set<() => void>();
+let lastCoalesceAt = 0;
+let focusNonce = 0;
+
+function setDocState(patch: Partial<DocumentState>): void {
+  state = { ...state, ...patch };
+  for (const listener of [...listeners]) listener();
+}
+
+/**
+ * Adds a listener; answers the function that removes it. Components use
+ * `useDocState`; this is for the store's own hook and for tests.
+ */
+export function subscribeDocState(listener: () => void): () => void {
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+  };
+}
+
+export function getDocState(): DocumentState {
+  return state;
+}
+
+/**
+ * Subscribes a component to one value of the record. Selectors answer a field
+ * or a computed scalar, never a fresh object.
+ */
+export function useDocState<T>(selector: (s: DocumentState) => T): T {
+  return useSyncExternalStore(
+    subscribeDocState,
+    () => selector(state),
+    () => selector(INITIAL),
+  );
+}
+
+export function hasFile(s: DocumentState = state): boolean {
+  return s.path != null || s.handle != null;
+}
+
+/**
+ * A document with a file is dirty when its text or line ending differs from
+ * the saved one. A draft lives in the library and is dirty only while its
+ * last library write failed.
+ */
+export function isDirty(s: DocumentState = state): boolean {
+  if (s.screen !== "doc") return false;
+  if (!hasFile(s)) return s.draftUnsaved;
+  return s.source !== s.saved || s.lineEnding !== s.savedLineEnding;
+}
+
+export function fileRefOf(s: DocumentState = state): FileRef {
+  return { name: s.name, path: s.path, handle: s.handle };
+}
+
+export function newDocId(): string {
+  return crypto.randomUUID();
+}
+
+function toLf(text: string): string {
+  return text.replace(/\r\n?/g, "\n");
+}
+
+function settingLineEnding(): LineEnding {
+  try {
+    return getSettings().lineEnding === "crlf" ? "crlf" : "lf";
+  } catch {
+    return "lf";
+  }
+}
+
+function remoteDefault(): boolean {
+  try {
+    return remoteImagesDefault();
+  } catch {
+    return false;
+  }
+}
+
+/** Puts a replaced source into the undo history and clears redo. */
+function historyWith(replaced: string): Pick<DocumentState, "past" | "future"> {
+  return fitBudget(pushPast(state.past, replaced), []) as Pick<DocumentState, "past" | "future">;
+}
+
+export const docActions = {
+  open(file: OpenedFile, id: string = newDocId()): void {
+    const text = repairDocument(file.text);
+    const ending = file.lineEnding ?? settingLineEnding();
+    lastCoalesceAt = 0;
+    state = INITIAL;
+    setDocState({
+      screen: "doc",
+      id,
+      name: file.name,
+      path: file.path,
+      handle: file.handle,
+      bom: file.bom,
+      mtime: file.mtime,
+      source: text,
+      saved: text,
+      lineEnding: ending,
+      savedLineEnding: ending,
+      remoteImages: remoteDefault(),
+    });
+  },
+
+  create(text: string, name = "Untitled", id: string = newDocId()): void {
+    const repaired = repairDocument(toLf(text));
+    const ending = settingLineEnding();
+    lastCoalesceAt = 0;
+    state = INITIAL;
+    setDocState({
+      screen: "doc",
+      id,
+      name,
+      source: repaired,
+      saved: repaired,
+      lineEnding: ending,
+      savedLineEnding: ending,
+      remoteImages: remoteDefault(),
+    });
+  },
+
+  close(): void {
+    lastCoalesceAt = 0;
+    state = INITIAL;
+    setDocState({});
+  },
+
+  rename(name: string): void {
+    setDocState({ name });
+  },
+
+  edit(text: string, coalesce = false): void {
+    if (text === state.source) return;
+    const now = Date.now();
+    const merge = coalesce && lastCoalesceAt !== 0 && now - lastCoalesceAt < COALESCE_MS && state.past.length > 0;
+    lastCoalesceAt = coalesce ? now : 0;
+    if (merge) {
+      setDocState({ source: text, future: state.future.length ? [] : state.future });
+    } else {
+      setDocState({ source: text, ...historyWith(state.source) });
+    }
+  },
+
+  undo(): boolean {
+    const past = state.past;
+    if (past.length === 0) return false;
+    lastCoalesceAt = 0;
+    const previous = past[past.length - 1];
+    const next = fitBudget(past.slice(0, -1), [state.source, ...state.future]);
+    setDocState({ source: previous, past: next.past, future: next.future });
+    return true;
+  },
+
+  redo(): boolean {
+    const future = state.future;
+    if (future.length === 0) return false;
+    lastCoalesceAt = 0;
+    const next = fitBudget([...state.past, state.source], future.slice(1));
+    setDocState({ source: future[0], past: next.past, future: next.future });
+    return true;
+  },
+
+  saved(ref: FileRef, text: string, mtime: number | null): void {
+    setDocState({
+      name: ref.name,
+      path: ref.path,
+      handle: ref.handle,
+      saved: text,
+      savedLineEnding: state.lineEnding,
+      mtime,
+      external: null,
+    });
+  },
+
+  moved(ref: FileRef): void {
+    setDocState({ name: ref.name, path: ref.path, handle: ref.handle });
+  },
+
+  lineEnding(ending: LineEnding): void {
+    setDocState({ lineEnding: ending });
+  },
+
+  revert(): void {
+    lastCoalesceAt = 0;
+    setDocState({ source: state.saved, lineEnding: state.savedLineEnding, ...historyWith(state.source) });
+  },
+
+  reload(text: string, mtime: number | null): void {
+    const repaired = repairDocument(text);
+    lastCoalesceAt = 0;
+    setDocState({ source: repaired, saved: repaired, mtime, external: null, ...historyWith(state.source) });
+  },
+
+  keepMine(mtime: number | null): void {
+    setDocState({ mtime, external: null });
+  },
+
+  external(text: string, mtime: number): void {
+    setDocState({ external: { text, mtime } });
+  },
+
+  view(view: DocView): void {
+    setDocState({ view });
+  },
+
+  chapters(open: boolean = !state.chapters): void {
+    setDocState({ chapters: open });
+  },
+
+  side(side: SidePanel | null): void {
+    setDocState({ side });
+  },
+
+  section(line: number | null): void {
+    if (line === state.section) return;
+    setDocState({ section: line });
+  },
+
+  inspector(on: boolean): void {
+    setDocState({ inspector: on });
+  },
+
+  remoteImages(on: boolean): void {
+    setDocState({ remoteImages: on });
+  },
+
+  focus(line: number, edit = false): void {
+    focusNonce += 1;
+    setDocState({ focus: { line, edit, nonce: focusNonce } });
+  },
+
+  /**
+   * Records the outcome of a library write of draft `id`; ignored when another
+   * document is shown by now or the document has a file.
+   */
+  draftStored(id: string, ok: boolean): void {
+    if (state.screen !== "doc" || state.id !== id || hasFile(state)) return;
+    if (state.draftUnsaved === !ok) return;
+    setDocState({ draftUnsaved: !ok });
+  },
+};
+
+export type DocActions = typeof docActions;
