@@ -1,4 +1,12 @@
 import type { ReactNode } from "react";
+// Font and math stylesheet: the shipped faces and KaTeX, served with the pages.
+import "@fontsource-variable/inter/wght.css";
+import "@fontsource-variable/geist/wght.css";
+import "@fontsource/ibm-plex-mono/400.css";
+import "@fontsource/ibm-plex-mono/500.css";
+import "katex/dist/katex.min.css";
+import "@/shell/app.css";
+import { documentHeadCss, themeBootstrapScript } from "@/render/document-css";
 
 export const metadata = {
   title: "Tolvane",
@@ -8,6 +16,12 @@ export const metadata = {
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (
     <html lang="en" suppressHydrationWarning>
+      <head>
+        {/* The document stylesheet and the theme script come first so the
+            first paint already has the document's look and appearance. */}
+        <style id="md-doc-css" dangerouslySetInnerHTML={{ __html: documentHeadCss }} />
+        <script id="tq-theme-boot" dangerouslySetInnerHTML={{ __html: themeBootstrapScript }} />
+      </head>
       <body>{children}</body>
     </html>
   );
