@@ -1,0 +1,227 @@
+// The block model: a document split into top-level blocks, each with its
+// source line range, its own HTML and a key that stays stable while the
+// block's lines and HTML stay the same. Pure: no state between calls.
+import type { Token } from "markdown-it";
+import { diagramSource } from "./diagrams";
+import { envSettings, fenceLanguage, inlinePlainText, markdownEngine, parseMarkdown, renderTokens, type RenderEnv } from "./engine";
+
+export type BlockKind =
+  | "heading"
+  | "paragraph"
+  | "list"
+  | "table"
+  | "code"
+  | "quote"
+  | "html"
+  | "rule"
+  | "frontmatter"
+  | "math"
+  | "footnotes"
+  | "toc"
+  | "diagram"
+  | "definitions"
+  | "other";
+
+export interface Block {
+  key: string;
+  kind: BlockKind;
+  /** First source line, 0-based. */
+  start: number;
+  /** The line after the block's last line; trailing blank lines are excluded. */
+  end: number;
+  /** The engine's HTML, not yet sanitised. */
+  html: string;
+  /** Headings only. */
+  level?: number;
+  /** Headings only: plain text. */
+  text?: string;
+}
+
+export interface HeadingEntry {
+  key: string;
+  level: number;
+  text: string;
+  line: number;
+}
+
+export interface LinkEntry {
+  href: string;
+  text: string;
+  line: number;
+}
+
+export interface ImageEntry {
+  src: string;
+  alt: string;
+  line: number;
+}
+
+export interface ParsedDocument {
+  lines: string[];
+  blocks: Block[];
+  headings: HeadingEntry[];
+  links: LinkEntry[];
+  images: ImageEntry[];
+  title: string | null;
+}
+
+/** Block kind per first token type; fences are decided separately. */
+export const blockKinds: Readonly<Record<string, BlockKind>> = Object.freeze({
+  heading_open: "heading",
+  paragraph_open: "paragraph",
+  bullet_list_open: "list",
+  ordered_list_open: "list",
+  table_open: "table",
+  code_block: "code",
+  blockquote_open: "quote",
+  html_block: "html",
+  hr: "rule",
+  front_matter: "frontmatter",
+  math_block: "math",
+  math_block_eqno: "math",
+  footnote_block_open: "footnotes",
+  toc: "toc",
+});
+
+function kindOf(token: Token, env: RenderEnv): BlockKind {
+  if (token.type === "fence") {
+    const language = fenceLanguage(token.info);
+    if (language === "math") return "math";
+    if (envSettings(env).diagrams && diagramSource(language, "") !== null) return "diagram";
+    return "code";
+  }
+  return Object.prototype.hasOwnProperty.call(blockKinds, token.type) ? blockKinds[token.type] : "other";
+}
+
+/** djb2 over UTF-16 code units, as an unsigned base-36 number. */
+export function djb2(text: string): string {
+  let h = 5381;
+  for (let i = 0; i < text.length; i++) h = (Math.imul(h, 33) + text.charCodeAt(i)) | 0;
+  return (h >>> 0).toString(36);
+}
+
+function isBlank(line: string): boolean {
+  return line.trim() === "";
+}
+
+const escapeHtml = markdownEngine.utils.escapeHtml;
+
+export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocument {
+  const lines = source.split("\n");
+  const tokens = parseMarkdown(source, env);
+  const covered = new Uint8Array(lines.length);
+  const counts = new Map<string, number>();
+  const keyFor = (kind: BlockKind, text: string): string => {
+    const prefix = `${kind}-${djb2(text)}`;
+    const n = counts.get(prefix) ?? 0;
+    counts.set(prefix, n + 1);
+    return `${prefix}-${n}`;
+  };
+
+  const blocks: Block[] = [];
+  const headings: HeadingEntry[] = [];
+  const links: LinkEntry[] = [];
+  const images: ImageEntry[] = [];
+
+  let i = 0;
+  while (i < tokens.length) {
+    const first = tokens[i];
+    let last = i;
+    if (first.nesting === 1) {
+      let depth = 1;
+      while (depth > 0 && last + 1 < tokens.length) {
+        last++;
+        depth += tokens[last].nesting;
+      }
+    }
+    const slice = tokens.slice(i, last + 1);
+    i = last + 1;
+
+    const kind = kindOf(first, env);
+    const html = renderTokens(slice, env);
+
+    if (!first.map) {
+      blocks.push({ key: keyFor(kind, html), kind, start: lines.length, end: lines.length, html });
+      continue;
+    }
+
+    const start = first.map[0];
+    let end = Math.min(first.map[1], lines.length);
+    while (end > start + 1 && isBlank(lines[end - 1])) end--;
+    covered.fill(1, start, Math.max(start, end));
+
+    const key = keyFor(kind, lines.slice(start, end).join("\n") + "\0" + html);
+    const block: Block = { key, kind, start, end, html };
+
+    for (const token of slice) {
+      if (token.type !== "inline") continue;
+      collectInline(token, token.map ? token.map[0] : start, links, images);
+    }
+
+    if (kind === "heading") {
+      const level = Number(first.tag.slice(1)) || 1;
+      const inline = slice[1];
+      const text = inline && inline.type === "inline" ? inlinePlainText(inline.children) : "";
+      block.level = level;
+      block.text = text;
+      headings.push({ key, level, text, line: start });
+    }
+    blocks.push(block);
+  }
+
+  // Lines no token claims (reference and footnote definitions) become blocks
+  // of their own, so line-wise editing around them never drops them.
+  let line = 0;
+  while (line < lines.length) {
+    if (covered[line] || isBlank(lines[line])) {
+      line++;
+      continue;
+    }
+    const start = line;
+    let end = line + 1;
+    let scan = line + 1;
+    while (scan < lines.length && !covered[scan]) {
+      if (!isBlank(lines[scan])) end = scan + 1;
+      scan++;
+    }
+    const text = lines.slice(start, end).join("\n");
+    blocks.push({
+      key: keyFor("definitions", text),
+      kind: "definitions",
+      start,
+      end,
+      html: `<pre class="md-defs"><code>${escapeHtml(text)}</code></pre>\n`,
+    });
+    line = end;
+  }
+
+  // Array.prototype.sort is stable, so equal starts keep the order they were made in.
+  blocks.sort((a, b) => a.start - b.start);
+
+  const title = (headings.find((h) => h.level === 1) ?? headings[0])?.text ?? null;
+  return { lines, blocks, headings, links, images, title };
+}
+
+function collectInline(inline: Token, line: number, links: LinkEntry[], images: ImageEntry[]): void {
+  const children = inline.children ?? [];
+  const open: Array<{ href: string; from: number }> = [];
+  for (let i = 0; i < children.length; i++) {
+    const child = children[i];
+    if (child.type === "link_open") {
+      open.push({ href: child.attrGet("href") ?? "", from: i + 1 });
+    } else if (child.type === "link_close") {
+      const link = open.pop();
+      if (link) links.push({ href: link.href, text: inlinePlainText(children.slice(link.from, i)), line });
+    } else if (child.type === "image") {
+      images.push({ src: child.attrGet("src") ?? "", alt: child.content, line });
+    }
+  }
+}
+
+/** The source with lines [start, end) replaced by the lines of `text` (empty text deletes). */
+export function replaceLines(source: string, start: number, end: number, text: string): string {
+  const lines = source.split("\n");
+  const insert = text === "" ? [] : text.split("\n");
+  lines.splice(start, Math.max(0, end - start), ...insert);
+  return lines.join("\n");
+}
