@@ -1,13 +1,11 @@
 // Focus handling shared by every block editor's wrapper element.
+import { contextMenuState } from "@/shell/ui/context-menu";
 
 type MenuProbe = () => boolean;
 
-// The context-menu module tells us whether a menu is open; until it has
-// registered, an element with role "menu" in the page counts as an open menu.
-let menuProbe: MenuProbe = () =>
-  typeof document !== "undefined" && document.querySelector('[role="menu"]') !== null;
+let menuProbe: MenuProbe = () => contextMenuState.get() !== null;
 
-/** Lets the context-menu module report whether one of its menus is open. */
+/** Replaces how an open context menu is detected (tests). */
 export function setContextMenuProbe(probe: MenuProbe): void {
   menuProbe = probe;
 }

@@ -5,9 +5,10 @@ import { EditorView, runScopeHandlers } from "@codemirror/view";
 import { redo, undo, undoDepth } from "@codemirror/commands";
 import { placeCaret, defaultCaretPos, type CaretTarget } from "../caret";
 import { blockEdgeKeymap } from "../edge-keymap";
-import { doneOnBlur, keepEditorFocus, setContextMenuProbe } from "../blur";
+import { doneOnBlur, keepEditorFocus } from "../blur";
 import { bubbleWhenEmpty, REDO_EVENT, UNDO_EVENT } from "../undo-fallthrough";
 import { blockEditorExtensions, editorKeymap } from "../extensions";
+import { closeContextMenu, openContextMenu } from "@/shell/ui/context-menu";
 
 const views: EditorView[] = [];
 function makeView(doc: string, extra: Extension[] = []) {
@@ -129,14 +130,14 @@ describe("doneOnBlur", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => {
     vi.useRealTimers();
-    setContextMenuProbe(() => document.querySelector('[role="menu"]') !== null);
+    closeContextMenu();
   });
 
   function setup(focusInto: "edit" | "outside" | "none", menuOpen = false, windowFocused = true) {
     document.body.innerHTML =
       '<div class="tq-edit"><input id="a"></div><div class="tq-edit"><input id="b"></div><input id="c">';
     vi.spyOn(document, "hasFocus").mockReturnValue(windowFocused);
-    setContextMenuProbe(() => menuOpen);
+    if (menuOpen) openContextMenu({ x: 10, y: 10 }, "Insert", []);
     const done = vi.fn();
     doneOnBlur(done)();
     if (focusInto === "edit") (document.getElementById("b") as HTMLInputElement).focus();
@@ -157,7 +158,6 @@ describe("doneOnBlur", () => {
 
   it("waits for the timer before deciding", () => {
     vi.spyOn(document, "hasFocus").mockReturnValue(true);
-    setContextMenuProbe(() => false);
     const done = vi.fn();
     doneOnBlur(done)();
     expect(done).not.toHaveBeenCalled();

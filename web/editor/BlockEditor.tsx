@@ -1,0 +1,41 @@
+"use client";
+
+import MarkdownBlockEditor from "./MarkdownBlockEditor";
+import type { EditSession, LeaveDirection, NoteNumbering } from "./protocol";
+
+export interface BlockEditorHostProps {
+  editing: EditSession;
+  first: boolean;
+  afterHeading: boolean;
+  note: NoteNumbering;
+  onRestart: (lineOffset: number) => void;
+  onJoin: () => boolean;
+  onChange: (text: string) => void;
+  onDone: () => void;
+  onLeave: (direction: LeaveDirection) => void;
+  onAfter: () => void;
+}
+
+/**
+ * Mounts the editor of an edit session by its editor kind. Every kind uses
+ * the general Markdown block editor for now; prose editors close on
+ * Mod-Enter and join on Backspace, the others open a paragraph below.
+ */
+export default function BlockEditor(props: BlockEditorHostProps) {
+  const { editing } = props;
+  const prose = editing.editor === "prose" || editing.editor === "note";
+  return (
+    <MarkdownBlockEditor
+      kind={editing.kind}
+      initial={editing.initial}
+      caret={editing.caret}
+      line={editing.start}
+      withAfter={!prose}
+      onJoin={prose ? props.onJoin : undefined}
+      onChange={props.onChange}
+      onDone={props.onDone}
+      onLeave={props.onLeave}
+      onAfter={props.onAfter}
+    />
+  );
+}

@@ -1,0 +1,88 @@
+"use client";
+
+import { useEffect, useMemo, useRef } from "react";
+import { EditorState, Prec } from "@codemirror/state";
+import { EditorView, keymap } from "@codemirror/view";
+import { placeCaret } from "./caret";
+import { blockEdgeKeymap } from "./edge-keymap";
+import { doneOnBlur, keepEditorFocus } from "./blur";
+import { blockEditorExtensions, markdownSupport } from "./extensions";
+import type { BlockEditorProps } from "./protocol";
+
+export interface MarkdownBlockEditorProps extends BlockEditorProps {
+  /** Block kind, shown as the wrapper's data-kind. */
+  kind: string;
+  /** Mod-Enter opens a paragraph below (code-like editors); otherwise it only closes. */
+  withAfter: boolean;
+  /** Backspace at the very start: answers whether the canvas joined the blocks. */
+  onJoin?: () => boolean;
+}
+
+/**
+ * The general CodeMirror block editor: the block's Markdown with syntax
+ * colouring and the shared edge, blur and undo behaviour. Mounted once per
+ * edit session; callbacks are read through a reference so re-renders of the
+ * canvas never rebuild it.
+ */
+export default function MarkdownBlockEditor(props: MarkdownBlockEditorProps) {
+  const host = useRef<HTMLDivElement>(null);
+  const latest = useRef(props);
+  latest.current = props;
+  const initial = useRef({ text: props.initial, caret: props.caret, withAfter: props.withAfter });
+
+  useEffect(() => {
+    const parent = host.current;
+    if (!parent) return;
+    const call = () => latest.current;
+    const start = initial.current;
+    const join = Prec.high(
+      keymap.of([
+        {
+          key: "Backspace",
+          run: (view) => {
+            const sel = view.state.selection.main;
+            const onJoin = call().onJoin;
+            if (!onJoin || !sel.empty || sel.head !== 0) return false;
+            return onJoin();
+          },
+        },
+      ]),
+    );
+    const view = new EditorView({
+      parent,
+      state: EditorState.create({
+        doc: start.text,
+        extensions: [
+          blockEdgeKeymap(
+            () => call().onDone(),
+            (direction) => call().onLeave(direction),
+            start.withAfter ? () => call().onAfter() : undefined,
+          ),
+          join,
+          ...blockEditorExtensions,
+          markdownSupport(),
+          EditorView.lineWrapping,
+          EditorView.contentAttributes.of({ "aria-label": "Block editor" }),
+          EditorView.updateListener.of((update) => {
+            if (update.docChanged) call().onChange(update.state.doc.toString());
+          }),
+        ],
+      }),
+    });
+    placeCaret(view, start.caret);
+    return () => view.destroy();
+  }, []);
+
+  const onBlur = useMemo(() => doneOnBlur(() => latest.current.onDone()), []);
+
+  return (
+    <div
+      ref={host}
+      className="tq-block tq-edit"
+      data-kind={props.kind}
+      data-line={props.line}
+      onBlur={onBlur}
+      onPointerDown={keepEditorFocus}
+    />
+  );
+}
