@@ -1,7 +1,39 @@
 /**
- * Applies the document check's fixes until nothing is left to fix.
- * (Placeholder body: the full pass loop lands with the check rules.)
+ * Applies the document check's fixes pass after pass until nothing is left to
+ * fix. Only the lines a fix names are replaced; the words are never touched.
+ */
+import { applyLineEdits, checkDocument, type LineEdit } from "./rules";
+
+const MAX_PASSES = 20;
+
+/**
+ * Returns the text with every fix applied. Pure; an empty text comes back empty.
+ *
+ * In each pass a fix is taken unless one of its edits meets an edit already
+ * taken, closed intervals [start, end]: same, overlapping and adjacent lines
+ * meet, and so does an insertion with an edit that starts or ends at its line.
+ * The edits of one fix are not compared with each other.
  */
 export function repairDocument(text: string): string {
-  return text;
+  let current = text;
+  for (let pass = 0; pass < MAX_PASSES; pass++) {
+    const { issues } = checkDocument(current);
+    if (issues.length === 0) break;
+    // Lines covered by the closed intervals of the edits taken so far.
+    const taken = new Uint8Array(current.split("\n").length + 2);
+    const meets = (e: LineEdit) => {
+      for (let i = e.start; i <= e.end; i++) if (taken[i]) return true;
+      return false;
+    };
+    const edits: LineEdit[] = [];
+    for (const issue of issues) {
+      if (issue.fix.edits.some(meets)) continue;
+      for (const e of issue.fix.edits) {
+        for (let i = e.start; i <= e.end; i++) taken[i] = 1;
+        edits.push(e);
+      }
+    }
+    current = applyLineEdits(current, edits);
+  }
+  return current;
 }

@@ -1,0 +1,656 @@
+/**
+ * The document check: finds the damage chat assistants leave in Markdown
+ * drafts and describes each fix as line edits. It never changes the text.
+ */
+import { splitTableRow } from "@/tables/model";
+import { engineFootnotes, type EngineFootnotes } from "./engine-footnotes";
+import {
+  blankCodeSpans,
+  findCitationMarkers,
+  findFootnoteRefs,
+  findImages,
+  findTrackingTags,
+  isBlank,
+  isDividerRow,
+  isHeadingLine,
+  isSpace,
+  parseFenceLine,
+  parseFootnoteDef,
+  type FenceLine,
+  type Range,
+} from "./scan";
+
+export type { FenceLine } from "./scan";
+export { parseFenceLine } from "./scan";
+
+export type Severity = "error" | "warn" | "info";
+
+export type RuleId =
+  | "fence-wrapper"
+  | "fence-nested"
+  | "fence-unclosed"
+  | "table-broken"
+  | "table-extra-cells"
+  | "table-short-rows"
+  | "image-sandbox"
+  | "citation-stray"
+  | "citation-undefined"
+  | "link-tracking";
+
+/** Replaces lines [start, end) by `lines`; start === end inserts before `start`. */
+export interface LineEdit {
+  start: number;
+  end: number;
+  lines: string[];
+}
+
+export interface IssueFix {
+  label: string;
+  edits: LineEdit[];
+}
+
+export interface CheckIssue {
+  rule: RuleId;
+  severity: Severity;
+  line: number;
+  count: number;
+  title: string;
+  detail: string;
+  fix: IssueFix;
+  id: string;
+}
+
+export interface FootnoteEntry {
+  label: string;
+  /** Line of the first reference. */
+  line: number;
+  definition: string | null;
+  definitionLine: number | null;
+  references: number;
+}
+
+export interface StrayMarker {
+  token: string;
+  line: number;
+}
+
+export interface CheckResult {
+  issues: CheckIssue[];
+  footnotes: FootnoteEntry[];
+  stray: StrayMarker[];
+}
+
+/** "1 " and the singular, else the number and the plural. */
+export function countPhrase(n: number, one: string, many: string): string {
+  return n === 1 ? `1 ${one}` : `${n} ${many}`;
+}
+
+/**
+ * Applies line edits bottom-up so earlier edits do not shift later ones.
+ * Edits with the same start keep their given order.
+ */
+export function applyLineEdits(text: string, edits: LineEdit[]): string {
+  if (edits.length === 0) return text;
+  const lines = text.split("\n");
+  const order = edits.map((e, i) => ({ e, i }));
+  order.sort((a, b) => b.e.start - a.e.start || a.i - b.i);
+  for (const { e } of order) lines.splice(e.start, e.end - e.start, ...e.lines);
+  return lines.join("\n");
+}
+
+const trailingPunctuation = new Set([".", ",", ";", ":", "!", "?", ")"]);
+
+/**
+ * The line without the given character ranges. Overlapping ranges are united;
+ * a range followed by the end, white space or closing punctuation takes the
+ * spaces in front of it along, so "12% 【4†source】." becomes "12%.".
+ */
+export function removeRanges(line: string, ranges: Range[]): string {
+  if (ranges.length === 0) return line;
+  const sorted = ranges.slice().sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+  const merged: Range[] = [];
+  for (const [s, e] of sorted) {
+    const last = merged[merged.length - 1];
+    if (last && s < last[1]) last[1] = Math.max(last[1], e);
+    else merged.push([s, e]);
+  }
+  // Right to left: the character after a range is the one left standing once
+  // the ranges to its right (with their spaces) are gone.
+  const cutFrom = new Array<number>(merged.length);
+  let nextCut = line.length;
+  let nextAfter: string | undefined = undefined;
+  for (let k = merged.length - 1; k >= 0; k--) {
+    const [s, e] = merged[k];
+    const after: string | undefined = e < nextCut ? line[e] : nextAfter;
+    let from = s;
+    if (after === undefined || isSpace(after) || trailingPunctuation.has(after)) {
+      const floor = k > 0 ? merged[k - 1][1] : 0;
+      while (from > floor && line[from - 1] === " ") from--;
+    }
+    cutFrom[k] = from;
+    nextCut = from;
+    nextAfter = after;
+  }
+  let out = line.slice(0, cutFrom[0]);
+  for (let k = 0; k < merged.length; k++) {
+    out += line.slice(merged[k][1], k + 1 < merged.length ? cutFrom[k + 1] : line.length);
+  }
+  return out;
+}
+
+/** The row widened by the given cells, keeping its closing pipe style. */
+export function appendCells(row: string, cells: string[]): string {
+  let base = row.trimEnd();
+  if (base.endsWith("|") && !base.endsWith("\\|")) {
+    base = base.slice(0, -1).trimEnd();
+    // A lone pipe is one empty cell; dropping it would lose that cell.
+    if (base === "") base = "|";
+  }
+  return `${base} | ${cells.join(" | ")} |`;
+}
+
+const markdownWords = new Set(["markdown", "md", "mdx"]);
+
+function firstInfoWord(info: string): string {
+  const word = info.split(/\s+/)[0] ?? "";
+  return word.toLowerCase();
+}
+
+/** Positions of fence lines of one character with runs at least L long, with their depth steps. */
+interface DepthIndex {
+  /** Line of each counted fence line, in order. */
+  lines: number[];
+  /** Position of a line in `lines`. */
+  at: Map<number, number>;
+  /** For prefix index r (0..lines.length), the first r' > r whose prefix sum is lower, or -1. */
+  nextLower: Int32Array;
+}
+
+class FenceScan {
+  readonly fenced: Uint8Array;
+  private readonly records: (FenceLine | null)[];
+  private readonly fenceLines: number[];
+  private readonly depthCache = new Map<string, DepthIndex>();
+  private lastNonBlankCache: Int32Array | null = null;
+
+  constructor(
+    private readonly lines: string[],
+    private readonly record: (
+      rule: RuleId,
+      severity: Severity,
+      line: number,
+      count: number,
+      title: string,
+      detail: string,
+      fix: IssueFix,
+    ) => void,
+  ) {
+    this.fenced = new Uint8Array(lines.length);
+    this.records = lines.map((l) => (l.includes("```") || l.includes("~~~") ? parseFenceLine(l) : null));
+    this.fenceLines = [];
+    this.records.forEach((r, i) => {
+      if (r) this.fenceLines.push(i);
+    });
+  }
+
+  /** Index of the last non-blank line before `index`, or -1. */
+  lastNonBlankBefore(index: number): number {
+    if (!this.lastNonBlankCache) {
+      const cache = new Int32Array(this.lines.length + 1);
+      let last = -1;
+      for (let i = 0; i <= this.lines.length; i++) {
+        cache[i] = last;
+        if (i < this.lines.length && !isBlank(this.lines[i])) last = i;
+      }
+      this.lastNonBlankCache = cache;
+    }
+    return this.lastNonBlankCache[Math.min(index, this.lines.length)];
+  }
+
+  private depthIndex(char: string, len: number): DepthIndex {
+    const key = char + len;
+    const cached = this.depthCache.get(key);
+    if (cached) return cached;
+    const lines: number[] = [];
+    const at = new Map<number, number>();
+    for (const i of this.fenceLines) {
+      const r = this.records[i]!;
+      if (r.char === char && r.len >= len) {
+        at.set(i, lines.length);
+        lines.push(i);
+      }
+    }
+    // Prefix sums of +1 (info) / -1 (no info); steps of one make the first
+    // lower prefix exactly one lower, i.e. the line where the depth hits zero.
+    const sums = new Int32Array(lines.length + 1);
+    for (let k = 0; k < lines.length; k++) sums[k + 1] = sums[k] + (this.records[lines[k]]!.info ? 1 : -1);
+    const nextLower = new Int32Array(lines.length + 1).fill(-1);
+    const stack: number[] = [];
+    for (let r = 0; r <= lines.length; r++) {
+      while (stack.length && sums[stack[stack.length - 1]] > sums[r]) nextLower[stack.pop()!] = r;
+      stack.push(r);
+    }
+    const index = { lines, at, nextLower };
+    this.depthCache.set(key, index);
+    return index;
+  }
+
+  /** The depth-counted close of an opener, before `end`, or -1. */
+  private depthClose(opener: number, end: number): number {
+    const r = this.records[opener]!;
+    const idx = this.depthIndex(r.char, r.len);
+    const p = idx.at.get(opener)!;
+    const lower = idx.nextLower[p + 1];
+    if (lower === -1) return -1;
+    const line = idx.lines[lower - 1];
+    return line < end ? line : -1;
+  }
+
+  private markFenced(from: number, to: number): void {
+    for (let i = from; i <= to && i < this.lines.length; i++) this.fenced[i] = 1;
+  }
+
+  /** Scans lines [first, end) for fences. */
+  scan(first: number, end: number, topLevel: boolean): void {
+    const lines = this.lines;
+    let i = first;
+    while (i < end) {
+      const opener = this.records[i];
+      if (!opener) {
+        i++;
+        continue;
+      }
+      let plainClose = -1;
+      let innerOpener = false;
+      for (let j = i + 1; j < end; j++) {
+        const r = this.records[j];
+        if (!r || r.char !== opener.char || r.len < opener.len) continue;
+        if (r.info === "") {
+          plainClose = j;
+          break;
+        }
+        innerOpener = true;
+      }
+      const close = innerOpener ? this.depthClose(i, end) : plainClose;
+      const word = firstInfoWord(opener.info);
+
+      if (topLevel && close !== -1 && this.isWrapper(i, close, word)) {
+        this.record(
+          "fence-wrapper",
+          "error",
+          i,
+          1,
+          "The whole document is inside a code fence",
+          "The assistant wrapped its answer in one code block, so nothing is formatted. Removing the first and last fence lines brings the document back.",
+          {
+            label: "Remove the wrapping fence",
+            edits: [
+              { start: close, end: close + 1, lines: [] },
+              { start: i, end: i + 1, lines: [] },
+            ],
+          },
+        );
+        this.scan(i + 1, close, false);
+        return;
+      }
+
+      if (innerOpener && close !== -1) {
+        let longest = 3;
+        for (let j = i + 1; j < close; j++) {
+          const r = this.records[j];
+          if (r && r.char === opener.char) longest = Math.max(longest, r.len);
+        }
+        const size = longest + 1;
+        const kind = opener.char === "`" ? "backticks" : "tildes";
+        const relength = (line: number): string => {
+          const r = this.records[line]!;
+          const text = lines[line];
+          return text.slice(0, r.prefix.length) + r.char.repeat(size) + text.slice(r.prefix.length + r.len);
+        };
+        this.record(
+          "fence-nested",
+          "error",
+          i,
+          1,
+          "A code block inside a code block ends it early",
+          `The block that opens on line ${i + 1} contains another fenced block with the same ${kind}, so it closes at the inner block and the rest spills out as text. Lengthening the outer fence to ${size} keeps the inner block inside it.`,
+          {
+            label: `Use ${size} ${kind} on the outer fence`,
+            edits: [
+              { start: close, end: close + 1, lines: [relength(close)] },
+              { start: i, end: i + 1, lines: [relength(i)] },
+            ],
+          },
+        );
+        this.markFenced(i, close);
+        i = close + 1;
+        continue;
+      }
+
+      if (plainClose === -1) {
+        let insertAt = this.lastNonBlankBefore(end) + 1;
+        if (!markdownWords.has(word)) {
+          for (let j = i + 2; j < end; j++) {
+            if (isHeadingLine(lines[j]) && isBlank(lines[j - 1])) {
+              insertAt = this.lastNonBlankBefore(j) + 1;
+              break;
+            }
+          }
+        }
+        this.record(
+          "fence-unclosed",
+          "error",
+          i,
+          1,
+          "A code block is never closed",
+          `The fence that opens on line ${i + 1} has no closing fence, so everything after it is treated as code.`,
+          {
+            label: `Close the code block after line ${insertAt}`,
+            edits: [{ start: insertAt, end: insertAt, lines: [opener.prefix + opener.char.repeat(opener.len)] }],
+          },
+        );
+        this.markFenced(i, lines.length - 1);
+        return;
+      }
+
+      this.markFenced(i, plainClose);
+      i = plainClose + 1;
+    }
+  }
+
+  private isWrapper(opener: number, close: number, word: string): boolean {
+    if (this.lastNonBlankBefore(opener) !== -1) return false;
+    if (this.lastNonBlankBefore(this.lines.length) !== close) return false;
+    if (markdownWords.has(word)) return true;
+    if (word !== "") return false;
+    for (let j = opener + 1; j < close; j++) if (isHeadingLine(this.lines[j])) return true;
+    return false;
+  }
+}
+
+const severityRank: Record<Severity, number> = { error: 0, warn: 1, info: 2 };
+
+/** Checks a text with LF line breaks. */
+export function checkDocument(text: string): CheckResult {
+  const lines = text.split("\n");
+  const recorded: CheckIssue[] = [];
+  const record = (
+    rule: RuleId,
+    severity: Severity,
+    line: number,
+    count: number,
+    title: string,
+    detail: string,
+    fix: IssueFix,
+  ) => {
+    recorded.push({ rule, severity, line, count, title, detail, fix, id: `${rule}:${line}:${recorded.length}` });
+  };
+
+  // Fences.
+  const fences = new FenceScan(lines, record);
+  fences.scan(0, lines.length, true);
+  const fenced = fences.fenced;
+
+  // Masks: fenced lines are empty, code spans are spaces.
+  const blanked = lines.map((l, i) => (fenced[i] ? "" : blankCodeSpans(l)));
+
+  checkTables(lines, fenced, record);
+
+  // Images.
+  blanked.forEach((b, i) => {
+    for (const img of findImages(b)) {
+      if (img.source !== "" && !/^(?:sandbox|attachment|file-service):/i.test(img.source)) continue;
+      const rest = lines[i].slice(0, img.start) + lines[i].slice(img.end);
+      record(
+        "image-sandbox",
+        "error",
+        i,
+        1,
+        "This image only existed inside the chat",
+        `“${img.source || "(no file)"}” points to a file in the assistant’s sandbox. It was never part of the Markdown, so it will be blank in the PDF.`,
+        { label: "Remove the image", edits: [{ start: i, end: i + 1, lines: isBlank(rest) ? [] : [rest] }] },
+      );
+    }
+  });
+
+  // Citation markers.
+  const stray: StrayMarker[] = [];
+  const markerEdits: LineEdit[] = [];
+  blanked.forEach((b, i) => {
+    const ranges = findCitationMarkers(b);
+    if (ranges.length === 0) return;
+    for (const [s, e] of ranges) stray.push({ token: lines[i].slice(s, e), line: i });
+    markerEdits.push({ start: i, end: i + 1, lines: [removeRanges(lines[i], ranges)] });
+  });
+  if (stray.length > 0) {
+    record(
+      "citation-stray",
+      "warn",
+      stray[0].line,
+      stray.length,
+      countPhrase(stray.length, "leftover citation marker", "leftover citation markers"),
+      `Markers such as ${stray[0].token} are placeholders from the chat window. They do not link to anything here. Removing them leaves the sentences and every real link untouched.`,
+      { label: "Remove the markers", edits: markerEdits },
+    );
+  }
+
+  const footnotes = checkFootnotes(text, lines, blanked, fenced, record);
+
+  // Tracking tags.
+  let tags = 0;
+  const tagEdits: LineEdit[] = [];
+  lines.forEach((l, i) => {
+    if (fenced[i]) return;
+    const found = findTrackingTags(l);
+    if (found.length === 0) return;
+    tags += found.length;
+    let out = "";
+    let last = 0;
+    for (const t of found) {
+      out += l.slice(last, t.start) + t.replacement;
+      last = t.end;
+    }
+    tagEdits.push({ start: i, end: i + 1, lines: [out + l.slice(last)] });
+  });
+  if (tags > 0) {
+    record(
+      "link-tracking",
+      "info",
+      tagEdits[0].start,
+      tags,
+      `${countPhrase(tags, "link carries", "links carry")} an assistant tracking tag`,
+      "The assistant added utm_source to these links. The pages open the same without it, and your client will not see where the link was copied from.",
+      { label: "Strip the tracking tags", edits: tagEdits },
+    );
+  }
+
+  const issues = recorded
+    .map((issue, order) => ({ issue, order }))
+    .sort(
+      (a, b) =>
+        severityRank[a.issue.severity] - severityRank[b.issue.severity] ||
+        a.issue.line - b.issue.line ||
+        a.order - b.order,
+    )
+    .map((x) => x.issue);
+  return { issues, footnotes, stray };
+}
+
+type Recorder = (
+  rule: RuleId,
+  severity: Severity,
+  line: number,
+  count: number,
+  title: string,
+  detail: string,
+  fix: IssueFix,
+) => void;
+
+function checkTables(lines: string[], fenced: Uint8Array, record: Recorder): void {
+  let i = 0;
+  while (i + 1 < lines.length) {
+    if (fenced[i] || fenced[i + 1] || !lines[i].includes("|") || !lines[i + 1].includes("|") || !isDividerRow(lines[i + 1])) {
+      i++;
+      continue;
+    }
+    const header = splitTableRow(lines[i]);
+    const divider = splitTableRow(lines[i + 1]);
+    const h = header.length;
+    const body: number[] = [];
+    let j = i + 2;
+    while (j < lines.length && !fenced[j] && !isBlank(lines[j]) && lines[j].includes("|")) body.push(j++);
+    const counts = body.map((b) => splitTableRow(lines[b]).length);
+
+    if (divider.length !== h) {
+      const cells: string[] = [];
+      for (let k = 0; k < h; k++) cells.push(divider[k]?.trim() || "---");
+      record(
+        "table-broken",
+        "error",
+        i,
+        1,
+        "This table does not render",
+        `The header has ${countPhrase(h, "cell", "cells")} but the divider row under it has ${divider.length}. They must match for the table to be recognised.`,
+        { label: "Rebuild the divider row", edits: [{ start: i + 1, end: i + 2, lines: [`| ${cells.join(" | ")} |`] }] },
+      );
+    }
+
+    const wide = body.filter((_, k) => counts[k] > h);
+    if (wide.length > 0) {
+      const x = Math.max(...counts) - h;
+      const columns = countPhrase(x, "column", "columns");
+      record(
+        "table-extra-cells",
+        "warn",
+        wide[0],
+        wide.length,
+        `${countPhrase(wide.length, "row has", "rows have")} more cells than the table has columns`,
+        `The table has ${h} columns. Cells past the last column are dropped when the table is rendered (line ${wide.map((w) => w + 1).join(", ")}). Adding ${columns} to the header makes them visible so you can decide where they belong.`,
+        {
+          label: `Add ${columns} to the header`,
+          edits: [
+            { start: i + 1, end: i + 2, lines: [appendCells(lines[i + 1], new Array<string>(x).fill("---"))] },
+            { start: i, end: i + 1, lines: [appendCells(lines[i], new Array<string>(x).fill(" "))] },
+          ],
+        },
+      );
+    }
+
+    const short = body.filter((_, k) => counts[k] < h);
+    if (short.length >= 1 && short.length * 2 <= body.length) {
+      record(
+        "table-short-rows",
+        "info",
+        short[0],
+        short.length,
+        `${countPhrase(short.length, "row is", "rows are")} missing cells`,
+        `The table has ${h} columns; line ${short.map((s) => s + 1).join(", ")} ${short.length === 1 ? "has" : "have"} fewer. They render with empty cells at the end. Padding the rows makes the source match what is shown.`,
+        {
+          label: "Pad the short rows",
+          edits: short.map((s) => ({
+            start: s,
+            end: s + 1,
+            lines: [appendCells(lines[s], new Array<string>(h - splitTableRow(lines[s]).length).fill(" "))],
+          })),
+        },
+      );
+    }
+    i = j;
+  }
+}
+
+function checkFootnotes(
+  text: string,
+  lines: string[],
+  blanked: string[],
+  fenced: Uint8Array,
+  record: Recorder,
+): FootnoteEntry[] {
+  const definitions = new Map<string, { line: number; text: string }>();
+  lines.forEach((l, i) => {
+    if (fenced[i] || !l.includes("[^")) return;
+    const def = parseFootnoteDef(l);
+    if (def && !definitions.has(def.label)) definitions.set(def.label, { line: i, text: def.text });
+  });
+
+  const entries = new Map<string, FootnoteEntry>();
+  const refs: Array<{ label: string; line: number; range: Range }> = [];
+  blanked.forEach((b, i) => {
+    if (!b.includes("[^")) return;
+    for (const ref of findFootnoteRefs(b)) {
+      refs.push({ label: ref.label, line: i, range: [ref.start, ref.end] });
+      const entry = entries.get(ref.label);
+      if (entry) entry.references++;
+      else {
+        const def = definitions.get(ref.label);
+        entries.set(ref.label, {
+          label: ref.label,
+          line: i,
+          definition: def ? def.text : null,
+          definitionLine: def ? def.line : null,
+          references: 1,
+        });
+      }
+    }
+  });
+
+  let unresolved = refs.filter((r) => !definitions.has(r.label));
+  if (unresolved.length > 0) {
+    // Only the engine knows every container a definition can sit in; a label
+    // it resolves, and a reference it shows as code, must stay as written.
+    const engine: EngineFootnotes = engineFootnotes(text, lines.length);
+    for (const entry of entries.values()) {
+      if (entry.definition === null && engine.defined.has(entry.label)) {
+        const found = findDefinitionLine(lines, entry.label);
+        if (found) {
+          entry.definition = found.text;
+          entry.definitionLine = found.line;
+        } else {
+          entry.definition = "";
+        }
+      }
+    }
+    unresolved = unresolved.filter((r) => !engine.defined.has(r.label) && !engine.literal[r.line]);
+  }
+  const footnotes = [...entries.values()];
+  if (unresolved.length === 0) return footnotes;
+
+  const labelSet = new Set<string>();
+  const byLine = new Map<number, Range[]>();
+  for (const r of unresolved) {
+    labelSet.add(r.label);
+    const list = byLine.get(r.line);
+    if (list) list.push(r.range);
+    else byLine.set(r.line, [r.range]);
+  }
+  const edits: LineEdit[] = [...byLine.entries()]
+    .sort((a, b) => a[0] - b[0])
+    .map(([line, ranges]) => ({ start: line, end: line + 1, lines: [removeRanges(lines[line], ranges)] }));
+  const labels = [...labelSet];
+  // The issue points at the first reference of the first undefined label.
+  const firstLine = unresolved[0].line;
+  const named = labels.map((l) => `[^${l}]`).join(", ");
+  record(
+    "citation-undefined",
+    "warn",
+    firstLine,
+    unresolved.length,
+    `${countPhrase(labels.length, "footnote has", "footnotes have")} no source`,
+    `${named} ${labels.length === 1 ? "is" : "are"} cited in the text but never defined. Add the source yourself, or remove the markers. Nothing is filled in for you.`,
+    { label: "Remove the unresolved markers", edits },
+  );
+  return footnotes;
+}
+
+/** The first line anywhere in the text that starts a definition of the label. */
+function findDefinitionLine(lines: string[], label: string): { line: number; text: string } | null {
+  const needle = `[^${label}]:`;
+  for (let i = 0; i < lines.length; i++) {
+    const at = lines[i].indexOf(needle);
+    if (at === -1) continue;
+    let t = at + needle.length;
+    while (t < lines[i].length && isSpace(lines[i][t])) t++;
+    return { line: i, text: lines[i].slice(t) };
+  }
+  return null;
+}

@@ -1,0 +1,353 @@
+/**
+ * Line scanners of the document check. Every scanner here runs in time linear
+ * in the line: drafts arrive with 100,000-character lines of repeated "![a](",
+ * "[^" or "|---", and a backtracking pattern would stall the page on them.
+ */
+
+/** Character ranges [start, end) inside one line. */
+export type Range = [number, number];
+
+const ws = /\s/;
+
+/** JavaScript's \s: the space, tab and every other Unicode space or line break. */
+export function isSpace(ch: string | undefined): boolean {
+  return ch !== undefined && ws.test(ch);
+}
+
+export function isBlank(line: string): boolean {
+  return line.trim() === "";
+}
+
+export interface FenceLine {
+  /** Leading white space and block-quote markers. */
+  prefix: string;
+  char: "`" | "~";
+  len: number;
+  /** Rest of the line after the run, trimmed. */
+  info: string;
+}
+
+/** A fence line (any indentation, inside any number of block quotes), or null. */
+export function parseFenceLine(line: string): FenceLine | null {
+  let i = 0;
+  for (;;) {
+    let k = i;
+    while (k < line.length && isSpace(line[k])) k++;
+    if (line[k] === ">") {
+      i = k + 1;
+      continue;
+    }
+    i = k;
+    break;
+  }
+  const ch = line[i];
+  if (ch !== "`" && ch !== "~") return null;
+  let j = i;
+  while (line[j] === ch) j++;
+  const len = j - i;
+  if (len < 3) return null;
+  const info = line.slice(j).trim();
+  if (ch === "`" && info.includes("`")) return null;
+  return { prefix: line.slice(0, i), char: ch, len, info };
+}
+
+/** `^#{1,6}\s` without a pattern engine. */
+export function isHeadingLine(line: string): boolean {
+  let i = 0;
+  while (i < line.length && line[i] === "#") i++;
+  return i >= 1 && i <= 6 && isSpace(line[i]);
+}
+
+const dividerCell = /^\s*:?-+:?\s*$/;
+
+/**
+ * A table divider row: optional outer pipes around one or more cells of an
+ * optional colon, hyphens and an optional colon. Written as a split because the
+ * equivalent single pattern backtracks quadratically on long runs of spaces.
+ */
+export function isDividerRow(line: string): boolean {
+  let s = line.trim();
+  if (s.startsWith("|")) s = s.slice(1);
+  if (s.endsWith("|")) s = s.slice(0, -1);
+  if (s === "") return false;
+  return s.split("|").every((cell) => dividerCell.test(cell));
+}
+
+/**
+ * The line with every inline code span replaced by spaces, so positions stay
+ * put. A span opens at a run of backticks and closes at the next run of the
+ * same length; a run with no partner is ordinary text.
+ */
+export function blankCodeSpans(line: string): string {
+  if (!line.includes("`")) return line;
+  const runs: Array<[number, number]> = [];
+  for (let i = 0; i < line.length; ) {
+    if (line[i] !== "`") {
+      i++;
+      continue;
+    }
+    let j = i;
+    while (line[j] === "`") j++;
+    runs.push([i, j - i]);
+    i = j;
+  }
+  // Indexes of runs by length, with a cursor per length that only moves on.
+  const byLen = new Map<number, number[]>();
+  runs.forEach(([, len], k) => {
+    const list = byLen.get(len);
+    if (list) list.push(k);
+    else byLen.set(len, [k]);
+  });
+  const cursor = new Map<number, number>();
+  const spans: Range[] = [];
+  let k = 0;
+  while (k < runs.length) {
+    const [pos, len] = runs[k];
+    const list = byLen.get(len)!;
+    let c = cursor.get(len) ?? 0;
+    while (c < list.length && list[c] <= k) c++;
+    cursor.set(len, c);
+    if (c < list.length) {
+      const close = list[c];
+      spans.push([pos, runs[close][0] + len]);
+      k = close + 1;
+    } else {
+      k++;
+    }
+  }
+  if (spans.length === 0) return line;
+  let out = "";
+  let last = 0;
+  for (const [s, e] of spans) {
+    out += line.slice(last, s) + " ".repeat(e - s);
+    last = e;
+  }
+  return out + line.slice(last);
+}
+
+/** For each index, the first index at or after it whose character passes the test (or the length). */
+function nextIndex(line: string, test: (ch: string) => boolean): Int32Array {
+  const out = new Int32Array(line.length + 1);
+  out[line.length] = line.length;
+  for (let i = line.length - 1; i >= 0; i--) out[i] = test(line[i]) ? i : out[i + 1];
+  return out;
+}
+
+export interface ImageMatch {
+  start: number;
+  end: number;
+  source: string;
+}
+
+/**
+ * Every image `![alt](source "title")` in the line, left to right, as the
+ * pattern
+ *   !\[([^\]]*)\]\(\s*<?([^)\s>]*)>?(?:\s+(?:"[^"]*"|'[^']*'))?\s*\)
+ * would find them with a global search, in linear time.
+ */
+export function findImages(line: string): ImageMatch[] {
+  const found: ImageMatch[] = [];
+  if (!line.includes("![")) return found;
+  const nextBracket = nextIndex(line, (c) => c === "]");
+  const nextStop = nextIndex(line, (c) => c === ")" || c === ">" || isSpace(c));
+  const nextSolid = nextIndex(line, (c) => !isSpace(c));
+  const nextDouble = nextIndex(line, (c) => c === '"');
+  const nextSingle = nextIndex(line, (c) => c === "'");
+  const n = line.length;
+
+  // The end of `(?:\s+(?:"[^"]*"|'[^']*'))?\s*\)` starting at p, or -1.
+  const tail = (p: number): number => {
+    const w = nextSolid[p];
+    if (w < n && w > p && (line[w] === '"' || line[w] === "'")) {
+      const q = (line[w] === '"' ? nextDouble : nextSingle)[w + 1];
+      if (q < n) {
+        const r = nextSolid[q + 1];
+        if (r < n && line[r] === ")") return r + 1;
+      }
+    }
+    return w < n && line[w] === ")" ? w + 1 : -1;
+  };
+
+  for (let i = line.indexOf("!["); i !== -1; ) {
+    let matched = -1;
+    let source = "";
+    const close = nextBracket[i + 2];
+    if (close < n && line[close + 1] === "(") {
+      const open = close + 2;
+      const s0 = nextSolid[open];
+      const s1 = line[s0] === "<" ? s0 + 1 : s0;
+      const e = nextStop[s1];
+      const after = line[e] === ">" ? e + 1 : e;
+      matched = tail(after);
+      source = line.slice(s1, e);
+      // The pattern can also give the leading spaces back to read a quoted
+      // title after an empty source: `![a]( "a b")`.
+      if (matched === -1 && s0 > open && (line[s0] === '"' || line[s0] === "'")) {
+        matched = tail(open);
+        source = "";
+      }
+    }
+    if (matched !== -1) {
+      found.push({ start: i, end: matched, source });
+      i = line.indexOf("![", matched);
+    } else {
+      i = line.indexOf("![", i + 1);
+    }
+  }
+  return found;
+}
+
+const cjkSpecial = /^(?:cite)?(?:turn\d+[a-z]+\d+)+$/;
+const cjkNumeric = /^\d+(?:[:,\-–]\d+)*$/;
+
+/**
+ * Lenticular-bracket citations left by chat assistants: "【4†source】",
+ * "【12:3†L1-L9】", "【3】", "【citeturn0search1】". Ordinary CJK text in the same
+ * brackets ("【重要】") is the writer's own and is not matched.
+ */
+function lenticularMarkers(line: string, out: Range[]): void {
+  let i = line.indexOf("【");
+  let nextClose = -1;
+  while (i !== -1) {
+    if (nextClose <= i) nextClose = line.indexOf("】", i + 1);
+    if (nextClose === -1) return;
+    // Measure before slicing: many openers can share one far-away bracket.
+    const inner = nextClose - i - 1 <= 80 ? line.slice(i + 1, nextClose) : null;
+    if (inner !== null && !inner.includes("\n") && !inner.includes("【") && isAssistantCitation(inner)) {
+      out.push([i, nextClose + 1]);
+      i = line.indexOf("【", nextClose + 1);
+    } else {
+      i = line.indexOf("【", i + 1);
+    }
+  }
+}
+
+function isAssistantCitation(inner: string): boolean {
+  return inner.includes("†") || cjkNumeric.test(inner) || cjkSpecial.test(inner);
+}
+
+/** Private-use citation brackets U+E200 … U+E201. */
+function privateUseMarkers(line: string, out: Range[]): void {
+  let i = line.indexOf("\uE200");
+  let nextClose = -1;
+  while (i !== -1) {
+    if (nextClose <= i) nextClose = line.indexOf("\uE201", i + 1);
+    if (nextClose === -1) return;
+    out.push([i, nextClose + 1]);
+    i = line.indexOf("\uE200", nextClose + 1);
+  }
+}
+
+const oaicite = /(?::contentReference)?\[oaicite:\d+\](?:\{index=\d+\})?/g;
+const citeTurn = /\bcite(?:turn\d+[a-z]+\d+)+/g;
+
+function patternMarkers(line: string, pattern: RegExp, out: Range[]): void {
+  pattern.lastIndex = 0;
+  for (const m of line.matchAll(pattern)) out.push([m.index, m.index + m[0].length]);
+}
+
+/** Citation-marker ranges: the four kinds, each kind left to right. */
+export function findCitationMarkers(line: string): Range[] {
+  const out: Range[] = [];
+  if (line.includes("【")) lenticularMarkers(line, out);
+  if (line.includes("\uE200")) privateUseMarkers(line, out);
+  if (line.includes("oaicite:")) patternMarkers(line, oaicite, out);
+  if (line.includes("cite")) patternMarkers(line, citeTurn, out);
+  return out;
+}
+
+export interface FootnoteRef {
+  label: string;
+  start: number;
+  end: number;
+}
+
+/** Footnote references `[^label]` not followed by ":", as `\[\^([^\]\s]+)\](?!:)` finds them. */
+export function findFootnoteRefs(line: string): FootnoteRef[] {
+  const out: FootnoteRef[] = [];
+  let i = line.indexOf("[^");
+  let stop = -1;
+  while (i !== -1) {
+    // The label runs to the first "]" or white space; queries only move right.
+    if (stop < i + 2) {
+      stop = i + 2;
+      while (stop < line.length && line[stop] !== "]" && !isSpace(line[stop])) stop++;
+    }
+    if (stop > i + 2 && line[stop] === "]" && line[stop + 1] !== ":") {
+      out.push({ label: line.slice(i + 2, stop), start: i, end: stop + 1 });
+      i = line.indexOf("[^", stop + 1);
+    } else {
+      i = line.indexOf("[^", i + 1);
+    }
+  }
+  return out;
+}
+
+export interface FootnoteDef {
+  label: string;
+  text: string;
+}
+
+/**
+ * A footnote definition `[^label]: text` at the start of the line. Block-quote
+ * markers and list markers in front of it are passed over, because a
+ * definition inside a quote or a list item defines the footnote too.
+ */
+export function parseFootnoteDef(line: string): FootnoteDef | null {
+  let i = 0;
+  for (;;) {
+    while (i < line.length && isSpace(line[i])) i++;
+    const ch = line[i];
+    if (ch === ">") {
+      i++;
+      continue;
+    }
+    if ((ch === "-" || ch === "*" || ch === "+") && isSpace(line[i + 1])) {
+      i += 2;
+      continue;
+    }
+    if (ch !== undefined && ch >= "0" && ch <= "9") {
+      let j = i;
+      while (j < line.length && j - i < 9 && line[j] >= "0" && line[j] <= "9") j++;
+      if ((line[j] === "." || line[j] === ")") && isSpace(line[j + 1])) {
+        i = j + 2;
+        continue;
+      }
+    }
+    break;
+  }
+  if (line[i] !== "[" || line[i + 1] !== "^") return null;
+  let j = i + 2;
+  while (j < line.length && line[j] !== "]" && !isSpace(line[j])) j++;
+  if (j === i + 2 || line[j] !== "]" || line[j + 1] !== ":") return null;
+  let t = j + 2;
+  while (t < line.length && isSpace(line[t])) t++;
+  return { label: line.slice(i + 2, j), text: line.slice(t) };
+}
+
+/** Tracking source values of chat assistants (bare names and site domains). */
+const trackingTag =
+  /[?&]utm_source=(?:chatgpt\.com|openai\.com|openai|perplexity\.ai|perplexity|claude\.ai|claude|copilot|gemini)(?=[&#\s)>"'\]]|$)&?/gi;
+
+export interface TrackingTag {
+  start: number;
+  end: number;
+  /** What replaces the tag: its separator when it took a following "&". */
+  replacement: string;
+}
+
+export function findTrackingTags(line: string): TrackingTag[] {
+  if (!line.includes("utm_source=")) return [];
+  const out: TrackingTag[] = [];
+  trackingTag.lastIndex = 0;
+  for (const m of line.matchAll(trackingTag)) {
+    // Only the source value ignores case; the parameter name is literal.
+    if (m[0].slice(1, 12) !== "utm_source=") continue;
+    out.push({
+      start: m.index,
+      end: m.index + m[0].length,
+      replacement: m[0].endsWith("&") ? m[0][0] : "",
+    });
+  }
+  return out;
+}
