@@ -9,9 +9,9 @@
 
 namespace tolvane::commands {
 
-Answer Answer::json(const nlohmann::json& value) {
+Answer Answer::json(const nlohmann::ordered_json& value) {
   // Replace rather than throw on text that is not UTF-8 (a file name, say).
-  return Answer{Kind::Json, value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), {}};
+  return Answer{Kind::Json, value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace), {}};
 }
 
 Answer Answer::raw(std::vector<std::uint8_t> data) { return Answer{Kind::Bytes, {}, std::move(data)}; }

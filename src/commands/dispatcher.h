@@ -22,7 +22,8 @@ struct Answer {                                   // one of: JSON text, raw byte
   std::string text;                               // JSON text or error text
   std::vector<std::uint8_t> bytes;                // for Kind::Bytes
 
-  static Answer json(const nlohmann::json& value);
+  // Keys keep the order they were added in (answers list them in a fixed order).
+  static Answer json(const nlohmann::ordered_json& value);
   static Answer raw(std::vector<std::uint8_t> data);
   static Answer error(std::string message);
 };
