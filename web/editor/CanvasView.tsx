@@ -1,0 +1,466 @@
+"use client";
+
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import type { MouseEvent as ReactMouseEvent, PointerEvent as ReactPointerEvent, ReactNode } from "react";
+import type { Block, ParsedDocument } from "@/render/blocks";
+import type { FootnoteEntry } from "@/check/rules";
+import { useSettings } from "@/render/reading";
+import { docActions, getDocState, useDocState } from "@/shell/store";
+import { setActiveEditCommit } from "@/shell/action-slots";
+import BlockEditor from "./BlockEditor";
+import { bareUrl } from "./bare-url";
+import type { CaretTarget } from "./caret";
+import { chooseEditor } from "./choose-editor";
+import {
+  emptyInsert,
+  emptySpaceAction,
+  endInsertionLine,
+  focusTarget,
+  insertionLine,
+  isCandidate,
+  leaveTarget,
+  planCommit,
+  planJoin,
+  restartLine,
+  shiftedLine,
+  toggleTask,
+  type PlacedBlock,
+} from "./line-edits";
+import { peekLink } from "./link-peek";
+import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
+import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
+
+/** What the canvas reads of the rendering context. */
+export interface CanvasDocument {
+  parsed: ParsedDocument;
+  lint: { footnotes: readonly FootnoteEntry[] };
+  render: (block: Block) => string;
+}
+
+const FLASH_MS = 1400;
+const EMPTY_HINT = "Click to start writing, or paste Markdown.";
+
+// Focus requests already handled; module-level so that a canvas mounted again
+// (after the source view, say) does not replay an old request.
+let handledNonce = 0;
+
+function blockText(lines: readonly string[], block: Block): string {
+  return lines.slice(block.start, block.end).join("\n");
+}
+
+function scrollToMiddle(element: Element): void {
+  element.scrollIntoView({ block: "center", behavior: "smooth" });
+}
+
+interface BlockViewProps {
+  block: Block;
+  html: string;
+  linkCard: boolean;
+  onClick: (event: ReactMouseEvent<HTMLDivElement>, key: string) => void;
+}
+
+/** One rendered block; memoised so a commit re-renders only changed blocks. */
+const BlockView = memo(function BlockView({ block, html, linkCard, onClick }: BlockViewProps) {
+  const handle = (event: ReactMouseEvent<HTMLDivElement>) => onClick(event, block.key);
+  if (linkCard) {
+    return (
+      <div className="tq-block" data-kind={block.kind} data-line={block.start} onClick={handle}>
+        <div dangerouslySetInnerHTML={{ __html: html }} />
+        <button type="button" className="tq-embed-edit" aria-label="Edit link" title="Edit link">
+          Edit link
+        </button>
+      </div>
+    );
+  }
+  return (
+    <div
+      className="tq-block"
+      data-kind={block.kind}
+      data-line={block.start}
+      data-readonly={block.kind === "footnotes" ? "" : undefined}
+      onClick={handle}
+      dangerouslySetInnerHTML={{ __html: html }}
+    />
+  );
+});
+
+/**
+ * The document as rendered blocks, with at most one block open in an editor
+ * in its place. Leaving the editor writes back exactly that block's lines as
+ * one undo step.
+ */
+export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
+  const settings = useSettings();
+  const { previews, readonly } = settings;
+  const focus = useDocState((s) => s.focus);
+
+  const [editing, setEditing] = useState<EditSession | null>(null);
+  const editRef = useRef<EditSession | null>(null);
+  const pending = useRef("");
+  const sessionCounter = useRef(0);
+  const nextCaret = useRef<CaretTarget>("end");
+  const suppressClick = useRef(false);
+  const scroller = useRef<HTMLDivElement>(null);
+  const article = useRef<HTMLElement>(null);
+
+  // Latest values for handlers that keep their identity across renders.
+  const live = useRef({ parsed, lint, previews, readonly });
+  live.current = { parsed, lint, previews, readonly };
+
+  const isProse = useCallback((block: Block, text?: string) => {
+    const { parsed: p, previews: pv } = live.current;
+    return chooseEditor(block.kind, text ?? blockText(p.lines, block), pv) === "prose";
+  }, []);
+
+  const openEdit = useCallback(
+    (start: number, end: number, kind: string, caret: CaretTarget, note = -1, insert?: EditInsert) => {
+      if (insert && start === end) start = end = insertionLine(live.current.parsed.blocks, start);
+      const origin = getDocState().source.split("\n").slice(start, end).join("\n");
+      const initial = insert ? insert.text : origin;
+      pending.current = initial;
+      sessionCounter.current += 1;
+      const next: EditSession = {
+        start,
+        end,
+        kind,
+        editor: note === -1 ? chooseEditor(kind, initial, live.current.previews) : "note",
+        note,
+        caret,
+        initial,
+        origin,
+        keep: insert ? insert.keep : false,
+        session: sessionCounter.current,
+      };
+      editRef.current = next;
+      setEditing(next);
+    },
+    [],
+  );
+
+  const commitBlockEdit = useCallback((): number => {
+    const edit = editRef.current;
+    if (!edit) return 0;
+    editRef.current = null;
+    setEditing(null);
+    const plan = planCommit(getDocState().source, edit, pending.current);
+    if (!plan) return 0;
+    docActions.edit(plan.source);
+    return plan.delta;
+  }, []);
+
+  useEffect(() => {
+    setActiveEditCommit(commitBlockEdit);
+    return () => setActiveEditCommit(null);
+  }, [commitBlockEdit]);
+
+  // Read-only mode closes the open editor at once.
+  useEffect(() => {
+    if (readonly && editRef.current) commitBlockEdit();
+  }, [readonly, commitBlockEdit]);
+
+  const flash = useCallback((line: number) => {
+    const el = article.current?.querySelector(`:scope > .tq-block[data-line="${line}"]`);
+    if (!el) return;
+    scrollToMiddle(el);
+    el.setAttribute("data-flash", "");
+    window.setTimeout(() => el.removeAttribute("data-flash"), FLASH_MS);
+  }, []);
+
+  // Focus requests: open the block (edit) or bring it into view.
+  useEffect(() => {
+    if (!focus || focus.nonce === handledNonce) return;
+    handledNonce = focus.nonce;
+    const target = focusTarget(parsed.blocks, focus.line);
+    if (!target) return;
+    if (focus.edit && !readonly && target.kind !== "footnotes") {
+      const caret = nextCaret.current;
+      nextCaret.current = "end";
+      openEdit(target.start, target.end, target.kind, caret);
+    } else {
+      flash(target.start);
+    }
+  }, [focus, parsed, readonly, openEdit, flash]);
+
+  // ---- editor requests -------------------------------------------------
+
+  const onLeave = useCallback(
+    (direction: LeaveDirection) => {
+      const edit = editRef.current;
+      if (!edit) return;
+      const target = leaveTarget(live.current.parsed.blocks, edit, direction);
+      if (!target && edit.editor === "prose") return;
+      // Above front matter there is nowhere to go: the caret stays.
+      if (!target && direction < 0 && edit.kind === "frontmatter" && edit.start === 0) return;
+      const d = commitBlockEdit();
+      if (!target) {
+        const line = direction < 0 ? edit.start : edit.end + d;
+        openEdit(line, line, "paragraph", "end", -1, emptyInsert);
+        return;
+      }
+      nextCaret.current = direction < 0 ? "end" : "start";
+      docActions.focus(direction > 0 ? target.start + d : target.start, true);
+    },
+    [commitBlockEdit, openEdit],
+  );
+
+  const onAfter = useCallback(() => {
+    const edit = editRef.current;
+    if (!edit) return;
+    const d = commitBlockEdit();
+    const line = edit.end + d;
+    openEdit(line, line, "paragraph", "end", -1, emptyInsert);
+  }, [commitBlockEdit, openEdit]);
+
+  const onRestart = useCallback(
+    (offset: number) => {
+      const edit = editRef.current;
+      if (!edit) return;
+      const line = restartLine(getDocState().source, edit, offset);
+      commitBlockEdit();
+      nextCaret.current = "all";
+      docActions.focus(line, true);
+    },
+    [commitBlockEdit],
+  );
+
+  const onJoin = useCallback((): boolean => {
+    const edit = editRef.current;
+    if (!edit) return false;
+    const plan = planJoin(getDocState().source, live.current.parsed.blocks, edit, pending.current, (b, t) =>
+      isProse(b, t),
+    );
+    if (plan.type === "decline") return false;
+    if (plan.type === "leave-up") {
+      onLeave(-1);
+      return true;
+    }
+    editRef.current = null;
+    setEditing(null);
+    docActions.edit(plan.source);
+    if (plan.open) openEdit(plan.open.start, plan.open.end, plan.open.kind, plan.open.caret);
+    return true;
+  }, [isProse, onLeave, openEdit]);
+
+  // ---- pointer and click handling -------------------------------------
+
+  const onBlockClick = useCallback(
+    (event: ReactMouseEvent<HTMLDivElement>, key: string) => {
+      const { parsed: p, lint: l, readonly: ro } = live.current;
+      const target = event.target as Element;
+      const element = event.currentTarget;
+      if (target.closest('.md-blocked[data-blocked="remote"]')) {
+        docActions.remoteImages(true);
+        return;
+      }
+      const link = target.closest("a[href]");
+      if (link) {
+        event.preventDefault();
+        const href = link.getAttribute("href") ?? "";
+        if (href.startsWith("#")) {
+          const id = href.slice(1);
+          const dest = scroller.current?.querySelector(`[id="${CSS.escape(id)}"]`);
+          if (dest) scrollToMiddle(dest);
+        } else {
+          peekLink(href, event.nativeEvent);
+        }
+        return;
+      }
+      const block = p.blocks.find((b) => b.key === key);
+      if (!block) return;
+      const box = target.closest("input.task-list-item-checkbox");
+      if (box) {
+        event.preventDefault();
+        if (ro) return;
+        const boxes = Array.from(element.querySelectorAll("input.task-list-item-checkbox"));
+        const next = toggleTask(getDocState().source, block.start, block.end, boxes.indexOf(box));
+        if (next !== null) docActions.edit(next);
+        return;
+      }
+      if (suppressClick.current) return;
+      if (ro || target.closest("summary")) return;
+      const selection = window.getSelection();
+      if (selection && !selection.isCollapsed) return;
+      if (block.kind === "footnotes") {
+        const item = target.closest("li.footnote-item");
+        if (!item) return;
+        const index = Array.from(element.querySelectorAll("li.footnote-item")).indexOf(item);
+        const entry = l.footnotes.filter((f) => f.definition !== null)[index];
+        if (!entry || entry.definitionLine === null) return;
+        const line = entry.definitionLine;
+        const following = getDocState().source.split("\n")[line + 1] ?? "";
+        if (following.startsWith("    ") || following.startsWith("\t")) {
+          docActions.focus(line, true);
+        } else {
+          openEdit(line, line + 1, "definitions", { x: event.clientX, y: event.clientY }, index);
+        }
+        return;
+      }
+      openEdit(block.start, block.end, block.kind, { x: event.clientX, y: event.clientY });
+    },
+    [openEdit],
+  );
+
+  const onPointerDownCapture = useCallback(
+    (event: ReactPointerEvent<HTMLDivElement>) => {
+      suppressClick.current = false;
+      const edit = editRef.current;
+      if (!edit || event.button !== 0) return;
+      const target = event.target as Element;
+      if (target.closest(".tq-edit, .tq-hover")) return;
+      event.preventDefault();
+      const element = target.closest(".tq-block[data-line]");
+      const d = commitBlockEdit();
+      if (target.closest("a, input, summary")) return;
+      // The press did the click's work: closing here, opening below.
+      suppressClick.current = true;
+      if (!element || element.getAttribute("data-kind") === "footnotes") return;
+      const line = Number(element.getAttribute("data-line"));
+      nextCaret.current = { x: event.clientX, y: event.clientY };
+      docActions.focus(shiftedLine(line, edit.end, d), true);
+    },
+    [commitBlockEdit],
+  );
+
+  // Keeps the focus where the press put it (the new editor), not on the page.
+  const onMouseDownCapture = useCallback((event: ReactMouseEvent<HTMLDivElement>) => {
+    if (suppressClick.current) event.preventDefault();
+  }, []);
+
+  const onEmptyClick = useCallback(
+    (event: ReactMouseEvent<HTMLDivElement>) => {
+      if (suppressClick.current) {
+        suppressClick.current = false;
+        return;
+      }
+      const { parsed: p, readonly: ro } = live.current;
+      if (editRef.current || ro) return;
+      const target = event.target as Element;
+      if (target.closest(".tq-block, .tq-edit, .tq-hover")) return;
+      const selection = window.getSelection();
+      if (selection && !selection.isCollapsed) return;
+      const placed: PlacedBlock<Block>[] = [];
+      for (const el of Array.from(article.current?.querySelectorAll(":scope > .tq-block[data-line]") ?? [])) {
+        const kind = el.getAttribute("data-kind");
+        if (kind === "footnotes" || kind === "definitions") continue;
+        const line = Number(el.getAttribute("data-line"));
+        const block = p.blocks.find((b) => b.start === line && isCandidate(b));
+        if (!block) continue;
+        const rect = el.getBoundingClientRect();
+        placed.push({ block, top: rect.top, bottom: rect.bottom });
+      }
+      const action = emptySpaceAction(placed, event.clientY, (b) => isProse(b));
+      if (!action) return;
+      if (action.type === "open") {
+        const caret: CaretTarget = action.caret === "start" ? "start" : { x: event.clientX, y: event.clientY };
+        openEdit(action.block.start, action.block.end, action.block.kind, caret);
+      } else {
+        const line = action.type === "insert" ? action.line : endInsertionLine(getDocState().source);
+        openEdit(line, line, "paragraph", "end", -1, emptyInsert);
+      }
+    },
+    [isProse, openEdit],
+  );
+
+  // Undo that falls out of an editor, and images that fail to load.
+  useLayoutEffect(() => {
+    const el = scroller.current;
+    if (!el) return;
+    const undo = () => {
+      commitBlockEdit();
+      docActions.undo();
+    };
+    const redo = () => {
+      commitBlockEdit();
+      docActions.redo();
+    };
+    const broken = (event: Event) => {
+      const target = event.target;
+      if (target instanceof HTMLImageElement) target.setAttribute("data-broken", "");
+    };
+    el.addEventListener(UNDO_EVENT, undo);
+    el.addEventListener(REDO_EVENT, redo);
+    el.addEventListener("error", broken, true);
+    return () => {
+      el.removeEventListener(UNDO_EVENT, undo);
+      el.removeEventListener(REDO_EVENT, redo);
+      el.removeEventListener("error", broken, true);
+    };
+  }, [commitBlockEdit]);
+
+  // ---- rendering ---------------------------------------------------------
+
+  const noteNumber: NoteNumbering = useMemo(() => {
+    const numbers = new Map<string, string>();
+    lint.footnotes
+      .filter((f) => f.definition !== null)
+      .forEach((f, i) => {
+        if (!numbers.has(f.label)) numbers.set(f.label, String(i + 1));
+      });
+    return (label) => numbers.get(label) ?? label;
+  }, [lint]);
+
+  const editorFor = (edit: EditSession): ReactNode => {
+    const before = leaveTarget(parsed.blocks, edit, -1);
+    // Each session's callbacks act only while it is the open one, so a late
+    // blur of an editor already replaced never commits its successor.
+    const mine = (fn: () => void) => () => {
+      if (editRef.current?.session === edit.session) fn();
+    };
+    return (
+      <BlockEditor
+        key={edit.session}
+        editing={edit}
+        first={before === null}
+        afterHeading={before?.kind === "heading"}
+        note={noteNumber}
+        onRestart={(offset) => mine(() => onRestart(offset))()}
+        onJoin={() => (editRef.current?.session === edit.session ? onJoin() : false)}
+        onChange={(text) => {
+          if (editRef.current?.session === edit.session) pending.current = text;
+        }}
+        onDone={mine(commitBlockEdit)}
+        onLeave={(direction) => mine(() => onLeave(direction))()}
+        onAfter={mine(onAfter)}
+      />
+    );
+  };
+
+  const children: ReactNode[] = [];
+  let placedEditor = false;
+  for (const block of parsed.blocks) {
+    if (block.kind === "definitions") continue;
+    if (editing && editing.editor !== "note") {
+      if (!placedEditor && block.end > editing.start) {
+        children.push(editorFor(editing));
+        placedEditor = true;
+      }
+      if (block.start < editing.end && block.end > editing.start) continue;
+    }
+    if (editing && editing.editor === "note" && block.kind === "footnotes") {
+      children.push(editorFor(editing));
+      placedEditor = true;
+      continue;
+    }
+    const linkCard =
+      previews && block.kind === "paragraph" && bareUrl(blockText(parsed.lines, block)) !== null;
+    children.push(
+      <BlockView key={block.key} block={block} html={render(block)} linkCard={linkCard} onClick={onBlockClick} />,
+    );
+  }
+  if (editing && !placedEditor) children.push(editorFor(editing));
+
+  return (
+    <div
+      className="tq-canvas"
+      ref={scroller}
+      onPointerDownCapture={onPointerDownCapture}
+      onMouseDownCapture={onMouseDownCapture}
+      onClick={onEmptyClick}
+    >
+      <article className="md-doc tq-page" ref={article}>
+        {children.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : children}
+      </article>
+    </div>
+  );
+}
+
