@@ -7,11 +7,22 @@
 /** Character ranges [start, end) inside one line. */
 export type Range = [number, number];
 
-const ws = /\s/;
-
 /** JavaScript's \s: the space, tab and every other Unicode space or line break. */
 export function isSpace(ch: string | undefined): boolean {
-  return ch !== undefined && ws.test(ch);
+  if (ch === undefined) return false;
+  const c = ch.charCodeAt(0);
+  if (c < 128) return c === 32 || (c >= 9 && c <= 13);
+  return (
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
+  );
 }
 
 export function isBlank(line: string): boolean {
