@@ -1,0 +1,151 @@
+// Everything the engine renders is untrusted. DOMPurify removes scripts,
+// handlers, forms, plug-ins and the like; the media policy then decides what
+// may load; links leave the page in a new context; diagrams come from the
+// diagram cache. Only then is the fragment serialised.
+import createDOMPurify, { type Config, type DOMPurify } from "dompurify";
+import { cachedDiagram, queueDiagram } from "./diagrams";
+import { applyMediaPolicy, type MediaPolicy } from "./media";
+import { renderCache } from "./render-cache";
+
+export type { MediaPolicy } from "./media";
+
+export const PURIFY_CONFIG = {
+  RETURN_DOM_FRAGMENT: true,
+  ADD_TAGS: ["iframe"],
+  ADD_ATTR: ["target", "allowfullscreen"],
+  FORBID_TAGS: ["style", "form", "object", "embed", "link", "meta", "base", "button", "select", "textarea"],
+  FORBID_ATTR: ["srcset", "ping", "action", "formaction", "srcdoc"],
+} satisfies Config;
+
+// Diagram drawings: the SVG profile, keeping the drawing's own style element.
+const SVG_CONFIG = {
+  RETURN_DOM_FRAGMENT: true,
+  USE_PROFILES: { svg: true, svgFilters: true },
+  ADD_TAGS: ["style"],
+  FORBID_TAGS: ["foreignObject", "script", "use"],
+  FORBID_ATTR: ["srcset", "ping"],
+} satisfies Config;
+
+let purifier: DOMPurify | null = null;
+
+/** The page's sanitiser, with its one attribute hook; null without a DOM (server render). */
+function purify(): DOMPurify | null {
+  if (purifier) return purifier;
+  if (typeof window === "undefined") return null;
+  const p = createDOMPurify(window);
+  if (!p.isSupported) return null;
+  // Heading and footnote anchors must survive even when their id clashes with
+  // a document property name (DOMPurify drops those by default).
+  p.addHook("uponSanitizeAttribute", (node, data) => {
+    const tag = node.nodeName.toLowerCase();
+    if (data.attrName === "id" && (/^h[1-6]$/.test(tag) || tag === "a")) data.forceKeepAttr = true;
+    if (data.attrName === "name" && tag === "a") data.forceKeepAttr = true;
+  });
+  purifier = p;
+  return p;
+}
+
+function serialise(frag: DocumentFragment): string {
+  const box = frag.ownerDocument.createElement("div");
+  box.appendChild(frag);
+  return box.innerHTML;
+}
+
+function applyLinks(root: DocumentFragment): void {
+  for (const a of Array.from(root.querySelectorAll("a[href]"))) {
+    const href = a.getAttribute("href") ?? "";
+    if (!href.startsWith("#")) {
+      a.setAttribute("target", "_blank");
+      a.setAttribute("rel", "noopener noreferrer");
+      continue;
+    }
+    try {
+      a.setAttribute("href", "#" + decodeURIComponent(href.slice(1)));
+    } catch {
+      // malformed escapes: the address stays as written
+    }
+  }
+  for (const a of Array.from(root.querySelectorAll("a[name]:not([id])"))) {
+    a.setAttribute("id", a.getAttribute("name") ?? "");
+  }
+}
+
+// Sanitised drawings by SVG text: a drawing is cleaned once, however often
+// its block is rendered. Small: there are few drawings per document.
+const cleanSvg = new Map<string, string>();
+const CLEAN_SVG_LIMIT = 256;
+
+const CSS_EXTERNAL = /@import[^;]*;?|url\(\s*(['"]?)(?!#|data:)[^)]*\1\s*\)/gi;
+
+/** A drawing passed through DOMPurify's SVG profile, or "" when nothing is left. */
+export function sanitizeSvg(svg: string): string {
+  const hit = cleanSvg.get(svg);
+  if (hit !== undefined) return hit;
+  const p = purify();
+  if (!p) return "";
+  const frag = p.sanitize(svg, SVG_CONFIG) as DocumentFragment;
+  // The drawing's style sheet may keep its rules but must not fetch anything.
+  for (const style of Array.from(frag.querySelectorAll("style"))) {
+    style.textContent = (style.textContent ?? "").replace(CSS_EXTERNAL, "none");
+  }
+  for (const el of Array.from(frag.querySelectorAll("*"))) {
+    for (const attr of ["href", "xlink:href"]) {
+      const v = el.getAttribute(attr);
+      if (v != null && !v.trim().startsWith("#") && el.localName !== "a") el.removeAttribute(attr);
+    }
+  }
+  const out = serialise(frag);
+  if (cleanSvg.size >= CLEAN_SVG_LIMIT) cleanSvg.clear();
+  cleanSvg.set(svg, out);
+  return out;
+}
+
+function viewBoxWidth(svg: Element): number {
+  const parts = (svg.getAttribute("viewBox") ?? "").trim().split(/[\s,]+/);
+  return parts.length >= 3 ? Number(parts[2]) : NaN;
+}
+
+/** Puts drawn diagrams in place; answers false when one is still being drawn. */
+function applyDiagrams(root: DocumentFragment, policy: MediaPolicy): boolean {
+  let cacheable = true;
+  for (const el of Array.from(root.querySelectorAll(".md-mermaid"))) {
+    const source = (el.textContent ?? "").trim();
+    el.setAttribute("data-code", source);
+    const drawn = cachedDiagram(source, policy.tone);
+    if (typeof drawn === "string") {
+      const clean = sanitizeSvg(drawn);
+      el.innerHTML = clean;
+      el.setAttribute("data-rendered", "");
+      const svg = el.querySelector("svg");
+      if (svg && viewBoxWidth(svg) > 640) el.setAttribute("data-wide", "");
+    } else if (drawn === null) {
+      el.setAttribute("data-failed", "");
+    } else {
+      queueDiagram(source, policy.tone);
+      cacheable = false;
+    }
+  }
+  return cacheable;
+}
+
+/**
+ * Sanitises rendered HTML under a media policy. With a key, a cached answer
+ * comes back at once and a new answer is remembered (unless a diagram in it
+ * is still being drawn).
+ */
+export function sanitizeHtml(html: string, policy: MediaPolicy, key?: string): string {
+  if (key !== undefined) {
+    const hit = renderCache.get(key);
+    if (hit !== undefined) return hit;
+  }
+  const p = purify();
+  // Without a DOM there is no safe answer; the client renders it again.
+  if (!p) return "";
+  const frag = p.sanitize(html, PURIFY_CONFIG) as DocumentFragment;
+  applyMediaPolicy(frag, policy);
+  applyLinks(frag);
+  const cacheable = applyDiagrams(frag, policy);
+  const out = serialise(frag);
+  if (key !== undefined && cacheable) renderCache.set(key, out);
+  return out;
+}
