@@ -153,9 +153,11 @@ export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocume
     const key = keyFor(kind, lines.slice(start, end).join("\n") + "\0" + html);
     const block: Block = { key, kind, start, end, html };
 
+    // Body cells of a table carry no line range of their own; their row does.
+    let nearest = start;
     for (const token of slice) {
-      if (token.type !== "inline") continue;
-      collectInline(token, token.map ? token.map[0] : start, links, images);
+      if (token.map) nearest = token.map[0];
+      if (token.type === "inline") collectInline(token, nearest, links, images);
     }
 
     if (kind === "heading") {

@@ -317,6 +317,16 @@ export function chooseTheme(choice: ThemeChoice): void {
   applyTheme(choice);
 }
 
+/**
+ * Sets the document theme the way the "theme-" commands do: the dark-tone
+ * theme while the tone is dark and a separate dark theme is on, else the main one.
+ */
+export function setDocumentTheme(id: string): void {
+  const settings = getSettings();
+  if (settings.separateDarkTheme && tone === "dark") updateSettings({ docThemeDark: id });
+  else updateSettings({ docTheme: id });
+}
+
 /** The tone from the last `applyTheme`. */
 export function appTone(): Tone {
   return tone;

@@ -1,0 +1,142 @@
+import { describe, expect, it } from "vitest";
+import fc from "fast-check";
+import { djb2, parseDocument, replaceLines, type ParsedDocument } from "@/render/blocks";
+import type { RenderEnv } from "@/render/engine";
+import { defaultSettings, type ReadingSettings } from "@/render/reading";
+
+const env = (reading: Partial<ReadingSettings> = {}): RenderEnv => ({ reading: { ...defaultSettings, ...reading } });
+const parse = (src: string, reading: Partial<ReadingSettings> = {}) => parseDocument(src, env(reading));
+const shape = (doc: ParsedDocument) => doc.blocks.map((b) => [b.kind, b.start, b.end]);
+
+describe("keys", () => {
+  it("hashes with djb2 over UTF-16 code units in base 36", () => {
+    expect(djb2("")).toBe((5381).toString(36));
+    expect(djb2("a")).toBe((5381 * 33 + 97).toString(36));
+    // Wraps to 32 bits and is read unsigned.
+    const long = "\u{1F600}".repeat(50) + "x".repeat(100);
+    let h = 5381;
+    for (const unit of Array.from({ length: long.length }, (_, i) => long.charCodeAt(i))) h = (h * 33 + unit) % 2 ** 32;
+    expect(djb2(long)).toBe(h.toString(36));
+  });
+
+  it("builds kind, hash of lines, NUL and HTML, and an occurrence count", () => {
+    const doc = parse("Same\n\nSame\n\nOther");
+    const [a, b, c] = doc.blocks;
+    expect(a.key).toBe(`paragraph-${djb2("Same\0<p>Same</p>\n")}-0`);
+    expect(b.key).toBe(a.key.replace(/-0$/, "-1"));
+    expect(c.key.endsWith("-0")).toBe(true);
+  });
+
+  it("keeps a block's key when other blocks change and changes it with its HTML", () => {
+    const before = parse("# Title\n\nBody text\n\nEnd");
+    const after = parse("# Title\n\nNew paragraph\n\nBody text\n\nEnd changed");
+    expect(after.blocks[2].key).toBe(before.blocks[1].key);
+    expect(after.blocks[0].key).toBe(before.blocks[0].key);
+    // Same lines, different rendering: the key follows the HTML.
+    expect(parse("a\nb").blocks[0].key).not.toBe(parse("a\nb", { preserveLineBreaks: true }).blocks[0].key);
+  });
+});
+
+describe("parseDocument", () => {
+  it("answers one empty line and nothing else for an empty source", () => {
+    expect(parse("")).toEqual({ lines: [""], blocks: [], headings: [], links: [], images: [], title: null });
+  });
+
+  it("classifies blocks by their first token", () => {
+    const src = [
+      "---", "a: 1", "---", "# H", "para", "- item", "", "| a |", "|---|", "| 1 |", "", "    code", "",
+      "```js", "x", "```", "> quote", "", "<div>", "</div>", "", "***", "$$", "x", "$$", "", "[toc]", "",
+      "```Math", "y", "```", "```mermaid", "graph TD", "```", "```flow", "st=>start: S", "```",
+    ].join("\n");
+    expect(shape(parse(src)).map(([kind]) => kind)).toEqual([
+      "frontmatter", "heading", "paragraph", "list", "table", "code", "code", "quote", "html", "rule", "math",
+      "toc", "math", "diagram", "diagram",
+    ]);
+    expect(parse("```mermaid\ngraph TD\n```", { diagrams: false }).blocks[0].kind).toBe("code");
+  });
+
+  it("ends a block at its last non-blank line", () => {
+    expect(shape(parse("- a\n- b\n\n\nnext"))).toEqual([["list", 0, 2], ["paragraph", 4, 5]]);
+    expect(shape(parse("text\n"))).toEqual([["paragraph", 0, 1]]);
+  });
+
+  it("turns definitions into their own block and puts footnotes after everything", () => {
+    const src = "See [a] and note[^n].\n\n[a]: https://example.com\n\n[^n]: The note with [link](https://x.example).\n";
+    const doc = parse(src);
+    expect(shape(doc)).toEqual([["paragraph", 0, 1], ["definitions", 2, 5], ["footnotes", 6, 6]]);
+    const defs = doc.blocks[1];
+    expect(defs.html).toBe(
+      '<pre class="md-defs"><code>[a]: https://example.com\n\n[^n]: The note with [link](https://x.example).</code></pre>\n',
+    );
+    expect(defs.key).toBe(`definitions-${djb2(doc.lines.slice(2, 5).join("\n"))}-0`);
+    expect(doc.blocks[2].html).toContain('<section class="footnotes">');
+    expect(doc.links.map((l) => l.href)).toEqual(["https://example.com"]);
+  });
+
+  it("keeps an unreferenced footnote definition as definitions without a footnotes block", () => {
+    expect(shape(parse("Text\n\n[^x]: unused"))).toEqual([["paragraph", 0, 1], ["definitions", 2, 3]]);
+  });
+
+  it("numbers footnotes over the whole document in every block", () => {
+    const doc = parse("a[^1]\n\nb[^2]\n\n[^1]: one\n[^2]: two");
+    expect(doc.blocks[1].html).toContain('href="#fn2"');
+  });
+
+  it("lists top-level headings only and picks the title", () => {
+    const doc = parse("> # Quoted\n\n## Second level\n\n### Third");
+    expect(doc.headings.map((h) => [h.level, h.text, h.line])).toEqual([[2, "Second level", 2], [3, "Third", 4]]);
+    expect(doc.title).toBe("Second level");
+    expect(doc.blocks[1]).toMatchObject({ kind: "heading", level: 2, text: "Second level" });
+    expect(parse("## a\n\n# **Main** title").title).toBe("Main title");
+    expect(parse("#Loose", { strict: false }).headings[0]).toMatchObject({ level: 1, text: "Loose" });
+  });
+
+  it("lists links and images with the line of their paragraph, cell or heading", () => {
+    const src = "# [Head](#x)\n\nline one\nsee https://bare.example and [t *x*](u \"t\")\n\n| ![alt](i.png) |\n|---|\n| [c](d) |";
+    const doc = parse(src);
+    expect(doc.links).toEqual([
+      { href: "#x", text: "Head", line: 0 },
+      { href: "https://bare.example", text: "https://bare.example", line: 2 },
+      { href: "u", text: "t x", line: 2 },
+      { href: "d", text: "c", line: 7 },
+    ]);
+    expect(doc.images).toEqual([{ src: "i.png", alt: "alt", line: 5 }]);
+  });
+
+  it("fills in the preferences when the env has none", () => {
+    const e: RenderEnv = {};
+    parseDocument("# x", e);
+    expect(e.reading).toBeDefined();
+    expect(e.toc).toEqual([{ level: 1, slug: "x", text: "x" }]);
+  });
+
+  it("keeps invariants for generated documents", () => {
+    const pieces = ["# Head", "para *x*", "- a\n- b", "> [!note]\n> q", "```js\nx\n```", "[r]: /u", "[^f]: foot", "ref[^f]",
+      "| a |\n|---|\n| 1 |", "$$\nx\n$$", "***", "<div>\nhtml\n</div>", "", "   ", "[toc]", "Same", "Same"];
+    fc.assert(
+      fc.property(fc.array(fc.constantFrom(...pieces), { maxLength: 12 }), fc.constantFrom("\n", "\n\n"), (parts, sep) => {
+        const src = parts.join(sep);
+        const doc = parse(src);
+        const owners = new Array<number>(doc.lines.length).fill(0);
+        for (const b of doc.blocks) for (let l = b.start; l < b.end; l++) owners[l]++;
+        doc.lines.forEach((line, i) => expect(owners[i]).toBe(line.trim() === "" ? owners[i] && 1 : 1));
+        const keys = doc.blocks.map((b) => b.key);
+        expect(new Set(keys).size).toBe(keys.length);
+        expect(parse(src).blocks.map((b) => b.key)).toEqual(keys);
+      }),
+      { numRuns: 150 },
+    );
+  });
+});
+
+describe("replaceLines", () => {
+  it.each([
+    ["a\nb\nc", 1, 2, "X\nY", "a\nX\nY\nc"],
+    ["a\nb\nc", 1, 2, "", "a\nc"],
+    ["a\nb\nc", 1, 1, "new", "a\nnew\nb\nc"],
+    ["a\nb", 2, 2, "end", "a\nb\nend"],
+    ["a\nb\n", 0, 2, "z", "z\n"],
+  ])("replaceLines(%j, %i, %i, %j)", (source, start, end, text, want) => {
+    expect(replaceLines(source, start, end, text)).toBe(want);
+  });
+});
