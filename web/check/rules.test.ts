@@ -114,6 +114,21 @@ describe("fences", () => {
     expect(issue.fix).toEqual({ label, edits: [{ start: at, end: at, lines: [line] }] });
   });
 
+  test.each([
+    ["a quote ends at a blank line", doc("> ```", "> a", "", "bbb"), 2, "> ```"],
+    ["a list item ends at the next item", doc("- ```", "  code", "- next [^1]"), 2, "  ```"],
+    ["a numbered item", doc("10. ~~~", "    code", "", "text"), 2, "    ~~~"],
+  ])("an unclosed fence ends with its container: %s", (_, text, at, line) => {
+    expect(checkDocument(text).issues.map((i) => [i.rule, i.fix.edits])).toEqual([
+      ["fence-unclosed", [{ start: at, end: at, lines: [line] }]],
+      ...(text.includes("[^1]") ? [["citation-undefined", expect.anything()]] : []),
+    ]);
+  });
+
+  test("a fence opened on a list marker line is closed by its indented close", () => {
+    expect(rules(doc("- a", "- ```", "  b", "", "", "  ```", "- c"))).toEqual([]);
+  });
+
   test("everything after an unclosed fence counts as code", () => {
     expect(rules(doc("```bash", "ls", "", "## Next", "see [^1] 【1†a】 ![x](sandbox:/a.png)"))).toEqual(["fence-unclosed"]);
   });

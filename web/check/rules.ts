@@ -6,6 +6,8 @@ import { splitTableRow } from "@/tables/model";
 import { engineFootnotes, type EngineFootnotes } from "./engine-footnotes";
 import {
   blankCodeSpans,
+  closingPrefix,
+  fenceContainer,
   findCitationMarkers,
   findFootnoteRefs,
   findImages,
@@ -260,9 +262,16 @@ class FenceScan {
         i++;
         continue;
       }
+      // A fence inside a quote or list item ends with its container at the latest.
+      const leaves = fenceContainer(lines[i], opener);
+      let stop = end;
       let plainClose = -1;
       let innerOpener = false;
       for (let j = i + 1; j < end; j++) {
+        if (leaves(lines[j])) {
+          stop = j;
+          break;
+        }
         const r = this.records[j];
         if (!r || r.char !== opener.char || r.len < opener.len) continue;
         if (r.info === "") {
@@ -271,7 +280,11 @@ class FenceScan {
         }
         innerOpener = true;
       }
-      const close = innerOpener ? this.depthClose(i, end) : plainClose;
+      let close = plainClose;
+      if (innerOpener && plainClose !== -1) {
+        close = this.depthClose(i, end);
+        for (let j = plainClose + 1; close !== -1 && j <= close; j++) if (leaves(lines[j])) close = -1;
+      }
       const word = firstInfoWord(opener.info);
 
       if (topLevel && close !== -1 && this.isWrapper(i, close, word)) {
@@ -328,9 +341,9 @@ class FenceScan {
       }
 
       if (plainClose === -1) {
-        let insertAt = this.lastNonBlankBefore(end) + 1;
+        let insertAt = this.lastNonBlankBefore(stop) + 1;
         if (!markdownWords.has(word)) {
-          for (let j = i + 2; j < end; j++) {
+          for (let j = i + 2; j < stop; j++) {
             if (isHeadingLine(lines[j]) && isBlank(lines[j - 1])) {
               insertAt = this.lastNonBlankBefore(j) + 1;
               break;
@@ -346,9 +359,15 @@ class FenceScan {
           `The fence that opens on line ${i + 1} has no closing fence, so everything after it is treated as code.`,
           {
             label: `Close the code block after line ${insertAt}`,
-            edits: [{ start: insertAt, end: insertAt, lines: [opener.prefix + opener.char.repeat(opener.len)] }],
+            edits: [{ start: insertAt, end: insertAt, lines: [closingPrefix(lines[i], opener) + opener.char.repeat(opener.len)] }],
           },
         );
+        if (stop < end) {
+          // Only the container is code; the scan goes on after it.
+          this.markFenced(i, stop - 1);
+          i = stop;
+          continue;
+        }
         this.markFenced(i, lines.length - 1);
         return;
       }

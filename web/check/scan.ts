@@ -38,7 +38,21 @@ export interface FenceLine {
   info: string;
 }
 
-/** A fence line (any indentation, inside any number of block quotes), or null. */
+/** Length of a list marker and the one space or tab after it at `i` ("- ", "12. "), or 0. */
+function listMarkerAt(line: string, i: number): number {
+  const ch = line[i];
+  const gap = (at: number) => line[at] === " " || line[at] === "\t";
+  if ((ch === "-" || ch === "*" || ch === "+") && gap(i + 1)) return 2;
+  let j = i;
+  while (j < line.length && j - i < 9 && line[j] >= "0" && line[j] <= "9") j++;
+  if (j > i && (line[j] === "." || line[j] === ")") && gap(j + 1)) return j - i + 2;
+  return 0;
+}
+
+/**
+ * A fence line, or null. The prefix holds white space (any indentation),
+ * block-quote markers and list markers, so "> ```" and "- ```" are fence lines.
+ */
 export function parseFenceLine(line: string): FenceLine | null {
   let i = 0;
   for (;;) {
@@ -46,6 +60,11 @@ export function parseFenceLine(line: string): FenceLine | null {
     while (k < line.length && isSpace(line[k])) k++;
     if (line[k] === ">") {
       i = k + 1;
+      continue;
+    }
+    const marker = listMarkerAt(line, k);
+    if (marker > 0) {
+      i = k + marker;
       continue;
     }
     i = k;
@@ -60,6 +79,55 @@ export function parseFenceLine(line: string): FenceLine | null {
   const info = line.slice(j).trim();
   if (ch === "`" && info.includes("`")) return null;
   return { prefix: line.slice(0, i), char: ch, len, info };
+}
+
+/** Block-quote depth of a line and the index after its last leading ">". */
+export function quoteMarkers(line: string): { depth: number; end: number } {
+  let depth = 0;
+  let end = 0;
+  for (let i = 0; ; ) {
+    let k = i;
+    while (k < line.length && isSpace(line[k])) k++;
+    if (line[k] !== ">") return { depth, end };
+    depth++;
+    i = end = k + 1;
+  }
+}
+
+function indentWidth(text: string): number {
+  let w = 0;
+  for (const ch of text) {
+    if (ch === " ") w++;
+    else if (ch === "\t") w += 4 - (w % 4);
+    else break;
+  }
+  return w;
+}
+
+/**
+ * The container a fence opens in: the block quote of its markers and the list
+ * item whose marker stands on the opener line. A fence cannot reach past it,
+ * so `leaves` tells the first line that ends it.
+ */
+export function fenceContainer(opener: string, fence: FenceLine): (line: string) => boolean {
+  const quote = quoteMarkers(opener);
+  const inner = fence.prefix.slice(quote.end);
+  const hasMarker = inner.trim() !== "";
+  const column = hasMarker ? indentWidth(inner.replace(/[^\t]/g, " ")) : -1;
+  if (quote.depth === 0 && column < 0) return () => false;
+  return (line) => {
+    const q = quoteMarkers(line);
+    if (q.depth < quote.depth) return true;
+    if (column < 0) return false;
+    const rest = line.slice(q.end);
+    return rest.trim() !== "" && indentWidth(rest) < column;
+  };
+}
+
+/** The prefix of a closing line: quote markers kept, list markers turned into spaces. */
+export function closingPrefix(opener: string, fence: FenceLine): string {
+  const quote = quoteMarkers(opener);
+  return fence.prefix.slice(0, quote.end) + fence.prefix.slice(quote.end).replace(/[^\s]/g, " ");
 }
 
 /** `^#{1,6}\s` without a pattern engine. */
