@@ -1,0 +1,168 @@
+import { test, expect, type Page } from "@playwright/test";
+
+// Block editing on the canvas: open a block by clicking it, type, leave; only
+// that block's lines change and each commit is one undo step.
+
+const harness = <T>(page: Page, fn: string): Promise<T> =>
+  page.evaluate(`window.__canvasHarness.${fn}`) as Promise<T>;
+
+async function open(page: Page) {
+  await page.goto("/canvas-harness");
+  await expect(page.locator("main.tq-app")).toHaveAttribute("data-ready", "true");
+  await expect(page.locator(".tq-canvas .tq-block").first()).toBeVisible();
+}
+
+const block = (page: Page, line: number) => page.locator(`.tq-canvas article > .tq-block:not(.tq-edit)[data-line="${line}"]`);
+const editor = (page: Page) => page.locator(".tq-canvas .tq-edit");
+const replaceLine = (source: string, index: number, text: string) =>
+  source
+    .split("\n")
+    .map((l, i) => (i === index ? text : l))
+    .join("\n");
+
+test.describe("canvas block editing", () => {
+  test.beforeEach(async ({ page }) => open(page));
+
+  test("click a block, type, Escape: only that block's lines change, one undo step", async ({ page }) => {
+    const before = await harness<string>(page, "source()");
+    const depth = await harness<number>(page, "undoDepth()");
+    await block(page, 4).click();
+    await expect(editor(page)).toHaveAttribute("data-line", "4");
+    await expect(block(page, 4)).toHaveCount(0);
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(" Edited");
+    // Typing never writes to the store.
+    expect(await harness<string>(page, "source()")).toBe(before);
+    await page.keyboard.press("Escape");
+    await expect(editor(page)).toHaveCount(0);
+    const after = await harness<string>(page, "source()");
+    expect(after).toBe(replaceLine(before, 5, "with two lines. Edited"));
+    expect(await harness<number>(page, "undoDepth()")).toBe(depth + 1);
+    await expect(block(page, 4)).toContainText("Edited");
+  });
+
+  test("opening and leaving without typing writes nothing, even odd markers and trailing spaces", async ({ page }) => {
+    const before = await harness<string>(page, "source()");
+    for (const line of [2, 7]) {
+      await block(page, line).click();
+      await expect(editor(page)).toBeVisible();
+      await page.keyboard.press("Escape");
+      await expect(editor(page)).toHaveCount(0);
+    }
+    expect(await harness<string>(page, "source()")).toBe(before);
+    expect(await harness<number>(page, "undoDepth()")).toBe(0);
+  });
+
+  test("clicking another block commits the first and opens the second in one press", async ({ page }) => {
+    const before = await harness<string>(page, "source()");
+    await block(page, 2).click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("\nadded line");
+    // Line count above the next block grows by one: it must still open.
+    await block(page, 18).click();
+    await expect(editor(page)).toHaveAttribute("data-line", "19");
+    await expect(editor(page)).toContainText("Last paragraph.");
+    expect(await harness<string>(page, "source()")).toBe(replaceLine(before, 2, "First paragraph   \nadded line"));
+    expect(await harness<number>(page, "undoDepth()")).toBe(1);
+    // Clicking the page outside every block leaves the second unchanged.
+    await page.mouse.click(5, 5);
+    await expect(editor(page)).toHaveCount(0);
+    expect(await harness<number>(page, "undoDepth()")).toBe(1);
+  });
+
+  test("leaving by clicking elsewhere commits", async ({ page }) => {
+    const before = await harness<string>(page, "source()");
+    await block(page, 0).click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(" again");
+    await page.mouse.click(5, 5);
+    await expect(editor(page)).toHaveCount(0);
+    expect(await harness<string>(page, "source()")).toBe(replaceLine(before, 0, "# Harness again"));
+    expect(await harness<number>(page, "undoDepth()")).toBe(1);
+  });
+
+  test("undo in a fresh editor closes it and undoes the document; inside typing first", async ({ page }) => {
+    const original = await harness<string>(page, "source()");
+    await block(page, 0).click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("!");
+    await page.keyboard.press("Escape");
+    const edited = await harness<string>(page, "source()");
+    expect(edited).not.toBe(original);
+
+    await block(page, 18).click();
+    await page.keyboard.type("x");
+    await page.keyboard.press("Control+z");
+    await expect(editor(page)).toBeVisible();
+    expect(await harness<string>(page, "source()")).toBe(edited);
+    await page.keyboard.press("Control+z");
+    await expect(editor(page)).toHaveCount(0);
+    expect(await harness<string>(page, "source()")).toBe(original);
+
+    await block(page, 18).click();
+    await page.keyboard.press("Control+Shift+Z");
+    await expect(editor(page)).toHaveCount(0);
+    expect(await harness<string>(page, "source()")).toBe(edited);
+  });
+
+  test("a task box toggles its own task line, not the n-th line", async ({ page }) => {
+    const before = await harness<string>(page, "source()");
+    await block(page, 10).locator("input.task-list-item-checkbox").nth(1).click();
+    await expect(editor(page)).toHaveCount(0);
+    expect(await harness<string>(page, "source()")).toBe(replaceLine(before, 12, "- [ ] two"));
+  });
+
+  test("arrows leave at the edges; a two-line block moves inside first", async ({ page }) => {
+    await block(page, 4).click();
+    await page.keyboard.press("Control+Home");
+    await page.keyboard.press("ArrowDown");
+    await expect(editor(page)).toHaveAttribute("data-line", "4");
+    await page.keyboard.press("ArrowDown");
+    await expect(editor(page)).toHaveAttribute("data-line", "7");
+    await page.keyboard.press("ArrowUp");
+    await expect(editor(page)).toHaveAttribute("data-line", "4");
+    // On the first block, ArrowUp keeps the caret in the prose editor.
+    await page.keyboard.press("Escape");
+    await block(page, 0).click();
+    await page.keyboard.press("Control+Home");
+    await page.keyboard.press("ArrowUp");
+    await expect(editor(page)).toHaveAttribute("data-line", "0");
+  });
+
+  test("a click below the last block inserts a paragraph at the end", async ({ page }) => {
+    const before = await harness<string>(page, "source()");
+    const box = await page.locator(".tq-canvas").boundingBox();
+    const last = await block(page, 18).boundingBox();
+    expect(box && last).toBeTruthy();
+    const y = Math.min(box!.y + box!.height - 4, last!.y + last!.height + 30);
+    await page.mouse.click(last!.x + 10, y);
+    await expect(editor(page)).toBeVisible();
+    await page.keyboard.type("Hi");
+    await page.keyboard.press("Escape");
+    expect(await harness<string>(page, "source()")).toBe(before + "\n\nHi");
+  });
+
+  test("Backspace at the start of a paragraph joins it to the previous one", async ({ page }) => {
+    const before = await harness<string>(page, "source()");
+    await block(page, 4).click();
+    await page.keyboard.press("Control+Home");
+    await page.keyboard.press("Backspace");
+    await expect(editor(page)).toHaveAttribute("data-line", "2");
+    await page.keyboard.type("|");
+    await page.keyboard.press("Escape");
+    const lines = before.split("\n");
+    lines.splice(2, 4, "First paragraph   |Second paragraph", "with two lines.");
+    expect(await harness<string>(page, "source()")).toBe(lines.join("\n"));
+    expect(await harness<number>(page, "undoDepth()")).toBe(2);
+  });
+
+  test("read-only closes the editor and opens nothing", async ({ page }) => {
+    await block(page, 2).click();
+    await expect(editor(page)).toBeVisible();
+    await harness(page, "readonly(true)");
+    await expect(editor(page)).toHaveCount(0);
+    await block(page, 2).click();
+    await expect(editor(page)).toHaveCount(0);
+    await harness(page, "readonly(false)");
+  });
+});
