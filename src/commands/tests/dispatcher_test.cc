@@ -143,7 +143,7 @@ TEST(Dispatcher, RegistersOnlyBuiltCommands) {
   Harness h;
   register_file_commands(h.dispatcher);
   register_fetch_page(h.dispatcher);
-  std::vector<std::string> expected = {"copy_file", "file_info", "file_mtime",  "make_dir",
+  std::vector<std::string> expected = {"copy_file", "fetch_page", "file_info", "file_mtime",  "make_dir",
                                        "move_file",  "path_exists", "read_bytes", "read_file", "rename_path",
                                        "reveal_path", "trash_path", "write_bytes", "write_file"};
   EXPECT_EQ(h.dispatcher.names(), expected);
