@@ -1,0 +1,233 @@
+// Menu command ids and what the page does with them: the command map
+// (`commandActions`), the handler registry (`commandHandlers`) and, in a
+// browser, the page's own shortcuts.
+import { MENU_SPEC } from "@/menus/menu-spec";
+import { parseMenuText, commandLines } from "@/menus/menu-text";
+import { documentThemes } from "@/render/document-themes";
+import { getSettings, setDocumentTheme, updateSettings } from "@/render/reading";
+import { getActiveEditCommit } from "./action-slots";
+import { docActions, getDocState, type SidePanel } from "./store";
+
+export { keyHint, formatChord, detectKeyPlatform, type KeyPlatform } from "@/menus/shortcuts";
+
+/** The Help menu's ids: the host may show them, the page never acts on them. */
+export const HELP_COMMAND_IDS: readonly string[] = ["help-quick-start", "help-markdown", "help-shortcuts"];
+
+/** Every command id of the menu text less the help ids (198). */
+export const commandIds: readonly string[] = commandLines(parseMenuText(MENU_SPEC))
+  .map((c) => c.id)
+  .filter((id) => !HELP_COMMAND_IDS.includes(id));
+
+const commandIdSet = new Set(commandIds);
+export function isCommandId(key: string): boolean {
+  return commandIdSet.has(key);
+}
+
+// ---- Handlers registered by views (the table editor) ------------------------
+
+/** Answers true when it acted on the id. */
+export type CommandHandler = (id: string) => boolean;
+
+export const commandHandlers = new Map<string, CommandHandler[]>();
+
+/** Adds a handler at the end of the id's list; answers the function that removes it. */
+export function registerCommandHandler(id: string, handler: CommandHandler): () => void {
+  const list = commandHandlers.get(id) ?? [];
+  commandHandlers.set(id, [...list, handler]);
+  return () => {
+    const now = commandHandlers.get(id) ?? [];
+    const rest = now.filter((h) => h !== handler);
+    if (rest.length) commandHandlers.set(id, rest);
+    else commandHandlers.delete(id);
+  };
+}
+
+/** Offers the id to its handlers in order; true when one acted. */
+export function runCommandHandlers(id: string): boolean {
+  for (const h of commandHandlers.get(id) ?? []) {
+    try {
+      if (h(id)) return true;
+    } catch {
+      // A failing view must not block the command map.
+    }
+  }
+  return false;
+}
+
+// ---- Targets of the command map ----------------------------------------------
+
+/**
+ * The actions the command map calls that live in other modules. Each module
+ * registers its own with `provideCommandTargets` when it loads:
+ * - document actions: newDocument, openFile, pasteAsNew, saveDocument, saveAs,
+ *   undoCommand, redoCommand, toggleSourceView;
+ * - PDF inspector: openInspector; exports and copies: exportHtml, exportDocx,
+ *   copyRich, copyMarkdown;
+ * - find and replace: findOrReplace.
+ * Until a target is registered its commands do nothing (toggleSourceView and
+ * openInspector have working defaults over the store).
+ */
+export interface CommandTargets {
+  newDocument(): unknown;
+  openFile(): unknown;
+  pasteAsNew(): unknown;
+  saveDocument(): unknown;
+  saveAs(): unknown;
+  openInspector(): unknown;
+  exportHtml(): unknown;
+  exportDocx(): unknown;
+  copyRich(): unknown;
+  copyMarkdown(): unknown;
+  undoCommand(): unknown;
+  redoCommand(): unknown;
+  findOrReplace(replace?: boolean): unknown;
+  toggleSourceView(): unknown;
+}
+
+function commitActiveEdit(): void {
+  getActiveEditCommit()?.();
+}
+
+const defaultTargets: Partial<CommandTargets> = {
+  toggleSourceView: () => {
+    commitActiveEdit();
+    docActions.view(getDocState().view === "canvas" ? "source" : "canvas");
+  },
+  openInspector: () => {
+    commitActiveEdit();
+    if (getDocState().screen === "doc") docActions.inspector(true);
+  },
+};
+
+const targets: Partial<CommandTargets> = { ...defaultTargets };
+
+export function provideCommandTargets(provided: Partial<CommandTargets>): void {
+  Object.assign(targets, provided);
+}
+
+function call<K extends keyof CommandTargets>(name: K, ...args: Parameters<CommandTargets[K]>): void {
+  const fn = targets[name] as ((...a: Parameters<CommandTargets[K]>) => unknown) | undefined;
+  if (!fn) return;
+  // The actions end every failure in a toast themselves; nothing escapes here.
+  void Promise.resolve()
+    .then(() => fn(...args))
+    .catch(() => undefined);
+}
+
+function toggleSide(panel: SidePanel): void {
+  docActions.side(getDocState().side === panel ? null : panel);
+}
+
+// ---- The command map ------------------------------------------------------
+
+export const commandActions: Readonly<Record<string, () => void>> = Object.freeze({
+  new: () => call("newDocument"),
+  open: () => call("openFile"),
+  "paste-new": () => call("pasteAsNew"),
+  save: () => call("saveDocument"),
+  "save-as": () => call("saveAs"),
+  "export-pdf": () => call("openInspector"),
+  inspector: () => call("openInspector"),
+  "export-html": () => call("exportHtml"),
+  "export-docx": () => call("exportDocx"),
+  "copy-rich": () => call("copyRich"),
+  "copy-markdown": () => call("copyMarkdown"),
+  undo: () => call("undoCommand"),
+  redo: () => call("redoCommand"),
+  find: () => call("findOrReplace", false),
+  replace: () => call("findOrReplace", true),
+  "focus-mode": () => updateSettings({ focus: !getSettings().focus }),
+  "typewriter-mode": () => updateSettings({ typewriter: !getSettings().typewriter }),
+  toolbar: () => updateSettings({ toolbar: !getSettings().toolbar }),
+  ...Object.fromEntries(documentThemes.map((t) => [`theme-${t.id}`, () => setDocumentTheme(t.id)])),
+  "toggle-source": () => call("toggleSourceView"),
+  "panel-outline": () => docActions.chapters(),
+  "panel-sources": () => toggleSide("sources"),
+  appearance: () => toggleSide("appearance"),
+});
+
+/**
+ * A "menu" event: views that registered for the id go first (the table
+ * editor answers its table commands and its own undo), then the command map.
+ * Ids with neither do nothing.
+ */
+export function runMenuCommand(id: string): void {
+  if (runCommandHandlers(id)) return;
+  commandActions[id]?.();
+}
+
+// ---- Browser shortcuts ----------------------------------------------------
+
+export interface BrowserShortcut {
+  key: string;
+  shift: boolean;
+  command: string;
+}
+
+/** ⌘ or Ctrl is always required. */
+export const browserShortcuts: readonly BrowserShortcut[] = [
+  { key: "s", shift: false, command: "save" },
+  { key: "s", shift: true, command: "save-as" },
+  { key: "o", shift: false, command: "open" },
+  { key: "p", shift: false, command: "export-pdf" },
+  { key: "/", shift: false, command: "toggle-source" },
+  { key: "c", shift: true, command: "copy-rich" },
+  { key: "o", shift: true, command: "panel-outline" },
+  { key: "u", shift: true, command: "panel-sources" },
+];
+
+export interface KeyLike {
+  key: string;
+  code: string;
+  metaKey: boolean;
+  ctrlKey: boolean;
+  altKey: boolean;
+  shiftKey: boolean;
+}
+
+export type KeyDecision =
+  | { kind: "command"; id: string }
+  | { kind: "find"; replace: boolean }
+  | { kind: "history"; redo: boolean };
+
+/** What a key press does in a browser; null leaves it to the page. */
+export function browserKeyDecision(e: KeyLike, ctx: { docShown: boolean; inEditor: boolean }): KeyDecision | null {
+  if (e.key === "F8") return { kind: "command", id: "focus-mode" };
+  if (e.key === "F9") return { kind: "command", id: "typewriter-mode" };
+  const mod = e.metaKey || e.ctrlKey;
+  if (mod && e.code === "KeyF" && ctx.docShown) return { kind: "find", replace: e.altKey };
+  if (!mod || e.altKey) return null;
+  const key = e.key.toLowerCase();
+  if (key === "z") return ctx.inEditor ? null : { kind: "history", redo: e.shiftKey };
+  const row = browserShortcuts.find((s) => s.key === key && s.shift === e.shiftKey);
+  return row ? { kind: "command", id: row.command } : null;
+}
+
+/** Inside a code editor, an input or a text area (the editor keeps its own undo). */
+export function isTextEditorTarget(el: Element | null): boolean {
+  if (!el) return false;
+  if (el.closest(".cm-editor")) return true;
+  const tag = el.tagName;
+  return tag === "INPUT" || tag === "TEXTAREA";
+}
+
+export function runKeyDecision(d: KeyDecision): void {
+  if (d.kind === "command") commandActions[d.id]?.();
+  else if (d.kind === "find") call("findOrReplace", d.replace);
+  else call(d.redo ? "redoCommand" : "undoCommand");
+}
+
+/** Installs the browser key handler (not in the embedded demo, not on the desktop). */
+export function installBrowserKeys(target: Window = window): () => void {
+  const onKey = (e: KeyboardEvent) => {
+    const d = browserKeyDecision(e, {
+      docShown: getDocState().screen === "doc",
+      inEditor: isTextEditorTarget(target.document.activeElement),
+    });
+    if (!d) return;
+    e.preventDefault();
+    runKeyDecision(d);
+  };
+  target.addEventListener("keydown", onKey);
+  return () => target.removeEventListener("keydown", onKey);
+}

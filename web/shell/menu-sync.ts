@@ -1,0 +1,94 @@
+// The desktop page's side of the native menu: "menu" events run the command
+// map, the check marks are reported whenever they change and on focus, and
+// Quit lets the page commit its open block and store its draft first.
+import { appTone, documentThemeFor, getSettings, subscribeSettings, subscribeTheme, type ReadingSettings } from "@/render/reading";
+import { syncLibraryEntry } from "@/library/store";
+import { getActiveEditCommit } from "./action-slots";
+import { runMenuCommand } from "./commands";
+import { desktopApi } from "./desktop-api";
+import { hostIpc } from "./host-ipc";
+import { getDocState, isDirty, subscribeDocState, type DocView } from "./store";
+
+/** The host asks every window before Quit; the page answers when it is safe. */
+export const BEFORE_QUIT_EVENT = "before-quit";
+export const QUIT_READY_EVENT = "quit-ready";
+
+/** The check items to show ticked, in the menu's report order. */
+export function menuCheckIds(settings: ReadingSettings, view: DocView, docTheme: string): string[] {
+  const on = [`theme-${docTheme}`];
+  if (view === "source") on.push("toggle-source");
+  if (settings.focus) on.push("focus-mode");
+  if (settings.typewriter) on.push("typewriter-mode");
+  if (settings.toolbar) on.push("toolbar");
+  return on;
+}
+
+function currentChecks(): string[] {
+  const settings = getSettings();
+  return menuCheckIds(settings, getDocState().view, documentThemeFor(settings, appTone()));
+}
+
+/**
+ * Reports the check marks at once, whenever they change and when the window
+ * gains focus (the menu bar is shared, so the focused window's marks win).
+ */
+export function startMenuStateSync(send: (ids: string[]) => unknown = (ids) => desktopApi.setMenuState(ids)): () => void {
+  let last = "";
+  const report = (force: boolean) => {
+    const ids = currentChecks();
+    const key = ids.join("&");
+    if (!force && key === last) return;
+    last = key;
+    void Promise.resolve()
+      .then(() => send(ids))
+      .catch(() => undefined);
+  };
+  report(true);
+  const onChange = () => report(false);
+  const onFocus = () => report(true);
+  const stops = [subscribeSettings(onChange), subscribeTheme(onChange), subscribeDocState(onChange)];
+  if (typeof window !== "undefined") window.addEventListener("focus", onFocus);
+  return () => {
+    for (const stop of stops) stop();
+    if (typeof window !== "undefined") window.removeEventListener("focus", onFocus);
+  };
+}
+
+/**
+ * Makes the page safe to quit: the block open in an editor is written into
+ * the document, the draft into the library, and the window's state (now
+ * counting that block) is reported before the host is told it may go on.
+ */
+export async function prepareForQuit(
+  report: () => Promise<unknown> = () =>
+    desktopApi.setWindowState({
+      path: getDocState().path,
+      dirty: isDirty(),
+      blank: getDocState().screen === "home",
+    }),
+): Promise<void> {
+  try {
+    getActiveEditCommit()?.();
+  } catch {
+    // Go on: the draft and the report still matter.
+  }
+  await syncLibraryEntry().catch(() => false);
+  await report().catch(() => undefined);
+}
+
+/** Desktop wiring of the menu for one window; answers the function that undoes it. */
+export function startMenuBridge(): () => void {
+  const ipc = hostIpc();
+  if (!ipc) return () => undefined;
+  const stops: (() => void)[] = [];
+  stops.push(ipc.listen("menu", (payload) => {
+    if (typeof payload === "string") runMenuCommand(payload);
+  }));
+  stops.push(ipc.listen(BEFORE_QUIT_EVENT, () => {
+    void prepareForQuit().finally(() => ipc.emit(QUIT_READY_EVENT, null).catch(() => undefined));
+  }));
+  stops.push(startMenuStateSync());
+  return () => {
+    for (const stop of stops) stop();
+  };
+}
