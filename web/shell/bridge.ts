@@ -55,6 +55,13 @@ function opened(name: string, path: string | null, handle: BrowserFileHandle | n
 
 // ---- Reading ---------------------------------------------------------------
 
+// Blob.text() drops a leading byte-order mark, so the mark is decoded by
+// hand to be noticed (and the file's `bom` known).
+async function fileText(file: Blob): Promise<string> {
+  if (typeof file.arrayBuffer !== "function") return file.text();
+  return new TextDecoder("utf-8", { ignoreBOM: true }).decode(await file.arrayBuffer());
+}
+
 export async function readPath(path: string): Promise<OpenedFile> {
   const answer = await host().invoke<{ text: string; mtime: number }>("read_file", { path });
   return opened(baseName(path), path, null, answer.mtime, decodeText(answer.text));
@@ -62,11 +69,11 @@ export async function readPath(path: string): Promise<OpenedFile> {
 
 export async function readHandle(handle: BrowserFileHandle): Promise<OpenedFile> {
   const file = await handle.getFile();
-  return opened(file.name, null, handle, file.lastModified, decodeText(await file.text()));
+  return opened(file.name, null, handle, file.lastModified, decodeText(await fileText(file)));
 }
 
 export async function readDroppedFile(file: File): Promise<OpenedFile> {
-  return opened(file.name, null, null, file.lastModified, decodeText(await file.text()));
+  return opened(file.name, null, null, file.lastModified, decodeText(await fileText(file)));
 }
 
 /** Reads a known file again; null when there is none or read permission was denied. */
