@@ -1,0 +1,159 @@
+// Injected at document start into the top frame of every document window.
+// It is the page's only way to the host: commands, events, the local-file
+// address form, and the replacements of alert/confirm and the link opener.
+// The per-run key never leaves this closure except inside messages, so a
+// frame or a page from elsewhere cannot forge a call.
+(function () {
+  "use strict";
+  const NAME = "@HOST_IPC_NAME@";
+  const KEY = "@KEY@";
+  const ORIGIN = "@APP_ORIGIN@";
+  const ASSET = "@ASSET_SCHEME@";
+  if (window.top !== window) return;
+  if (location.protocol + "//" + location.host !== ORIGIN) return;
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers.tolvane;
+  if (!channel || Object.prototype.hasOwnProperty.call(window, NAME)) return;
+  const post = channel.postMessage.bind(channel);
+
+  const reason = (e) =>
+    typeof e === "string" ? e : e && typeof e.message === "string" ? e.message : String(e);
+
+  function fromBase64(s) {
+    const bin = atob(s);
+    const out = new Uint8Array(bin.length);
+    for (let i = 0; i < bin.length; i++) out[i] = bin.charCodeAt(i);
+    return out;
+  }
+
+  // Host failures reject with the plain error text, never an Error object.
+  async function call(cmd, args) {
+    let text;
+    try {
+      text = JSON.stringify(args === undefined || args === null ? {} : args);
+    } catch (e) {
+      throw reason(e);
+    }
+    let reply;
+    try {
+      reply = await post({ key: KEY, cmd: String(cmd), args: text });
+    } catch (e) {
+      throw reason(e);
+    }
+    let env;
+    try {
+      env = JSON.parse(reply);
+    } catch (e) {
+      throw "Malformed answer from the host";
+    }
+    if (!env || env.ok !== true) throw String(env && env.error !== undefined ? env.error : "Host call failed");
+    if (typeof env.bytes === "string") return fromBase64(env.bytes);
+    return env.value;
+  }
+
+  const listeners = new Map();
+  function listen(event, handler) {
+    const name = String(event);
+    let set = listeners.get(name);
+    if (!set) {
+      set = new Set();
+      listeners.set(name, set);
+      call("shell:event.listen", { event: name }).catch(() => {});
+    }
+    const entry = { handler };
+    set.add(entry);
+    let active = true;
+    return () => {
+      if (!active) return;
+      active = false;
+      set.delete(entry);
+      if (set.size === 0 && listeners.get(name) === set) {
+        listeners.delete(name);
+        call("shell:event.unlisten", { event: name }).catch(() => {});
+      }
+    };
+  }
+
+  // Called by the host with the event name and the payload as JSON text.
+  function deliver(event, payloadJson) {
+    const set = listeners.get(String(event));
+    if (!set) return false;
+    let payload = null;
+    try {
+      payload = JSON.parse(payloadJson);
+    } catch (e) {
+      payload = null;
+    }
+    for (const entry of Array.from(set)) {
+      try {
+        entry.handler(payload);
+      } catch (e) {
+        setTimeout(() => {
+          throw e;
+        });
+      }
+    }
+    return true;
+  }
+
+  const api = Object.freeze({
+    invoke: (command, args) => call(command, args),
+    listen,
+    emit: (event, payload) =>
+      call("shell:event.emit", { event: String(event), payload: payload === undefined ? null : payload }).then(
+        () => undefined,
+      ),
+    convertFileSrc: (path) => ASSET + "://localhost/" + encodeURIComponent(String(path)),
+  });
+  Object.defineProperty(window, NAME, { value: api, enumerable: false, configurable: false, writable: false });
+  Object.defineProperty(window, NAME + "Deliver", {
+    value: deliver,
+    enumerable: false,
+    configurable: false,
+    writable: false,
+  });
+
+  // alert shows the message dialog without waiting; confirm answers a promise
+  // that callers must await (true exactly when OK was chosen).
+  window.alert = function (message) {
+    call("shell:dialog.message", { message: message === undefined ? "" : String(message) }).catch(() => {});
+  };
+  window.confirm = function (message) {
+    return call("shell:dialog.confirm", { message: message === undefined ? "" : String(message) }).then(
+      (v) => v === true,
+      () => false,
+    );
+  };
+
+  // Links meant for a new window, or clicked with Ctrl or Shift, go to the
+  // system's default handler instead of replacing the application page.
+  window.addEventListener("click", (ev) => {
+    if (ev.defaultPrevented || ev.button !== 0 || ev.metaKey || ev.altKey) return;
+    const path = typeof ev.composedPath === "function" ? ev.composedPath() : [];
+    let link = null;
+    for (const node of path) {
+      if (node && typeof node.nodeName === "string" && node.nodeName.toUpperCase() === "A") {
+        link = node;
+        break;
+      }
+    }
+    if (!link) return;
+    const raw = link.getAttribute("href");
+    if (!raw) return;
+    let href;
+    try {
+      href = new URL(raw, document.baseURI).href;
+    } catch (e) {
+      return;
+    }
+    let target = link.getAttribute("target");
+    if (!target) {
+      const base = document.querySelector("base");
+      target = base ? base.getAttribute("target") : null;
+    }
+    if (target !== "_blank" && !ev.ctrlKey && !ev.shiftKey) return;
+    if (!/^(https?|mailto|tel):/i.test(href)) return;
+    ev.preventDefault();
+    call("shell:opener.open_url", { url: href }).catch(() => {});
+  });
+})();

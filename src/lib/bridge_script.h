@@ -1,0 +1,14 @@
+// The page bridge injected into every document view, with this run's key.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tolvane::bridge {
+
+// Name of the injected object, read from web/shell/host-ipc.ts at build time.
+std::string_view object_name();
+
+std::string script(std::string_view key);
+
+}  // namespace tolvane::bridge
