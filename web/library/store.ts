@@ -22,3 +22,4 @@ export { syncLibraryEntry, DRAFT_NOT_STORED } from "./sync";
 export function useLibrary(): LibrarySnapshot {
   return useSyncExternalStore(subscribeLibrary, getLibrarySnapshot, () => EMPTY_SNAPSHOT);
 }
+export { startDraftAutosave, DRAFT_SAVE_DELAY_MS } from "./autosave";
