@@ -157,6 +157,8 @@ function unescapeCss(text: string): string {
     .replace(/\\(.)/g, "$1");
 }
 
+const EXTERNAL_URL_REF = /url\(\s*(?!['"]?\s*#)/i;
+
 const SVG_NS = "http://www.w3.org/2000/svg";
 const XLINK_NS = "http://www.w3.org/1999/xlink";
 
@@ -173,6 +175,15 @@ function blockIndirectFetches(root: DocumentFragment, policy: MediaPolicy): void
     for (const el of Array.from(root.querySelectorAll("[background]"))) el.removeAttribute("background");
     for (const el of Array.from(root.querySelectorAll("input"))) {
       if ((el.getAttribute("type") ?? "").toLowerCase() === "image" || el.hasAttribute("src")) el.remove();
+    }
+  }
+  // Any other attribute that names an outside resource through url(), such as
+  // SVG's fill, mask, filter, clip-path and marker references.
+  if (!policy.remoteImages) {
+    for (const el of Array.from(root.querySelectorAll("*"))) {
+      for (const a of Array.from(el.attributes)) {
+        if (a.name !== "style" && EXTERNAL_URL_REF.test(unescapeCss(a.value))) el.removeAttribute(a.name);
+      }
     }
   }
   // SVG references: only in-document (#id) and data: targets are kept; links stay links.

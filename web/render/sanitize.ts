@@ -83,7 +83,13 @@ export function sanitizeSvg(svg: string): string {
   if (hit !== undefined) return hit;
   const p = purify();
   if (!p) return "";
-  const frag = p.sanitize(svg, SVG_CONFIG) as DocumentFragment;
+  let frag: DocumentFragment | null;
+  try {
+    frag = p.sanitize(svg, SVG_CONFIG) as DocumentFragment | null;
+  } catch {
+    frag = null;
+  }
+  if (!frag) return "";
   // The drawing's style sheet may keep its rules but must not fetch anything.
   for (const style of Array.from(frag.querySelectorAll("style"))) {
     style.textContent = (style.textContent ?? "").replace(CSS_EXTERNAL, "none");
@@ -141,7 +147,13 @@ export function sanitizeHtml(html: string, policy: MediaPolicy, key?: string): s
   const p = purify();
   // Without a DOM there is no safe answer; the client renders it again.
   if (!p) return "";
-  const frag = p.sanitize(html, PURIFY_CONFIG) as DocumentFragment;
+  let frag: DocumentFragment | null;
+  try {
+    frag = p.sanitize(html, PURIFY_CONFIG) as DocumentFragment | null;
+  } catch {
+    frag = null; // DOMPurify refuses some trees outright: show nothing rather than fail
+  }
+  if (!frag) return "";
   applyMediaPolicy(frag, policy);
   applyLinks(frag);
   const cacheable = applyDiagrams(frag, policy);

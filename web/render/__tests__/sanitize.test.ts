@@ -107,11 +107,13 @@ describe("sanitizeHtml: media policy", () => {
       `<table background="http://e.test/t.png"><tr><td background="http://e.test/d.png">x</td></tr></table>`,
       `<input type="image" src="http://e.test/i.png">`,
       `<svg><image href="http://e.test/s.png"></image><filter><feImage href="http://e.test/f.png"></feImage></filter></svg>`,
+      `<svg><rect fill="url(https://e.test/f)" mask="url( 'http://e.test/m')"></rect><rect id="own" fill="url(#g)"></rect></svg>`,
       `<p style="color: red">kept</p>`,
     ].join("");
     const out = sanitizeHtml(html, off);
     expect(out).not.toMatch(/e\.test/);
     expect(dom(out).querySelector('p[style="color: red"]')).not.toBeNull();
+    expect(dom(out).querySelector("#own")!.getAttribute("fill")).toBe("url(#g)");
   });
 
   it("keeps a data image in SVG and in-document references", () => {

@@ -1,0 +1,87 @@
+import { describe, expect, it } from "vitest";
+import type { Block } from "../blocks";
+import { ProgressiveRender, type IdleScheduler } from "../progressive";
+
+function blocks(n: number, linesEach = 2): Block[] {
+  return Array.from({ length: n }, (_, i) => ({
+    key: `paragraph-${i}-0`,
+    kind: "paragraph" as const,
+    start: i * (linesEach + 1),
+    end: i * (linesEach + 1) + linesEach,
+    html: `<p>${i}</p>`,
+  }));
+}
+
+/** A scheduler whose clock moves 1 ms per render and whose idle work runs on demand. */
+function manual() {
+  let clock = 0;
+  const queue: (() => void)[] = [];
+  const s: IdleScheduler = {
+    request: (work) => queue.push(work),
+    cancel: () => queue.splice(0),
+    now: () => clock,
+  };
+  const render = (b: Block) => {
+    clock += 1;
+    return b.html.replace("p>", "p data-clean>");
+  };
+  return { s, render, runIdle: () => queue.shift()?.(), pending: () => queue.length };
+}
+
+describe("ProgressiveRender", () => {
+  it("renders the first screen at once and the rest in idle slices, ending with every block", () => {
+    const m = manual();
+    const doc = blocks(200);
+    const view = new ProgressiveRender(doc, m.render, { firstScreenLines: 30, sliceMs: 8 }, m.s);
+    expect(view.html(0)).toBe("<p data-clean>0</p>");
+    expect(view.html(9)).not.toBeNull(); // line 27 is still on the first screen
+    expect(view.html(199)).toBeNull();
+    let slices = 0;
+    let heard = 0;
+    view.subscribe(() => heard++);
+    while (m.pending()) {
+      m.runIdle();
+      slices++;
+    }
+    expect(view.done).toBe(true);
+    expect(slices).toBeGreaterThan(10);
+    expect(heard).toBe(slices);
+    doc.forEach((b, i) => expect(view.html(i)).toBe(m.render(b)));
+  });
+
+  it("starts at the block being read, then fills in the blocks above", () => {
+    const m = manual();
+    const view = new ProgressiveRender(blocks(100), m.render, { start: 50, firstScreenLines: 9, sliceMs: 0 }, m.s);
+    expect(view.html(50)).not.toBeNull();
+    expect(view.html(0)).toBeNull();
+    while (m.pending()) m.runIdle();
+    expect(view.html(0)).not.toBeNull();
+  });
+
+  it("makes a far block ready on demand, and finishes everything when asked", () => {
+    const m = manual();
+    const view = new ProgressiveRender(blocks(100), m.render, { firstScreenLines: 3, sliceMs: 0 }, m.s);
+    expect(view.ensure(80)).toBe("<p data-clean>80</p>");
+    const count = view.readyCount;
+    view.ensure(80);
+    expect(view.readyCount).toBe(count);
+    view.finish();
+    expect(view.done).toBe(true);
+    expect(m.pending()).toBe(0);
+  });
+
+  it("stops working once disposed", () => {
+    const m = manual();
+    const view = new ProgressiveRender(blocks(50), m.render, { firstScreenLines: 3, sliceMs: 0 }, m.s);
+    view.dispose();
+    while (m.pending()) m.runIdle();
+    expect(view.done).toBe(false);
+  });
+
+  it("handles an empty document", () => {
+    const m = manual();
+    const view = new ProgressiveRender([], m.render, {}, m.s);
+    expect(view.done).toBe(true);
+    expect(view.html(0)).toBeNull();
+  });
+});

@@ -1,0 +1,155 @@
+// Progressive rendering of a long document. Sanitising and mounting every
+// block of a 5,000-block draft before the first paint takes seconds, so the
+// blocks the reader sees come first (synchronously) and the rest follow in
+// idle time, a slice at a time. The final result is the same HTML per block;
+// only the moment it appears differs. Blocks already in the render cache cost
+// a lookup, so after an edit nearly everything is ready in the first slice.
+import type { Block } from "./blocks";
+
+export type RenderBlock = (block: Block) => string;
+
+export type ProgressiveOptions = {
+  /** The block to show first (e.g. where the document was last read); 0 by default. */
+  start?: number;
+  /** Source lines that fill the first screen with room to spare. */
+  firstScreenLines?: number;
+  /** Work per slice before yielding to the browser, in ms. */
+  sliceMs?: number;
+};
+
+export type IdleScheduler = {
+  request(work: () => void): unknown;
+  cancel(handle: unknown): void;
+  now(): number;
+};
+
+const DEFAULT_FIRST_LINES = 120;
+const DEFAULT_SLICE_MS = 8;
+
+export const browserScheduler: IdleScheduler = {
+  request(work) {
+    const w = typeof window !== "undefined" ? window : undefined;
+    if (w && typeof w.requestIdleCallback === "function") return { idle: w.requestIdleCallback(() => work(), { timeout: 50 }) };
+    return { timer: setTimeout(work, 0) };
+  },
+  cancel(handle) {
+    const h = handle as { idle?: number; timer?: ReturnType<typeof setTimeout> };
+    if (h.idle !== undefined) window.cancelIdleCallback(h.idle);
+    if (h.timer !== undefined) clearTimeout(h.timer);
+  },
+  now: () => (typeof performance !== "undefined" ? performance.now() : Date.now()),
+};
+
+/**
+ * One document's rendering in progress. `html(i)` is the block's sanitised
+ * HTML once ready, else null; `ensure(i)` makes a block ready now (jumps,
+ * focus, find); listeners hear each finished slice.
+ */
+export class ProgressiveRender {
+  private readonly out: (string | null)[];
+  private readonly order: number[];
+  private cursor = 0;
+  private handle: unknown = null;
+  private readonly listeners = new Set<() => void>();
+  private disposed = false;
+  readyCount = 0;
+
+  constructor(
+    private readonly blocks: readonly Block[],
+    private readonly render: RenderBlock,
+    private readonly opts: ProgressiveOptions = {},
+    private readonly scheduler: IdleScheduler = browserScheduler,
+  ) {
+    this.out = new Array<string | null>(blocks.length).fill(null);
+    const start = Math.min(Math.max(0, opts.start ?? 0), Math.max(0, blocks.length - 1));
+    // From the first visible block down, then the blocks above it.
+    this.order = [];
+    for (let i = start; i < blocks.length; i++) this.order.push(i);
+    for (let i = 0; i < start; i++) this.order.push(i);
+    this.firstScreen(start);
+    this.schedule();
+  }
+
+  get done(): boolean {
+    return this.readyCount === this.blocks.length;
+  }
+
+  html(index: number): string | null {
+    return this.out[index] ?? null;
+  }
+
+  /** Renders block `index` (and nothing else) at once when it is not ready yet. */
+  ensure(index: number): string | null {
+    if (index < 0 || index >= this.blocks.length) return null;
+    if (this.out[index] === null) this.renderOne(index);
+    return this.out[index];
+  }
+
+  /** Renders everything left now (exports, printing, find across the document). */
+  finish(): void {
+    while (this.cursor < this.order.length) this.step();
+    this.cancel();
+  }
+
+  subscribe(listener: () => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  dispose(): void {
+    this.disposed = true;
+    this.cancel();
+    this.listeners.clear();
+  }
+
+  private firstScreen(start: number): void {
+    const want = this.opts.firstScreenLines ?? DEFAULT_FIRST_LINES;
+    const first = this.blocks[start];
+    if (!first) return;
+    const top = first.start;
+    // Cache hits are nearly free: keep going while a slice's time lasts.
+    const t0 = this.scheduler.now();
+    const slice = this.opts.sliceMs ?? DEFAULT_SLICE_MS;
+    while (this.cursor < this.order.length) {
+      const i = this.order[this.cursor];
+      const inScreen = i >= start && this.blocks[i].start - top < want;
+      if (!inScreen && this.scheduler.now() - t0 >= slice) break;
+      this.step();
+    }
+  }
+
+  private step(): void {
+    const i = this.order[this.cursor++];
+    if (this.out[i] === null) this.renderOne(i);
+  }
+
+  private renderOne(i: number): void {
+    this.out[i] = this.render(this.blocks[i]);
+    this.readyCount++;
+  }
+
+  private schedule(): void {
+    if (this.disposed || this.cursor >= this.order.length || this.handle !== null) return;
+    this.handle = this.scheduler.request(() => {
+      this.handle = null;
+      if (this.disposed) return;
+      const t0 = this.scheduler.now();
+      const slice = this.opts.sliceMs ?? DEFAULT_SLICE_MS;
+      do this.step();
+      while (this.cursor < this.order.length && this.scheduler.now() - t0 < slice);
+      for (const l of [...this.listeners]) l();
+      this.schedule();
+    });
+  }
+
+  private cancel(): void {
+    if (this.handle !== null) this.scheduler.cancel(this.handle);
+    this.handle = null;
+  }
+}
+
+/** A rough height for a block not rendered yet, so the scroll bar hardly moves when it arrives. */
+export function pendingHeight(block: Pick<Block, "start" | "end" | "kind">): string {
+  const lines = Math.max(1, block.end - block.start);
+  return block.kind === "heading" ? "2.4em" : `${(lines * 1.65 + 1.15).toFixed(2)}em`;
+}
