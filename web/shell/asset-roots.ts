@@ -17,7 +17,7 @@ export function assetRoots(ipc: HostIpc): string[] {
   if (!homes.has(ipc)) {
     homes.set(ipc, null);
     ipc
-      .invoke<string>(SHELL_COMMANDS.homeDir)
+      .invoke<string>(SHELL_COMMANDS.resolveDirectory, { directory: "home" })
       .then((home) => {
         if (typeof home === "string" && home.startsWith("/") && home !== "/") homes.set(ipc, home);
       })

@@ -90,11 +90,11 @@ describe("clipboardToMarkdown", () => {
 
 describe("opening", () => {
   it("on the desktop, a file chosen while a document is shown opens in its own window, without a question", async () => {
-    desktop({ dialog_open: () => "/home/u/b.md", read_file: () => ({ text: "B", mtime: 1 }) });
+    desktop({ "shell:dialog.open": () => "/home/u/b.md", read_file: () => ({ text: "B", mtime: 1 }) });
     docActions.open(opened("/home/u/a.md"), "a");
     docActions.edit("unsaved");
     await openFile();
-    expect(calls.map((c) => c[0])).toEqual(["dialog_open", "read_file", "open_window"]);
+    expect(calls.map((c) => c[0])).toEqual(["shell:dialog.open", "read_file", "open_window"]);
     expect(calls[2][1]).toEqual({ path: "/home/u/b.md", fresh: false });
     expect(getDocState().source).toBe("unsaved");
   });
@@ -117,7 +117,7 @@ describe("opening", () => {
   });
 
   it("a file read failure from the host shows the generic error", async () => {
-    desktop({ dialog_open: () => "/gone.md", read_file: () => Promise.reject("No such file (os error 2)") });
+    desktop({ "shell:dialog.open": () => "/gone.md", read_file: () => Promise.reject("No such file (os error 2)") });
     await openFile();
     expect(toasts).toEqual([["Something went wrong.", "error"]]);
   });
@@ -188,13 +188,13 @@ describe("saving", () => {
     ["the file changed on disk since the last look", false, 150],
   ])("asks before overwriting when %s", async (_label, external, diskMtime) => {
     let answer = false;
-    desktop({ file_mtime: () => diskMtime, write_file: () => 300, dialog_message: () => answer });
+    desktop({ file_mtime: () => diskMtime, write_file: () => 300, "shell:dialog.confirm": () => answer });
     docActions.open(opened("/home/u/a.md"), "a");
     docActions.edit("mine");
     if (external) docActions.external("theirs", 150);
     expect(await saveDocument()).toBe(false);
     expect(calls.some((c) => c[0] === "write_file")).toBe(false);
-    const question = calls.find((c) => c[0] === "dialog_message")![1]!;
+    const question = calls.find((c) => c[0] === "shell:dialog.confirm")![1]!;
     expect(question.message).toBe("“a.md on disk” has changes that are not saved. Discard them?");
     answer = true;
     expect(await saveDocument()).toBe(true);
@@ -224,12 +224,12 @@ describe("saving", () => {
 
   it("save as on the desktop: cancel answers false; a path writes and lists the file", async () => {
     let target: string | null = null;
-    desktop({ dialog_save: () => target, write_file: () => 9 });
+    desktop({ "shell:dialog.save": () => target, write_file: () => 9 });
     docActions.create("# Plan", "Untitled", "d");
     expect(await saveAs()).toBe(false);
     target = "/home/u/plan.md";
     expect(await saveAs()).toBe(true);
-    expect(calls.find((c) => c[0] === "dialog_save")![1]).toMatchObject({ defaultPath: "plan.md" });
+    expect(calls.find((c) => c[0] === "shell:dialog.save")![1]).toMatchObject({ defaultPath: "plan.md" });
     await reloadLibrary();
     expect(getLibrarySnapshot().docs[0]).toMatchObject({ path: "/home/u/plan.md", text: null, name: "plan.md" });
   });

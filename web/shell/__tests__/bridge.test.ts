@@ -129,7 +129,7 @@ describe("resolveImage", () => {
   });
 
   it("the bridge uses the host's conversion and the home folder the host reports", async () => {
-    const host = fakeHost({ home_dir: () => "/srv/people/u" });
+    const host = fakeHost({ "shell:path.resolve_directory": () => "/srv/people/u" });
     installDesktop(host);
     docActions.create("---\ntypora-root-url: /srv/people/u/pics\n---\n");
     // The first call asks for the home folder; until it answers, only the usual
@@ -173,7 +173,7 @@ describe("desktop branch", () => {
 
   it("chooseFile opens one Markdown file or answers null when cancelled", async () => {
     let answer: unknown = null;
-    const host = fakeHost({ dialog_open: () => answer, read_file: () => ({ text: "x", mtime: 1 }) });
+    const host = fakeHost({ "shell:dialog.open": () => answer, read_file: () => ({ text: "x", mtime: 1 }) });
     installDesktop(host);
     expect(await chooseFile()).toBeNull();
     expect(host.calls[0][1]).toEqual({ multiple: false, filters: [{ name: "Markdown", extensions: ["md", "markdown", "mdown", "mkd", "mdx", "txt"] }] });
@@ -189,18 +189,18 @@ describe("desktop branch", () => {
     ["notes.TXT", "notes.TXT"],
     ["report.v2", "report.v2.md"],
   ])("chooseSaveTarget offers %j as %j", async (suggested, offered) => {
-    const host = fakeHost({ dialog_save: () => "/home/u/out/" + offered });
+    const host = fakeHost({ "shell:dialog.save": () => "/home/u/out/" + offered });
     installDesktop(host);
     expect(await chooseSaveTarget(suggested)).toEqual({ name: offered, path: "/home/u/out/" + offered, handle: null });
-    expect(host.calls[0]).toEqual(["dialog_save", { defaultPath: offered, filters: [{ name: "Markdown", extensions: ["md"] }] }]);
+    expect(host.calls[0]).toEqual(["shell:dialog.save", { defaultPath: offered, filters: [{ name: "Markdown", extensions: ["md"] }] }]);
   });
 
   it("writeFile answers the host's mtime; exportFile sends bytes as a list of integers", async () => {
-    const host = fakeHost({ write_file: () => 77, dialog_save: () => "/tmp/out.docx" });
+    const host = fakeHost({ write_file: () => 77, "shell:dialog.save": () => "/tmp/out.docx" });
     installDesktop(host);
     expect(await writeFile({ name: "a", path: "/tmp/a.md", handle: null }, "t\n")).toBe(77);
     expect(await exportFile("out.docx", new Uint8Array([0, 255, 7]), "application/x", "docx")).toBe("/tmp/out.docx");
-    expect(host.calls.at(-2)).toEqual(["dialog_save", { defaultPath: "out.docx", filters: [{ name: "DOCX", extensions: ["docx"] }] }]);
+    expect(host.calls.at(-2)).toEqual(["shell:dialog.save", { defaultPath: "out.docx", filters: [{ name: "DOCX", extensions: ["docx"] }] }]);
     expect(host.calls.at(-1)).toEqual(["write_bytes", { path: "/tmp/out.docx", bytes: [0, 255, 7] }]);
     expect(await exportFile("o.html", "<p>", "text/html", "html", "/tmp/o.html")).toBe("/tmp/o.html");
     expect(host.calls.at(-1)).toEqual(["write_file", { path: "/tmp/o.html", text: "<p>" }]);
@@ -214,10 +214,10 @@ describe("desktop branch", () => {
 
   it("confirmDiscard asks the message dialog and answers true only for Discard", async () => {
     let pressed = false;
-    const host = fakeHost({ dialog_message: () => pressed });
+    const host = fakeHost({ "shell:dialog.confirm": () => pressed });
     installDesktop(host);
     expect(await confirmDiscard("a.md")).toBe(false);
-    expect(host.calls[0]).toEqual(["dialog_message", {
+    expect(host.calls[0]).toEqual(["shell:dialog.confirm", {
       message: "“a.md” has changes that are not saved. Discard them?",
       title: "Unsaved changes", kind: "warning", okLabel: "Discard", cancelLabel: "Cancel",
     }]);
@@ -237,12 +237,12 @@ describe("desktop branch", () => {
     installDesktop(host);
     const seen: string[] = [];
     const stop = await onFileDrop((p) => seen.push(p));
-    host.handlers.get("file-drop")!({ paths: ["/a.md", "/b.md", "/c.md"] });
-    host.handlers.get("file-drop")!({ paths: [] });
-    host.handlers.get("file-drop")!(["/d.md"]);
+    host.handlers.get("window:file-drop")!({ paths: ["/a.md", "/b.md", "/c.md"] });
+    host.handlers.get("window:file-drop")!({ paths: [] });
+    host.handlers.get("window:file-drop")!(["/d.md"]);
     expect(seen).toEqual(["/a.md", "/d.md"]);
     stop();
-    expect(host.handlers.has("file-drop")).toBe(false);
+    expect(host.handlers.has("window:file-drop")).toBe(false);
   });
 
   it("close requests: one question at a time; true destroys the window", async () => {
@@ -254,24 +254,24 @@ describe("desktop branch", () => {
       asked++;
       return new Promise<boolean>((r) => (release = r));
     });
-    const fire = host.handlers.get("close-requested")!;
+    const fire = host.handlers.get("window:close-requested")!;
     fire(null);
     await Promise.resolve();
     fire(null);
     expect(asked).toBe(1);
     release(false);
     await new Promise((r) => setTimeout(r, 0));
-    expect(host.calls.some((c) => c[0] === "window_destroy")).toBe(false);
+    expect(host.calls.some((c) => c[0] === "shell:window.destroy")).toBe(false);
     fire(null);
     await Promise.resolve();
     release(true);
     await new Promise((r) => setTimeout(r, 0));
     expect(asked).toBe(2);
-    expect(host.calls.some((c) => c[0] === "window_destroy")).toBe(true);
+    expect(host.calls.some((c) => c[0] === "shell:window.destroy")).toBe(true);
   });
 
   it("setMenuState emits the payload with this window's label", async () => {
-    const host = fakeHost({ window_label: () => "doc-2" });
+    const host = fakeHost({ "shell:window.label": () => "doc-2" });
     installDesktop(host);
     await desktopApi.setMenuState(["theme-default"]);
     expect(host.emitted).toEqual([["menu-state", "window=doc-2&on=theme-default"]]);

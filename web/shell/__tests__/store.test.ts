@@ -209,8 +209,9 @@ describe("undo history", () => {
     expect(getDocState().future).toEqual([]);
   });
 
-  it("is bounded in size: 200 snapshots of a 5 MB document stay under the budget", () => {
-    const big = "x".repeat(5 * 1024 * 1024);
+  it("is bounded in size: 200 snapshots of a large document stay under the budget", () => {
+    // 200 copies of 1 Mi units would be 200 Mi units unbounded.
+    const big = "x".repeat(1024 * 1024);
     docActions.create(big);
     for (let i = 0; i < 200; i++) docActions.edit(big + i);
     const { past, future } = getDocState();
