@@ -5,6 +5,8 @@ import type { MouseEvent as ReactMouseEvent, PointerEvent as ReactPointerEvent, 
 import type { Block, ParsedDocument } from "@/render/blocks";
 import type { FootnoteEntry } from "@/check/rules";
 import { useSettings } from "@/render/reading";
+import { pendingHeight } from "@/render/progressive";
+import { useProgressiveBlocks } from "@/render/use-progressive";
 import { docActions, getDocState, useDocState } from "@/shell/store";
 import { setActiveEditCommit } from "@/shell/action-slots";
 import BlockEditor from "./BlockEditor";
@@ -54,7 +56,8 @@ function scrollToMiddle(element: Element): void {
 
 interface BlockViewProps {
   block: Block;
-  html: string;
+  /** Null while the block waits for its turn to render. */
+  html: string | null;
   linkCard: boolean;
   onClick: (event: ReactMouseEvent<HTMLDivElement>, key: string) => void;
 }
@@ -62,6 +65,18 @@ interface BlockViewProps {
 /** One rendered block; memoised so a commit re-renders only changed blocks. */
 const BlockView = memo(function BlockView({ block, html, linkCard, onClick }: BlockViewProps) {
   const handle = (event: ReactMouseEvent<HTMLDivElement>) => onClick(event, block.key);
+  if (html === null) {
+    return (
+      <div
+        className="tq-block"
+        data-kind={block.kind}
+        data-line={block.start}
+        data-pending=""
+        style={{ minHeight: pendingHeight(block) }}
+        onClick={handle}
+      />
+    );
+  }
   if (linkCard) {
     return (
       <div className="tq-block" data-kind={block.kind} data-line={block.start} onClick={handle}>
@@ -425,10 +440,22 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     );
   };
 
+  // Blocks render progressively; a block whose key was shown before keeps its
+  // HTML meanwhile, so a commit never flashes placeholders.
+  const progressive = useProgressiveBlocks(parsed.blocks, render);
+  const shown = useRef(new Map<string, string>());
+  const nextShown = new Map<string, string>();
+  const htmlAt = (index: number, block: Block): string | null => {
+    const html = progressive.html(index) ?? shown.current.get(block.key) ?? null;
+    if (html !== null) nextShown.set(block.key, html);
+    return html;
+  };
+
   const children: ReactNode[] = [];
   let placedEditor = false;
-  for (const block of parsed.blocks) {
+  for (const [index, block] of parsed.blocks.entries()) {
     if (block.kind === "definitions") continue;
+    const html = htmlAt(index, block);
     if (editing && editing.editor !== "note") {
       if (!placedEditor && block.end > editing.start) {
         children.push(editorFor(editing));
@@ -444,10 +471,13 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     const linkCard =
       previews && block.kind === "paragraph" && bareUrl(blockText(parsed.lines, block)) !== null;
     children.push(
-      <BlockView key={block.key} block={block} html={render(block)} linkCard={linkCard} onClick={onBlockClick} />,
+      <BlockView key={block.key} block={block} html={html} linkCard={linkCard} onClick={onBlockClick} />,
     );
   }
   if (editing && !placedEditor) children.push(editorFor(editing));
+  useEffect(() => {
+    shown.current = nextShown;
+  });
 
   return (
     <div

@@ -1,11 +1,10 @@
 "use client";
 
-import { useCallback, useEffect, useMemo, useState } from "react";
-import { parseDocument, type Block } from "@/render/blocks";
-import { checkDocument } from "@/check/rules";
-import { useSettings, updateSettings } from "@/render/reading";
+import { useEffect, useState } from "react";
+import { DocumentProvider } from "@/render/context";
+import { updateSettings } from "@/render/reading";
 import { docActions, getDocState, useDocState } from "@/shell/store";
-import CanvasView from "@/editor/CanvasView";
+import Canvas from "@/editor/Canvas";
 
 const FIXTURE = [
   "# Harness",
@@ -44,9 +43,7 @@ declare global {
 }
 
 export default function Harness() {
-  const source = useDocState((s) => s.source);
   const screen = useDocState((s) => s.screen);
-  const settings = useSettings();
   const [ready, setReady] = useState(false);
 
   useEffect(() => {
@@ -61,13 +58,9 @@ export default function Harness() {
     setReady(true);
   }, []);
 
-  const parsed = useMemo(() => parseDocument(source, { reading: settings }), [source, settings]);
-  const lint = useMemo(() => checkDocument(source), [source]);
-  const render = useCallback((block: Block) => block.html, []);
-
   return (
     <main className="tq-app" data-ready={ready ? "true" : "false"}>
-      {screen === "doc" ? <CanvasView parsed={parsed} lint={lint} render={render} /> : null}
+      <DocumentProvider>{screen === "doc" ? <Canvas /> : null}</DocumentProvider>
     </main>
   );
 }
