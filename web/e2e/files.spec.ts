@@ -102,6 +102,22 @@ test.describe("browser file handles", () => {
     expect(result.download).toBe("download");
   });
 
+  test("without pickers, a file input made for the call reads the chosen file", async ({ page }) => {
+    const chooserSeen = page.waitForEvent("filechooser");
+    const read = page.evaluate(async () => {
+      const win = window as unknown as Record<string, unknown>;
+      delete win.showOpenFilePicker;
+      const file = await window.__fileHarness.bridge.chooseFile();
+      return file && { name: file.name, text: file.text, bom: file.bom, lineEnding: file.lineEnding, path: file.path, handle: file.handle };
+    });
+    const chooser = await chooserSeen;
+    expect(chooser.isMultiple()).toBe(false);
+    const accept = await chooser.element().getAttribute("accept");
+    expect(accept).toBe(".md,.markdown,.mdown,.mkd,.mdx,.txt,text/markdown,text/plain");
+    await chooser.setFiles({ name: "dropped.md", mimeType: "text/markdown", buffer: Buffer.from("\uFEFF# Hi\r\n", "utf8") });
+    expect(await read).toEqual({ name: "dropped.md", text: "# Hi\n", bom: true, lineEnding: "crlf", path: null, handle: null });
+  });
+
   test("open, edit and save through a handle; a change by another program since the last look asks first", async ({ page }) => {
     const result = await page.evaluate(async () => {
       const { actions, store } = window.__fileHarness;
