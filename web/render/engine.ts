@@ -15,6 +15,7 @@ import hljs from "highlight.js/lib/common";
 import { envSettings, registerInlineRules } from "./inline-rules";
 import { getSettings, type ReadingSettings } from "./reading";
 import { diagramSource } from "./diagrams";
+import { footnoteTail } from "./footnote-tail";
 
 export { envSettings };
 
@@ -124,17 +125,41 @@ export function inlinePlainText(tokens: readonly EngineToken[] | null | undefine
   return out.trim();
 }
 
+// Typesetting and highlighting dominate the cost of a parse, and the page
+// parses the whole text again after every edit: remember recent results.
+const MEMO_LIMIT = 2000;
+
+function memo(): (key: string, make: () => string) => string {
+  const store = new Map<string, string>();
+  return (key, make) => {
+    let value = store.get(key);
+    if (value === undefined) {
+      value = make();
+      if (store.size >= MEMO_LIMIT) store.clear();
+      store.set(key, value);
+    }
+    return value;
+  };
+}
+
+let texMemo = memo();
+let highlightMemo = memo();
+
+/** Forgets remembered formulas and highlighting (benchmarks measure cold parses with it). */
+export function clearRenderMemo(): void {
+  texMemo = memo();
+  highlightMemo = memo();
+}
+
 export function renderTex(tex: string, display: boolean, env?: RenderEnv): string {
-  try {
-    return katex.renderToString(tex, {
-      displayMode: display,
-      throwOnError: false,
-      strict: "ignore",
-      output: env?.math === "mathml" ? "mathml" : "html",
-    });
-  } catch {
-    return `<code>${escapeHtml(tex)}</code>`;
-  }
+  const output = env?.math === "mathml" ? "mathml" : "html";
+  return texMemo(`${output}${display ? "D" : "I"}${tex}`, () => {
+    try {
+      return katex.renderToString(tex, { displayMode: display, throwOnError: false, strict: "ignore", output });
+    } catch {
+      return `<code>${escapeHtml(tex)}</code>`;
+    }
+  });
 }
 
 // ---------------------------------------------------------------------------
@@ -405,13 +430,14 @@ export function codeBlockHtml(html: string, language: string, env: RenderEnv): s
 }
 
 function highlightCode(content: string, language: string): string {
-  const escaped = escapeHtml(content);
-  if (!language || !hljs.getLanguage(language)) return escaped;
-  try {
-    return hljs.highlight(content, { language, ignoreIllegals: true }).value;
-  } catch {
-    return escaped;
-  }
+  if (!language || !hljs.getLanguage(language)) return escapeHtml(content);
+  return highlightMemo(`${language}\n${content}`, () => {
+    try {
+      return hljs.highlight(content, { language, ignoreIllegals: true }).value;
+    } catch {
+      return escapeHtml(content);
+    }
+  });
 }
 
 type Rule = NonNullable<Renderer["rules"][string]>;
@@ -444,6 +470,7 @@ const renderBlockquoteOpen: Rule = (tokens, idx, options, _env, self) => {
 // Set-up (the order fixes which rule runs first)
 
 md.use(footnote);
+md.core.ruler.at("footnote_tail", footnoteTail);
 md.use(frontMatter, () => {});
 md.use(taskLists, { enabled: true });
 md.use(texmath, { engine: katex, delimiters: ["dollars", "brackets"], katexOptions: { throwOnError: false } });

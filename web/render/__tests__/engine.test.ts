@@ -293,3 +293,22 @@ describe("small helpers", () => {
     expect(renderInlineMarkdown("*a* ==b==", env())).toBe("<em>a</em> <mark>b</mark>");
   });
 });
+
+describe("linear footnote tail", () => {
+  it("produces the published plug-in's output", async () => {
+    const { default: MarkdownIt } = await import("markdown-it");
+    const { default: footnote } = await import("markdown-it-footnote");
+    const { footnoteTail } = await import("@/render/footnote-tail");
+    const published = new MarkdownIt().use(footnote);
+    const ours = new MarkdownIt().use(footnote);
+    ours.core.ruler.at("footnote_tail", footnoteTail);
+    const docs = [
+      "a[^1] b[^1] c^[inline *note*]\n\n[^1]: first\n\n    para two\n\n[^unused]: never",
+      "x[^b] y[^a]\n\n[^a]: - list\n[^b]: > quote",
+      "no notes",
+      "[^x]: only a definition",
+      "a[^1]\n\n[^1]:",
+    ];
+    for (const doc of docs) expect(ours.render(doc)).toBe(published.render(doc));
+  });
+});

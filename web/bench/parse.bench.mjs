@@ -1,0 +1,104 @@
+// Prints how long the block model takes on a generated 1 MB draft compared
+// with a plain markdown-it render of the same text, cold (nothing remembered)
+// and for a re-parse. Run: node bench/parse.bench.mjs  (ROUNDS=n to change)
+import { createServer } from "vite";
+import { fileURLToPath } from "node:url";
+import MarkdownIt from "markdown-it";
+
+const root = fileURLToPath(new URL("..", import.meta.url));
+const server = await createServer({
+  configFile: false,
+  root,
+  logLevel: "error",
+  appType: "custom",
+  resolve: { alias: { "@": root } },
+  server: { middlewareMode: true, hmr: false, watch: null, ws: false },
+  optimizeDeps: { noDiscovery: true, include: [] },
+});
+
+try {
+  const { parseDocument } = await server.ssrLoadModule("/render/blocks.ts");
+  const { clearRenderMemo } = await server.ssrLoadModule("/render/engine.ts");
+  const { defaultSettings } = await server.ssrLoadModule("/render/reading.ts");
+
+  const text = generateDraft(1_000_000);
+  if (process.env.DUMP_DRAFT) (await import("node:fs")).writeFileSync(process.env.DUMP_DRAFT, text);
+  const reading = { ...defaultSettings };
+  const plain = new MarkdownIt({ html: true, linkify: true });
+  const blocks = parseDocument(text, { reading }).blocks.length;
+
+  // Interleaved rounds so that load from other processes hits all three alike;
+  // the minimum is the figure least disturbed by that load.
+  const rounds = Number(process.env.ROUNDS ?? 9);
+  const raw = [];
+  const cold = [];
+  const warm = [];
+  for (let i = 0; i < rounds; i++) {
+    raw.push(time(() => plain.render(text)));
+    clearRenderMemo();
+    cold.push(time(() => parseDocument(text, { reading: { ...reading } })));
+    warm.push(time(() => parseDocument(text, { reading: { ...reading } })));
+  }
+
+  console.log(`draft: ${(text.length / 1e6).toFixed(2)} MB, ${text.split("\n").length} lines, ${blocks} blocks, ${rounds} rounds`);
+  for (const [name, list] of [["markdown-it render", raw], ["parseDocument (cold)", cold], ["parseDocument (re-parse)", warm]]) {
+    console.log(`${name.padEnd(26)} min ${min(list).toFixed(0).padStart(6)} ms   median ${median(list).toFixed(0).padStart(6)} ms`);
+  }
+  console.log(`ratio cold / markdown-it:     min ${(min(cold) / min(raw)).toFixed(2)}x   median ${(median(cold) / median(raw)).toFixed(2)}x`);
+  console.log(`ratio re-parse / markdown-it: min ${(min(warm) / min(raw)).toFixed(2)}x   median ${(median(warm) / median(raw)).toFixed(2)}x`);
+  console.log("target: at most 1.5x");
+} finally {
+  await server.close();
+}
+
+function time(fn) {
+  const t0 = performance.now();
+  fn();
+  return performance.now() - t0;
+}
+
+function min(list) {
+  return Math.min(...list);
+}
+
+function median(list) {
+  const sorted = [...list].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+// A deterministic mix of the blocks a chat-assistant draft holds.
+function generateDraft(size) {
+  let seed = 12345;
+  const rand = (n) => {
+    seed = (seed * 1103515245 + 12345) & 0x7fffffff;
+    return seed % n;
+  };
+  const words = ["alpha", "beta", "gamma", "render", "block", "model", "quick", "brown", "fox", "lazy", "document", "engine"];
+  const sentence = (n) => Array.from({ length: n }, () => words[rand(words.length)]).join(" ");
+  let footnote = 0;
+  const makers = [
+    () => `${"#".repeat(1 + rand(3))} ${sentence(3)}`,
+    () => `${sentence(12)} with **bold**, *em*, \`code\` and [a link](https://example.com/${rand(999)}). ${sentence(10)}`,
+    () => `${sentence(8)} see https://example.org/page-${rand(99)} and ==marked== :smile: text.\n${sentence(9)}`,
+    () => Array.from({ length: 3 + rand(3) }, () => `- ${sentence(5)}`).join("\n"),
+    () => Array.from({ length: 3 }, (_, i) => `${i + 1}. [${rand(2) ? "x" : " "}] ${sentence(4)}`).join("\n"),
+    () => `| a | b | c |\n|---|---|---|\n` + Array.from({ length: 4 }, () => `| ${sentence(1)} | ${rand(100)} | ${sentence(2)} |`).join("\n"),
+    () => "```js\n" + Array.from({ length: 4 }, () => `const ${words[rand(12)]} = ${rand(100)}; // ${sentence(2)}`).join("\n") + "\n```",
+    () => `> ${sentence(10)}\n> ${sentence(8)}`,
+    () => `> [!note]\n> ${sentence(9)}`,
+    () => `$$\n\\frac{a_${rand(9)}}{b} + \\sum_{i=0}^{n} x_i\n$$`,
+    () => `${sentence(6)} with a formula $x^${rand(9)}$ and a note[^n${++footnote}].\n\n[^n${footnote}]: ${sentence(5)}`,
+    () => "---",
+    () => "```mermaid\ngraph TD\n  A[" + sentence(1) + "] --> B\n```",
+  ];
+  const weights = [8, 30, 12, 10, 4, 5, 6, 6, 2, 2, 3, 2, 1];
+  const pool = weights.flatMap((w, i) => Array(w).fill(i));
+  const parts = [];
+  let length = 0;
+  while (length < size) {
+    const part = makers[pool[rand(pool.length)]]();
+    parts.push(part);
+    length += part.length + 2;
+  }
+  return parts.join("\n\n") + "\n";
+}
