@@ -18,6 +18,7 @@ import {
   isSpace,
   parseFenceLine,
   parseFootnoteDef,
+  quoteMarkers,
   type FenceLine,
   type Range,
 } from "./scan";
@@ -617,19 +618,22 @@ function checkFootnotes(
   if (unresolved.length > 0) {
     // Only the engine knows every container a definition can sit in; a label
     // it resolves, and a reference it shows as code, must stay as written.
-    const engine: EngineFootnotes = engineFootnotes(text, lines.length);
-    for (const entry of entries.values()) {
-      if (entry.definition === null && engine.defined.has(entry.label)) {
-        const found = findDefinitionLine(lines, entry.label);
-        if (found) {
-          entry.definition = found.text;
-          entry.definitionLine = found.line;
-        } else {
-          entry.definition = "";
+    // Its parse costs more than the whole check, so it is asked only when a
+    // definition elsewhere or a code line could change the answer.
+    const candidates = definitionCandidates(lines);
+    const doubtful =
+      unresolved.some((r) => candidates.has(r.label) || indentedCode(lines[r.line])) || mightHoldLiteralBlocks(lines);
+    if (doubtful) {
+      const engine: EngineFootnotes = engineFootnotes(text, lines.length);
+      for (const entry of entries.values()) {
+        if (entry.definition === null && engine.defined.has(entry.label)) {
+          const found = candidates.get(entry.label);
+          entry.definition = found ? found.text : "";
+          entry.definitionLine = found ? found.line : null;
         }
       }
+      unresolved = unresolved.filter((r) => !engine.defined.has(r.label) && !engine.literal[r.line]);
     }
-    unresolved = unresolved.filter((r) => !engine.defined.has(r.label) && !engine.literal[r.line]);
   }
   const footnotes = [...entries.values()];
   if (unresolved.length === 0) return footnotes;
@@ -661,15 +665,53 @@ function checkFootnotes(
   return footnotes;
 }
 
-/** The first line anywhere in the text that starts a definition of the label. */
-function findDefinitionLine(lines: string[], label: string): { line: number; text: string } | null {
-  const needle = `[^${label}]:`;
-  for (let i = 0; i < lines.length; i++) {
-    const at = lines[i].indexOf(needle);
-    if (at === -1) continue;
-    let t = at + needle.length;
-    while (t < lines[i].length && isSpace(lines[i][t])) t++;
-    return { line: i, text: lines[i].slice(t) };
+/**
+ * Every "[^label]:" anywhere in the text, fenced lines included, with the
+ * first line and text after the colon. The engine can define no other label.
+ */
+function definitionCandidates(lines: string[]): Map<string, { line: number; text: string }> {
+  const found = new Map<string, { line: number; text: string }>();
+  lines.forEach((line, i) => {
+    if (!line.includes("]:")) return;
+    let at = line.indexOf("[^");
+    let stop = -1;
+    while (at !== -1) {
+      // The engine's label runs to the first "]" and holds no space.
+      if (stop < at + 2) {
+        stop = at + 2;
+        while (stop < line.length && line[stop] !== "]" && line[stop] !== " ") stop++;
+      }
+      if (stop > at + 2 && line[stop] === "]" && line[stop + 1] === ":") {
+        const label = line.slice(at + 2, stop);
+        if (!found.has(label)) {
+          let t = stop + 2;
+          while (t < line.length && isSpace(line[t])) t++;
+          found.set(label, { line: i, text: line.slice(t) });
+        }
+      }
+      at = line.indexOf("[^", at + 1);
+    }
+  });
+  return found;
+}
+
+/** Whether the line is indented four columns or more inside its quotes: it may be indented code. */
+function indentedCode(line: string): boolean {
+  const rest = line.slice(quoteMarkers(line).end);
+  let width = 0;
+  for (const ch of rest) {
+    if (ch === " ") width++;
+    else if (ch === "\t") width += 4 - (width % 4);
+    else break;
+    if (width >= 4) return true;
   }
-  return null;
+  return false;
+}
+
+const htmlStart = /^\s{0,3}<[A-Za-z/!?]/;
+
+/** Front matter at the top or raw HTML blocks anywhere: the engine shows their lines as written. */
+function mightHoldLiteralBlocks(lines: string[]): boolean {
+  if (lines[0].trimEnd() === "---") return true;
+  return lines.some((l) => l.includes("<") && htmlStart.test(l.slice(quoteMarkers(l).end)));
 }

@@ -159,49 +159,40 @@ export function isDividerRow(line: string): boolean {
  */
 export function blankCodeSpans(line: string): string {
   if (!line.includes("`")) return line;
-  const runs: Array<[number, number]> = [];
-  for (let i = 0; i < line.length; ) {
-    if (line[i] !== "`") {
-      i++;
+  const runPos: number[] = [];
+  const runLen: number[] = [];
+  for (let i = line.indexOf("`"); i !== -1; ) {
+    let j = i;
+    while (line.charCodeAt(j) === 96) j++;
+    runPos.push(i);
+    runLen.push(j - i);
+    i = line.indexOf("`", j);
+  }
+  // The next run of the same length after each run, found right to left.
+  const count = runPos.length;
+  const nextSame = new Int32Array(count).fill(-1);
+  const lastOfLen = new Map<number, number>();
+  for (let k = count - 1; k >= 0; k--) {
+    nextSame[k] = lastOfLen.get(runLen[k]) ?? -1;
+    lastOfLen.set(runLen[k], k);
+  }
+  const chunks: string[] = [];
+  let last = 0;
+  for (let k = 0; k < count; ) {
+    const close = nextSame[k];
+    if (close === -1) {
+      k++;
       continue;
     }
-    let j = i;
-    while (line[j] === "`") j++;
-    runs.push([i, j - i]);
-    i = j;
+    const start = runPos[k];
+    const end = runPos[close] + runLen[k];
+    chunks.push(line.slice(last, start), " ".repeat(end - start));
+    last = end;
+    k = close + 1;
   }
-  // Indexes of runs by length, with a cursor per length that only moves on.
-  const byLen = new Map<number, number[]>();
-  runs.forEach(([, len], k) => {
-    const list = byLen.get(len);
-    if (list) list.push(k);
-    else byLen.set(len, [k]);
-  });
-  const cursor = new Map<number, number>();
-  const spans: Range[] = [];
-  let k = 0;
-  while (k < runs.length) {
-    const [pos, len] = runs[k];
-    const list = byLen.get(len)!;
-    let c = cursor.get(len) ?? 0;
-    while (c < list.length && list[c] <= k) c++;
-    cursor.set(len, c);
-    if (c < list.length) {
-      const close = list[c];
-      spans.push([pos, runs[close][0] + len]);
-      k = close + 1;
-    } else {
-      k++;
-    }
-  }
-  if (spans.length === 0) return line;
-  let out = "";
-  let last = 0;
-  for (const [s, e] of spans) {
-    out += line.slice(last, s) + " ".repeat(e - s);
-    last = e;
-  }
-  return out + line.slice(last);
+  if (chunks.length === 0) return line;
+  chunks.push(line.slice(last));
+  return chunks.join("");
 }
 
 /** For each index, the first index at or after it whose character passes the test (or the length). */

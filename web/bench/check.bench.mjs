@@ -1,0 +1,113 @@
+// Prints how long the document check and the automatic repair take on a
+// generated 1 MB assistant draft, against markdown-it parsing the same text,
+// and the slowest of a set of adversarial 100,000-character lines.
+// Run: node bench/check.bench.mjs
+import { createServer } from "vite";
+import { fileURLToPath } from "node:url";
+import MarkdownIt from "markdown-it";
+
+const root = fileURLToPath(new URL("..", import.meta.url));
+const server = await createServer({
+  configFile: false,
+  root,
+  logLevel: "error",
+  appType: "custom",
+  resolve: { alias: { "@": root } },
+  server: { middlewareMode: true, hmr: false, watch: null },
+  optimizeDeps: { noDiscovery: true, include: [] },
+});
+
+try {
+  const { checkDocument } = await server.ssrLoadModule("/check/rules.ts");
+  const { repairDocument } = await server.ssrLoadModule("/check/repair.ts");
+  const md = new MarkdownIt({ html: true, linkify: true });
+
+  if (process.env.DUMP_DRAFT) (await import("node:fs")).writeFileSync(process.env.DUMP_DRAFT, generateDraft(1_000_000, true));
+  for (const [name, text] of [
+    ["damaged draft", generateDraft(1_000_000, true)],
+    ["clean draft", generateDraft(1_000_000, false)],
+  ]) {
+    const issues = checkDocument(text).issues.length;
+    const check = timeRuns(7, () => checkDocument(text));
+    const repair = timeRuns(7, () => repairDocument(text));
+    const parse = timeRuns(7, () => md.parse(text, {}));
+    console.log(`${name}: ${(text.length / 1e6).toFixed(2)} MB, ${text.split("\n").length} lines, ${issues} issues`);
+    console.log(`  checkDocument       median ${check.toFixed(1)} ms`);
+    console.log(`  repairDocument      median ${repair.toFixed(1)} ms (check included, every pass)`);
+    console.log(`  markdown-it parse   median ${parse.toFixed(1)} ms`);
+    console.log(`  ratio repair / parse: ${(repair / parse).toFixed(2)}x (target at most 0.5x)`);
+  }
+
+  const units = ["![a](", "|---", "[^", "【", "【1", "\uE200", "`", "``x", "![", " ", "> ```", "[oaicite:1", "| a ", "?utm_source=claude&", "cite"];
+  const rows = units.map((unit) => {
+    const line = unit.repeat(Math.ceil(100_000 / unit.length)).slice(0, 100_000);
+    const text = `| h | h |\n${line}\n${line}`;
+    return { unit, ms: timeRuns(3, () => repairDocument(text)) };
+  });
+  rows.sort((a, b) => b.ms - a.ms);
+  console.log("adversarial lines (two 100,000-character lines under a table header, repair with check):");
+  for (const r of rows.slice(0, 5)) console.log(`  ${JSON.stringify(r.unit).padEnd(24)} ${r.ms.toFixed(1)} ms`);
+  console.log(`worst: ${JSON.stringify(rows[0].unit)} ${rows[0].ms.toFixed(1)} ms`);
+} finally {
+  await server.close();
+}
+
+function timeRuns(count, fn) {
+  fn(); // warm-up
+  const times = [];
+  for (let i = 0; i < count; i++) {
+    const t0 = performance.now();
+    fn();
+    times.push(performance.now() - t0);
+  }
+  times.sort((a, b) => a - b);
+  return times[Math.floor(times.length / 2)];
+}
+
+// A deterministic mix of the blocks an assistant draft holds, with the usual
+// damage sprinkled in when asked.
+function generateDraft(size, damaged) {
+  // mulberry32: small, deterministic and well mixed in the low bits.
+  let seed = 424242;
+  const rand = (n) => {
+    seed = (seed + 0x6d2b79f5) | 0;
+    let t = Math.imul(seed ^ (seed >>> 15), 1 | seed);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return (((t ^ (t >>> 14)) >>> 0) % n);
+  };
+  const vocab = ["revenue", "growth", "quarter", "plan", "the", "and", "market", "team", "増加", "分析", "customer", "report"];
+  const sentence = () => {
+    const n = 6 + rand(12);
+    const w = [];
+    for (let i = 0; i < n; i++) w.push(vocab[rand(vocab.length)]);
+    return w.join(" ") + ".";
+  };
+  const clean = [
+    () => `## ${sentence()}`,
+    () => `${sentence()} ${sentence()} \`code [^x]\` [link](https://example.org/a?b=1) ${sentence()}`,
+    () => `- ${sentence()}\n- ${sentence()}\n  - ${sentence()}`,
+    () => `> ${sentence()}\n> ${sentence()}`,
+    () => "| a | b | c |\n|:--|:-:|--:|\n| 1 | 2 | 3 |\n| 4 | 5 | 6 |",
+    () => "```js\nconst a = 1; // 【4†source】\nconsole.log(a);\n```",
+    () => `${sentence()}[^1]`,
+  ];
+  const damage = [
+    () => `${sentence()} 【${rand(9)}†source】`,
+    () => `See [this](https://example.org/x?utm_source=chatgpt.com) and ${sentence()}`,
+    () => `${sentence()} [^missing${rand(50)}]`,
+    () => "| a | b |\n|---|\n| 1 | 2 |",
+    () => "| a | b |\n|---|---|\n| 1 | 2 | 3 |",
+    () => "![chart](sandbox:/mnt/data/chart.png)",
+    () => "```markdown\n# Inner\n```json\n{}\n```\nafter\n```",
+    () => `${sentence()}:contentReference[oaicite:${rand(9)}]{index=${rand(9)}}`,
+  ];
+  const parts = [];
+  let length = 0;
+  while (length < size) {
+    const piece = damaged && rand(6) === 0 ? damage[rand(damage.length)]() : clean[rand(clean.length)]();
+    parts.push(piece);
+    length += piece.length + 2;
+  }
+  parts.push("[^1]: The source.");
+  return parts.join("\n\n") + "\n";
+}
