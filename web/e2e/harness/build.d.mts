@@ -1,0 +1,2 @@
+export declare const harnessFile: string;
+export declare function buildHarness(): Promise<string>;
