@@ -103,6 +103,8 @@ void MenuEvents::quit_ready(const std::string& label) { window_gone(label); }
 void MenuEvents::window_gone(const std::string& label) {
   if (phase_ != Phase::Preparing) return;
   std::erase(waiting_, label);
+  // Windows closed since Quit began will never answer.
+  std::erase_if(waiting_, [this](const std::string& l) { return !host_.window_exists(l); });
   if (waiting_.empty()) quit_check();
 }
 
