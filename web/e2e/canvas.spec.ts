@@ -166,3 +166,101 @@ test.describe("canvas block editing", () => {
     await harness(page, "readonly(false)");
   });
 });
+
+test.describe("canvas edges, focus and front matter", () => {
+  test.beforeEach(async ({ page }) => open(page));
+
+  const load = async (page: Page, text: string) => {
+    await page.evaluate((t) => window.__canvasHarness!.load(t), text);
+    await expect(page.locator(".tq-canvas .tq-block").first()).toBeVisible();
+  };
+
+  test("a click puts the caret on the clicked character", async ({ page }) => {
+    await load(page, "Alpha beta gamma");
+    const word = block(page, 0).locator("p");
+    const box = (await word.boundingBox())!;
+    await page.mouse.click(box.x + 1, box.y + box.height / 2);
+    await page.keyboard.type("X");
+    await page.keyboard.press("Escape");
+    expect(await harness<string>(page, "source()")).toBe("XAlpha beta gamma");
+  });
+
+  test("moving the focus out of the editor with Tab commits it", async ({ page }) => {
+    await load(page, "One\n\nTwo");
+    await page.evaluate(() => document.body.appendChild(document.createElement("input")));
+    await block(page, 2).click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("!");
+    await page.keyboard.press("Tab");
+    await expect(editor(page)).toHaveCount(0);
+    expect(await harness<string>(page, "source()")).toBe("One\n\nTwo!");
+  });
+
+  test("ArrowUp in a code editor on the first block opens an empty paragraph above it", async ({ page }) => {
+    await load(page, "```\ncode\n```\n\nText");
+    await block(page, 0).click();
+    await page.keyboard.press("Control+Home");
+    await page.keyboard.press("ArrowUp");
+    await expect(editor(page)).toHaveAttribute("data-line", "0");
+    await expect(editor(page)).not.toContainText("code");
+    await page.keyboard.type("Above");
+    await page.keyboard.press("Escape");
+    expect(await harness<string>(page, "source()")).toBe("Above\n\n```\ncode\n```\n\nText");
+  });
+
+  test("Mod-Enter in a code editor commits and opens a paragraph below", async ({ page }) => {
+    await load(page, "```\ncode\n```\n\nText");
+    await block(page, 0).click();
+    await page.keyboard.press("Control+Enter");
+    await page.keyboard.type("Below");
+    await page.keyboard.press("Escape");
+    expect(await harness<string>(page, "source()")).toBe("```\ncode\n```\n\nBelow\n\nText");
+  });
+
+  test("insertions never land above front matter", async ({ page }) => {
+    const text = "---\ntitle: T\n---\n\nBody";
+    await load(page, text);
+    // ArrowUp at the top of the front matter keeps the caret there.
+    await block(page, 0).click();
+    await page.keyboard.press("Control+Home");
+    await page.keyboard.press("ArrowUp");
+    await expect(editor(page)).toHaveAttribute("data-line", "0");
+    await page.keyboard.press("Escape");
+    // A click in the space above the first block inserts after the front matter.
+    await page.evaluate(() => {
+      const article = document.querySelector(".tq-canvas article") as HTMLElement;
+      article.style.paddingTop = "60px";
+    });
+    const moved = (await block(page, 0).boundingBox())!;
+    await page.mouse.click(moved.x + 10, moved.y - 30);
+    await expect(editor(page)).toBeVisible();
+    await page.keyboard.type("Intro");
+    await page.keyboard.press("Escape");
+    expect(await harness<string>(page, "source()")).toBe("---\ntitle: T\n---\n\nIntro\n\nBody");
+  });
+
+  test("a focus request with edit opens the block; without edit it flashes", async ({ page }) => {
+    await load(page, "One\n\nTwo\n\nThree");
+    // Line 3 is the blank line after "Two": the next block is the target.
+    await page.evaluate(() => window.__canvasHarness!.focus(3, true));
+    await expect(editor(page)).toHaveAttribute("data-line", "4");
+    await page.keyboard.press("Escape");
+    await page.evaluate(() => window.__canvasHarness!.focus(99, false));
+    await expect(block(page, 4)).toHaveAttribute("data-flash", "");
+    await expect(block(page, 4)).not.toHaveAttribute("data-flash", "", { timeout: 3000 });
+  });
+
+  test("a block deleted whole takes one following blank line with it", async ({ page }) => {
+    await load(page, "A\n\nB\n\nC");
+    await block(page, 2).click();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.press("Delete");
+    await page.keyboard.press("Escape");
+    expect(await harness<string>(page, "source()")).toBe("A\n\nC");
+  });
+
+  test("an image that fails to load is marked broken", async ({ page }) => {
+    await load(page, "![x](/no-such-image.png)");
+    await expect(block(page, 0).locator("img")).toHaveAttribute("data-broken", "");
+  });
+});
