@@ -1,4 +1,5 @@
 import { describe, expect, test } from "vitest";
+import { repairDocument } from "./repair";
 import { appendCells, applyLineEdits, checkDocument, countPhrase, removeRanges, type CheckIssue } from "./rules";
 
 const doc = (...lines: string[]) => lines.join("\n");
@@ -279,8 +280,21 @@ describe("footnotes", () => {
     expect(checkDocument(text).footnotes[0].definition).not.toBeNull();
   });
 
-  test("references the engine shows as code are not removed", () => {
-    expect(rules(doc("para", "", "    code [^1]"))).toEqual([]);
+  test.each([
+    ["indented code", doc("para", "", "    code [^1]")],
+    ["raw HTML", doc("<div>", "see [^1]", "</div>")],
+    ["front matter", doc("---", "title: Notes [^1]", "---", "", "Text")],
+  ])("references the engine shows literally stay: %s", (_, text) => {
+    expect(rules(text)).toEqual([]);
+    expect(checkDocument(text).footnotes).toEqual([
+      { label: "1", line: expect.any(Number), definition: null, definitionLine: null, references: 1 },
+    ]);
+  });
+
+  test("a reference next to a literal block is still removed", () => {
+    expect(applyLineEdits("<br>\n\nlost [^1] ref", only("<br>\n\nlost [^1] ref", "citation-undefined").fix.edits)).toBe(
+      "<br>\n\nlost ref",
+    );
   });
 });
 
@@ -335,6 +349,7 @@ describe("long adversarial lines finish (a backtracking scan would time out)", (
       const line = unit.repeat(Math.ceil(100_000 / unit.length));
       for (const text of [line, `| a |\n${line}`, `${line}\n${line}x`]) {
         expect(() => checkDocument(text)).not.toThrow();
+        expect(() => repairDocument(text)).not.toThrow();
       }
     },
   );

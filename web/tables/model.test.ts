@@ -141,3 +141,20 @@ test("markdown-it renders the written table with the model's cells", () => {
     }),
   );
 });
+
+test("a table read with long rows renders every cell once written back", () => {
+  const word = fc.string({ unit: fc.constantFrom("a", "b", "q", "漢"), minLength: 1, maxLength: 4 });
+  const source = fc
+    .tuple(fc.integer({ min: 1, max: 3 }), fc.array(fc.array(word, { minLength: 1, maxLength: 6 }), { minLength: 1, maxLength: 4 }))
+    .map(([cols, rows]) => ({
+      text: ["| " + rows[0].join(" | ") + " |", "|" + "---|".repeat(cols), ...rows.slice(1).map((r) => r.join(" | "))].join("\n"),
+      cells: rows.flat(),
+    }));
+  fc.assert(
+    fc.property(source, ({ text, cells }) => {
+      const rendered = renderedCells(md.render(formatTable(parseTable(text)!))).flat();
+      // Every source cell is shown, in order, with only empty padding cells added.
+      expect(rendered.filter((c) => c !== "")).toEqual(cells);
+    }),
+  );
+});

@@ -81,11 +81,6 @@ export function cellAlignment(cell: string): Alignment {
 
 const delimiterCell = /^:?-+:?$/;
 
-/** True when every cell of the row is a divider cell (":---:", "---", ...). */
-export function isDelimiterCells(cells: string[]): boolean {
-  return cells.every((c) => delimiterCell.test(c.trim()));
-}
-
 /**
  * Reads a pipe table. The divider row decides whether the text is a table;
  * rows are read as they are. A row with more cells than the divider widens the
