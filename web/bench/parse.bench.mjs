@@ -27,8 +27,7 @@ try {
   const plain = new MarkdownIt({ html: true, linkify: true });
   const blocks = parseDocument(text, { reading }).blocks.length;
 
-  // Interleaved rounds so that load from other processes hits all three alike;
-  // the minimum is the figure least disturbed by that load.
+  // Interleaved rounds so that load from other processes hits all three alike.
   const rounds = Number(process.env.ROUNDS ?? 9);
   const raw = [];
   const cold = [];
@@ -42,7 +41,7 @@ try {
 
   console.log(`draft: ${(text.length / 1e6).toFixed(2)} MB, ${text.split("\n").length} lines, ${blocks} blocks, ${rounds} rounds`);
   for (const [name, list] of [["markdown-it render", raw], ["parseDocument (cold)", cold], ["parseDocument (re-parse)", warm]]) {
-    console.log(`${name.padEnd(26)} min ${min(list).toFixed(0).padStart(6)} ms   median ${median(list).toFixed(0).padStart(6)} ms`);
+    console.log(`${name.padEnd(26)} min ${min(list).toFixed(0).padStart(6)} ms   median ${median(list).toFixed(0).padStart(6)} ms (processor time)`);
   }
   console.log(`ratio cold / markdown-it:     min ${(min(cold) / min(raw)).toFixed(2)}x   median ${(median(cold) / median(raw)).toFixed(2)}x`);
   console.log(`ratio re-parse / markdown-it: min ${(min(warm) / min(raw)).toFixed(2)}x   median ${(median(warm) / median(raw)).toFixed(2)}x`);
@@ -51,10 +50,13 @@ try {
   await server.close();
 }
 
+// Processor time of this process rather than wall time: other processes on a
+// busy machine then disturb the figures far less.
 function time(fn) {
-  const t0 = performance.now();
+  const t0 = process.cpuUsage();
   fn();
-  return performance.now() - t0;
+  const used = process.cpuUsage(t0);
+  return (used.user + used.system) / 1000;
 }
 
 function min(list) {

@@ -93,11 +93,33 @@ function kindOf(token: Token, env: RenderEnv): BlockKind {
   return Object.prototype.hasOwnProperty.call(blockKinds, token.type) ? blockKinds[token.type] : "other";
 }
 
+const DJB2_START = 5381;
+
+// One step of djb2 over a piece of text: hashing pieces in turn equals hashing
+// their concatenation, without building it.
+function djb2Update(h: number, text: string): number {
+  for (let i = 0; i < text.length; i++) h = (Math.imul(h, 33) + text.charCodeAt(i)) | 0;
+  return h;
+}
+
+function base36(h: number): string {
+  return (h >>> 0).toString(36);
+}
+
 /** djb2 over UTF-16 code units, as an unsigned base-36 number. */
 export function djb2(text: string): string {
-  let h = 5381;
-  for (let i = 0; i < text.length; i++) h = (Math.imul(h, 33) + text.charCodeAt(i)) | 0;
-  return (h >>> 0).toString(36);
+  return base36(djb2Update(DJB2_START, text));
+}
+
+/** djb2 of lines [start, end) joined with "\n", then a NUL, then the HTML. */
+function blockHash(lines: readonly string[], start: number, end: number, html: string): string {
+  let h = DJB2_START;
+  for (let line = start; line < end; line++) {
+    if (line > start) h = (Math.imul(h, 33) + 10) | 0;
+    h = djb2Update(h, lines[line]);
+  }
+  h = Math.imul(h, 33) | 0; // the NUL separator
+  return base36(djb2Update(h, html));
 }
 
 function isBlank(line: string): boolean {
@@ -111,8 +133,8 @@ export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocume
   const tokens = parseMarkdown(source, env);
   const covered = new Uint8Array(lines.length);
   const counts = new Map<string, number>();
-  const keyFor = (kind: BlockKind, text: string): string => {
-    const prefix = `${kind}-${djb2(text)}`;
+  const keyFor = (kind: BlockKind, hash: string): string => {
+    const prefix = `${kind}-${hash}`;
     const n = counts.get(prefix) ?? 0;
     counts.set(prefix, n + 1);
     return `${prefix}-${n}`;
@@ -141,7 +163,7 @@ export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocume
     const html = renderTokens(slice, env);
 
     if (!first.map) {
-      blocks.push({ key: keyFor(kind, html), kind, start: lines.length, end: lines.length, html });
+      blocks.push({ key: keyFor(kind, djb2(html)), kind, start: lines.length, end: lines.length, html });
       continue;
     }
 
@@ -150,7 +172,7 @@ export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocume
     while (end > start + 1 && isBlank(lines[end - 1])) end--;
     covered.fill(1, start, Math.max(start, end));
 
-    const key = keyFor(kind, lines.slice(start, end).join("\n") + "\0" + html);
+    const key = keyFor(kind, blockHash(lines, start, end, html));
     const block: Block = { key, kind, start, end, html };
 
     // Body cells of a table carry no line range of their own; their row does.
@@ -188,7 +210,7 @@ export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocume
     }
     const text = lines.slice(start, end).join("\n");
     blocks.push({
-      key: keyFor("definitions", text),
+      key: keyFor("definitions", djb2(text)),
       kind: "definitions",
       start,
       end,

@@ -347,3 +347,19 @@ describe("drawing queue", () => {
     unsubscribe();
   });
 });
+
+describe("with the real library", () => {
+  afterEach(() => resetDiagrams());
+
+  it("loads it on first use and ends every job, drawn or failed", async () => {
+    resetDiagrams();
+    queueDiagram("graph TD\n  A --> B", "light");
+    queueDiagram("not a diagram at all", "light");
+    await diagramsIdle();
+    // jsdom cannot measure text, so a drawing may fail here; either way the job ends.
+    const drawn = cachedDiagram("graph TD\n  A --> B", "light");
+    expect(drawn === null || drawn.startsWith("<svg")).toBe(true);
+    expect(cachedDiagram("not a diagram at all", "light")).toBeNull();
+    expect(diagramsBusy()).toBe(false);
+  });
+});
