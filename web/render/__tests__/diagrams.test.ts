@@ -358,7 +358,7 @@ describe("with the real library", () => {
     await diagramsIdle();
     // jsdom cannot measure text, so a drawing may fail here; either way the job ends.
     const drawn = cachedDiagram("graph TD\n  A --> B", "light");
-    expect(drawn === null || drawn.startsWith("<svg")).toBe(true);
+    expect(drawn === null || (typeof drawn === "string" && drawn.startsWith("<svg"))).toBe(true);
     expect(cachedDiagram("not a diagram at all", "light")).toBeNull();
     expect(diagramsBusy()).toBe(false);
   });
