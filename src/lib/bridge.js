@@ -6,7 +6,7 @@
 (function () {
   "use strict";
   const NAME = "@HOST_IPC_NAME@";
-  const KEY = "@KEY@";
+  const KEY = "__TOLVANE_RUN_KEY__";
   const ORIGIN = "@APP_ORIGIN@";
   const ASSET = "@ASSET_SCHEME@";
   if (window.top !== window) return;
@@ -36,7 +36,7 @@
     }
     let reply;
     try {
-      reply = await post({ key: KEY, cmd: String(cmd), args: text });
+      reply = await post(JSON.stringify({ key: KEY, cmd: String(cmd), args: text }));
     } catch (e) {
       throw reason(e);
     }

@@ -74,19 +74,6 @@ struct PendingReply {
   }
 };
 
-std::string js_string_property(JSCValue* object, const char* name) {
-  if (!jsc_value_object_has_property(object, name)) return {};
-  JSCValue* v = jsc_value_object_get_property(object, name);
-  std::string out;
-  if (jsc_value_is_string(v)) {
-    char* s = jsc_value_to_string(v);
-    out = s ? s : "";
-    g_free(s);
-  }
-  g_object_unref(v);
-  return out;
-}
-
 bool same_key(const std::string& a, const std::string& b) {
   if (a.size() != b.size() || a.empty()) return false;
   unsigned char diff = 0;
@@ -331,13 +318,22 @@ gboolean GtkPlatform::on_message(WebKitUserContentManager* manager, JSCValue* me
   // Only a document view on the app origin, holding this run's key, may call.
   const char* uri = v ? webkit_web_view_get_uri(v->view) : nullptr;
   bool on_origin = uri && std::string_view(uri).rfind(app_prefix(), 0) == 0;
-  if (!v || !on_origin || !jsc_value_is_object(message) ||
-      !same_key(js_string_property(message, "key"), p->options_.key)) {
+  nlohmann::json call;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    call = nlohmann::json::parse(text ? text : "", nullptr, false);
+    g_free(text);
+  }
+  auto field = [&](const char* key) {
+    auto it = call.is_object() ? call.find(key) : call.end();
+    return it != call.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  if (!v || !on_origin || !same_key(field("key"), p->options_.key)) {
     webkit_script_message_reply_return_error_message(reply, "Refused");
     return TRUE;
   }
-  std::string name = js_string_property(message, "cmd");
-  std::string args = js_string_property(message, "args");
+  std::string name = field("cmd");
+  std::string args = field("args");
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
   if (!p->call_handler_) return TRUE;
   p->call_handler_(v->label, name, args.empty() ? "{}" : args, [pending](std::string envelope) {

@@ -1,0 +1,74 @@
+"""A few lines of WebDriver over urllib, enough to drive the real program
+through WebKitWebDriver (the program allows automation only when the test
+sets TOLVANE_AUTOMATION=1)."""
+import json
+import os
+import socket
+import subprocess
+import time
+import urllib.request
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class Driver:
+    def __init__(self, binary, args=(), env=None):
+        self.port = free_port()
+        environ = dict(os.environ)
+        environ["TOLVANE_AUTOMATION"] = "1"
+        environ.update(env or {})
+        self.proc = subprocess.Popen(
+            ["WebKitWebDriver", f"--port={self.port}"], env=environ,
+            stdout=subprocess.DEVNULL, stderr=None if os.environ.get("TOLVANE_TEST_VERBOSE") else subprocess.DEVNULL)
+        self.base = f"http://127.0.0.1:{self.port}"
+        deadline = time.time() + 20
+        while True:
+            try:
+                self._req("GET", "/status")
+                break
+            except OSError:
+                if time.time() > deadline:
+                    raise
+                time.sleep(0.1)
+        caps = {"capabilities": {"alwaysMatch": {
+            "browserName": "tolvane",
+            "webkitgtk:browserOptions": {"binary": binary, "args": list(args)},
+        }}}
+        self.session = self._req("POST", "/session", caps)["value"]["sessionId"]
+
+    def _req(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        req = urllib.request.Request(self.base + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json"})
+        with urllib.request.urlopen(req, timeout=60) as r:
+            return json.loads(r.read() or b"null")
+
+    def cmd(self, method, path, body=None):
+        return self._req(method, f"/session/{self.session}{path}", body)["value"]
+
+    def get(self, url):
+        return self.cmd("POST", "/url", {"url": url})
+
+    def script(self, source, *args):
+        return self.cmd("POST", "/execute/sync", {"script": source, "args": list(args)})
+
+    def script_async(self, source, *args):
+        return self.cmd("POST", "/execute/async", {"script": source, "args": list(args)})
+
+    def title(self):
+        return self.cmd("GET", "/title")
+
+    def close(self):
+        try:
+            self._req("DELETE", f"/session/{self.session}")
+        except Exception:
+            pass
+        self.proc.terminate()
+        try:
+            self.proc.wait(5)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()

@@ -1,0 +1,42 @@
+#include "lib/text.h"
+
+#include <gtest/gtest.h>
+
+namespace tolvane::text {
+namespace {
+
+TEST(Utf8Lossy, ReplacesEachBrokenSequenceOnceAsTextDecoderDoes) {
+  struct Case { std::string in, out; };
+  const std::string R = "\xEF\xBF\xBD";
+  const Case cases[] = {
+      {"plain", "plain"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"a\xFF" "b", "a" + R + "b"},
+      {"\xE2\x82", R},                       // truncated three-byte sequence: one mark
+      {"\xE2\x82" "x", R + "x"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      {"\xED\xA0\x80", R + R + R},           // surrogate half: each byte stands alone
+      {"\xC0\xAF", R + R},                    // overlong form
+      {"\xF4\x90\x80\x80", R + R + R + R},    // above U+10FFFF
+  };
+  for (const Case& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
+}
+
+TEST(PercentDecode, DecodesEscapesAndKeepsMalformedOnes) {
+  EXPECT_EQ(percent_decode("a%20b%2Fc"), "a b/c");
+  EXPECT_EQ(percent_decode("100%"), "100%");
+  EXPECT_EQ(percent_decode("%zz%4"), "%zz%4");
+  EXPECT_EQ(percent_decode("%00"), std::string(1, '\0'));
+}
+
+TEST(Base64AndKeys, EncodeAndAreRandom) {
+  std::vector<std::uint8_t> bytes = {'f', 'o', 'o', 'b', 'a'};
+  EXPECT_EQ(base64(bytes), "Zm9vYmE=");
+  EXPECT_EQ(base64({}), "");
+  std::string a = random_key(), b = random_key();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_NE(a, b);
+}
+
+}  // namespace
+}  // namespace tolvane::text
