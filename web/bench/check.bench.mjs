@@ -38,6 +38,13 @@ try {
     console.log(`  ratio repair / parse: ${(repair / parse).toFixed(2)}x (target at most 0.5x)`);
   }
 
+  console.log("repair time by size (damaged drafts; linear growth keeps ms/MB flat):");
+  for (const size of [250_000, 500_000, 1_000_000, 2_000_000]) {
+    const text = generateDraft(size, true);
+    const ms = timeRuns(3, () => repairDocument(text));
+    console.log(`  ${(text.length / 1e6).toFixed(2)} MB  ${ms.toFixed(1)} ms  ${(ms / (text.length / 1e6)).toFixed(1)} ms/MB`);
+  }
+
   const units = ["![a](", "|---", "[^", "【", "【1", "\uE200", "`", "``x", "![", " ", "> ```", "[oaicite:1", "| a ", "?utm_source=claude&", "cite"];
   const rows = units.map((unit) => {
     const line = unit.repeat(Math.ceil(100_000 / unit.length)).slice(0, 100_000);

@@ -164,6 +164,13 @@ describe("tables", () => {
     expect(rules(doc("| a | b | c |", "|---|---|---|", "| 1 |", "| 1 |", "| 1 | 2 | 3 |"))).toEqual([]);
   });
 
+  test.each(["- a | b | c", "> a | b | c", "## a | b | c", "1. a | b | c", "    a | b | c", "<td>a | b | c</td>"])(
+    "a line that opens another block ends the body: %j",
+    (line) => {
+      expect(rules(doc("| a | b |", "|---|---|", "| 1 | 2 |", line))).toEqual([]);
+    },
+  );
+
   test("the broken-table detail counts cells", () => {
     const issue = only(doc("a | b", "|---|"), "table-broken");
     expect(issue.detail).toBe(

@@ -7,6 +7,7 @@ import { engineFootnotes, type EngineFootnotes } from "./engine-footnotes";
 import {
   blankCodeSpans,
   closingPrefix,
+  endsTableBody,
   fenceContainer,
   findCitationMarkers,
   findFootnoteRefs,
@@ -518,7 +519,11 @@ function checkTables(lines: string[], fenced: Uint8Array, record: Recorder): voi
     const h = header.length;
     const body: number[] = [];
     let j = i + 2;
-    while (j < lines.length && !fenced[j] && !isBlank(lines[j]) && lines[j].includes("|")) body.push(j++);
+    // The renderer also ends the body at a line that opens another block;
+    // padding such a line would write pipes into a list item or a heading.
+    while (j < lines.length && !fenced[j] && !isBlank(lines[j]) && lines[j].includes("|") && !endsTableBody(lines[j])) {
+      body.push(j++);
+    }
     const counts = body.map((b) => splitTableRow(lines[b]).length);
 
     if (divider.length !== h) {

@@ -130,6 +130,43 @@ export function closingPrefix(opener: string, fence: FenceLine): string {
   return fence.prefix.slice(0, quote.end) + fence.prefix.slice(quote.end).replace(/[^\s]/g, " ");
 }
 
+const thematicBreak = /^ {0,3}(?:(?:-[ \t]*){3,}|(?:\*[ \t]*){3,}|(?:_[ \t]*){3,})$/;
+const htmlBlockStart = /^ {0,3}<[A-Za-z/!?]/;
+
+/**
+ * Whether the line opens a block that ends a table body in the renderer: a
+ * quote, heading, fence, list item, thematic break or HTML block, or an
+ * indentation of four columns (code).
+ */
+export function endsTableBody(line: string): boolean {
+  let i = 0;
+  let width = 0;
+  while (line[i] === " " || line[i] === "\t") {
+    width += line[i] === "\t" ? 4 - (width % 4) : 1;
+    i++;
+  }
+  if (width >= 4) return true;
+  const ch = line[i];
+  if (ch === ">") return true;
+  if (ch === "#") {
+    let j = i;
+    while (line[j] === "#") j++;
+    if (j - i <= 6 && (j === line.length || line[j] === " " || line[j] === "\t")) return true;
+  }
+  if (ch === "<" && htmlBlockStart.test(line)) return true;
+  if ((ch === "`" || ch === "~") && line.startsWith(ch.repeat(3), i)) return true;
+  if (ch === "-" || ch === "*" || ch === "+" || ch === "_") {
+    if (ch !== "_" && (i + 1 === line.length || line[i + 1] === " " || line[i + 1] === "\t")) return true;
+    if (!line.includes("|") && thematicBreak.test(line)) return true;
+  }
+  if (ch !== undefined && ch >= "0" && ch <= "9") {
+    let j = i;
+    while (j < line.length && j - i < 9 && line[j] >= "0" && line[j] <= "9") j++;
+    if ((line[j] === "." || line[j] === ")") && (j + 1 === line.length || line[j + 1] === " " || line[j + 1] === "\t")) return true;
+  }
+  return false;
+}
+
 /** `^#{1,6}\s` without a pattern engine. */
 export function isHeadingLine(line: string): boolean {
   let i = 0;
