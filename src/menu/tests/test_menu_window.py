@@ -1,0 +1,157 @@
+"""The menu bar in the real program under Xvfb: keys reach the focused
+window only, a key the page handles never also fires the menu, check marks
+follow the page's reports, and Quit waits for the pages and asks about
+unsaved changes.
+
+usage: test_menu_window.py TOLVANE_BINARY INTEGRATION_DIR
+"""
+import re
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, sys.argv[2])
+from webdriver import Driver  # noqa: E402
+
+APP_PATH = "/io/tolvane/Tolvane"
+failures = []
+
+
+def check(cond, what):
+    print(("ok   " if cond else "FAIL ") + what, flush=True)
+    if not cond:
+        failures.append(what)
+
+
+def run(*args):
+    return subprocess.run(list(args), capture_output=True, text=True)
+
+
+def xwin(title, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        ids = run("xdotool", "search", "--name", "^" + re.escape(title) + "$").stdout.split()
+        if ids:
+            return ids[-1]
+        time.sleep(0.1)
+    return None
+
+
+def app_bus_name():
+    names = run("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.ListNames").stdout
+    for name in re.findall(r"'(:[0-9.]+)'", names):
+        if run("gdbus", "call", "--session", "--dest", name, "--object-path", APP_PATH, "--method",
+               "org.gtk.Actions.Describe", "cmd-toolbar").returncode == 0:
+            return name
+    return None
+
+
+def tick(bus, action):
+    out = run("gdbus", "call", "--session", "--dest", bus, "--object-path", APP_PATH, "--method",
+              "org.gtk.Actions.Describe", action).stdout
+    return "<true>" in out
+
+
+def wait_for(pred, timeout=5.0):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if pred():
+            return True
+        time.sleep(0.1)
+    return pred()
+
+
+PAGE_SETUP = """
+const [title, done] = arguments;
+window.__menu = []; window.__keys = []; window.__quit = 0;
+window.__tolvaneHost.listen("menu", (id) => window.__menu.push(id));
+window.__tolvaneHost.listen("before-quit", () => { window.__quit++; });
+// An editor that owns Ctrl+B, as the block editors do.
+window.addEventListener("keydown", (e) => {
+  if (e.ctrlKey && e.key === "b") { e.preventDefault(); window.__keys.push("b"); }
+}, true);
+window.__tolvaneHost.invoke("shell:window.set_title", {title})
+  .then(() => window.__tolvaneHost.invoke("shell:window.label", {}))
+  .then(done);
+"""
+
+
+def main():
+    binary = sys.argv[1]
+    d = Driver(binary)
+    try:
+        time.sleep(1.5)
+        handles = d.cmd("GET", "/window/handles")
+        check(len(handles) >= 2, "two document windows")
+        labels, wins = {}, {}
+        for i, h in enumerate(handles[:2]):
+            d.cmd("POST", "/window", {"handle": h})
+            name = f"menu-test-{i}"
+            labels[h] = d.script_async(PAGE_SETUP, name)
+            wins[h] = xwin(name)
+        a, b = handles[0], handles[1]
+        check(all(wins.values()), "both windows found by title")
+
+        def menu_log(h):
+            d.cmd("POST", "/window", {"handle": h})
+            return d.script("return window.__menu.slice()")
+
+        # Ctrl+S goes to the focused window only.
+        run("xdotool", "windowfocus", "--sync", wins[b])
+        time.sleep(0.3)
+        run("xdotool", "key", "ctrl+s")
+        check(wait_for(lambda: menu_log(b) == ["save"]), "Ctrl+S reaches the focused window")
+        check(menu_log(a) == [], "Ctrl+S never reaches the window in the background")
+
+        # A key the page handles never also fires the menu's accelerator.
+        run("xdotool", "key", "ctrl+b")
+        time.sleep(0.5)
+        d.cmd("POST", "/window", {"handle": b})
+        check(d.script("return window.__keys.slice()") == ["b"], "the page saw Ctrl+B")
+        check("bold" not in menu_log(b), "Ctrl+B handled by the page did not fire Bold")
+
+        # Check marks follow the page's reports; the page cannot speak for another window.
+        bus = app_bus_name()
+        check(bus is not None, "the application's actions are on the session bus")
+        check(not tick(bus, "cmd-toolbar") and not tick(bus, "cmd-theme-default"),
+              "no check item is ticked before the first report")
+        d.cmd("POST", "/window", {"handle": b})
+        d.script("window.__tolvaneHost.emit('menu-state', 'window=main&on=toolbar&on=theme-night&on=always-on-top')")
+        check(wait_for(lambda: tick(bus, "cmd-toolbar") and tick(bus, "cmd-theme-night")),
+              "menu-state ticks the listed items")
+        check(not tick(bus, "cmd-always-on-top"), "always-on-top follows the sending window, not the list")
+        d.script("window.__tolvaneHost.emit('menu-state', 'window=main&on=theme-default')")
+        check(wait_for(lambda: not tick(bus, "cmd-toolbar") and tick(bus, "cmd-theme-default")),
+              "the next report clears what it does not list")
+
+        # Quit with an unsaved window: every page hears before-quit, then the question shows.
+        d.script("return window.__tolvaneHost.invoke('set_window_state', {path: null, dirty: true, blank: false})")
+        run("xdotool", "key", "ctrl+q")
+        check(wait_for(lambda: d.script("return window.__quit") == 1), "the page is asked to get ready for Quit")
+        question = xwin("Quit anyway?", timeout=6)
+        check(question is not None, "Quit asks about unsaved changes")
+        if question:
+            run("xdotool", "windowfocus", "--sync", question)
+            run("xdotool", "key", "Escape")
+            time.sleep(0.5)
+            check(d.title() is not None, "Cancel keeps the program running")
+        # Nothing unsaved, and the pages answer at once: Quit ends the program.
+        d.script("window.__tolvaneHost.invoke('set_window_state', {path: null, dirty: false, blank: true})")
+        for h in handles[:2]:
+            d.cmd("POST", "/window", {"handle": h})
+            d.script("window.__tolvaneHost.listen('before-quit', () => window.__tolvaneHost.emit('quit-ready', null))")
+        run("xdotool", "windowfocus", "--sync", wins[b])
+        started = time.time()
+        run("xdotool", "key", "ctrl+q")
+        gone = wait_for(lambda: xwin("menu-test-0", timeout=0.2) is None, timeout=6)
+        check(gone, "Quit without unsaved changes ends the program")
+        check(time.time() - started < 1.9, "ready pages let Quit go on before the bound")
+    finally:
+        d.close()
+    if failures:
+        print(f"{len(failures)} check(s) failed")
+        sys.exit(1)
+
+
+main()
