@@ -30,7 +30,8 @@ function OpenMenu({ state }: { state: ContextMenuState }) {
   useLayoutEffect(() => {
     const el = ref.current;
     if (!el) return;
-    const r = el.getBoundingClientRect();
+    // Layout size, not the box on screen: the entrance animation scales it.
+    const r = { width: el.offsetWidth, height: el.offsetHeight };
     setPos(
       placeMenu({
         x: state.x,
