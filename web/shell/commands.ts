@@ -5,7 +5,18 @@ import { MENU_SPEC } from "@/menus/menu-spec";
 import { parseMenuText, commandLines } from "@/menus/menu-text";
 import { documentThemes } from "@/render/document-themes";
 import { getSettings, setDocumentTheme, updateSettings } from "@/render/reading";
-import { getActiveEditCommit } from "./action-slots";
+import {
+  commitActiveEdit,
+  focusedTextEditor,
+  newDocument,
+  openFile,
+  pasteAsNew,
+  redoCommand,
+  saveAs,
+  saveDocument,
+  toggleSourceView,
+  undoCommand,
+} from "./actions";
 import { docActions, getDocState, type SidePanel } from "./store";
 
 export { keyHint, formatChord, detectKeyPlatform, type KeyPlatform } from "@/menus/shortcuts";
@@ -57,15 +68,13 @@ export function runCommandHandlers(id: string): boolean {
 // ---- Targets of the command map ----------------------------------------------
 
 /**
- * The actions the command map calls that live in other modules. Each module
- * registers its own with `provideCommandTargets` when it loads:
- * - document actions: newDocument, openFile, pasteAsNew, saveDocument, saveAs,
- *   undoCommand, redoCommand, toggleSourceView;
- * - PDF inspector: openInspector; exports and copies: exportHtml, exportDocx,
- *   copyRich, copyMarkdown;
+ * The actions the command map calls. The document actions are wired here;
+ * the modules that own the others register them with `provideCommandTargets`
+ * when they load:
+ * - PDF inspector: openInspector (the default below already opens it);
+ * - exports and copies: exportHtml, exportDocx, copyRich, copyMarkdown;
  * - find and replace: findOrReplace.
- * Until a target is registered its commands do nothing (toggleSourceView and
- * openInspector have working defaults over the store).
+ * Until a target is registered its commands do nothing.
  */
 export interface CommandTargets {
   newDocument(): unknown;
@@ -84,15 +93,15 @@ export interface CommandTargets {
   toggleSourceView(): unknown;
 }
 
-function commitActiveEdit(): void {
-  getActiveEditCommit()?.();
-}
-
 const defaultTargets: Partial<CommandTargets> = {
-  toggleSourceView: () => {
-    commitActiveEdit();
-    docActions.view(getDocState().view === "canvas" ? "source" : "canvas");
-  },
+  newDocument: () => newDocument(),
+  openFile,
+  pasteAsNew: () => pasteAsNew(),
+  saveDocument,
+  saveAs,
+  undoCommand,
+  redoCommand,
+  toggleSourceView,
   openInspector: () => {
     commitActiveEdit();
     if (getDocState().screen === "doc") docActions.inspector(true);
@@ -203,14 +212,6 @@ export function browserKeyDecision(e: KeyLike, ctx: { docShown: boolean; inEdito
   return row ? { kind: "command", id: row.command } : null;
 }
 
-/** Inside a code editor, an input or a text area (the editor keeps its own undo). */
-export function isTextEditorTarget(el: Element | null): boolean {
-  if (!el) return false;
-  if (el.closest(".cm-editor")) return true;
-  const tag = el.tagName;
-  return tag === "INPUT" || tag === "TEXTAREA";
-}
-
 export function runKeyDecision(d: KeyDecision): void {
   if (d.kind === "command") commandActions[d.id]?.();
   else if (d.kind === "find") call("findOrReplace", d.replace);
@@ -222,7 +223,7 @@ export function installBrowserKeys(target: Window = window): () => void {
   const onKey = (e: KeyboardEvent) => {
     const d = browserKeyDecision(e, {
       docShown: getDocState().screen === "doc",
-      inEditor: isTextEditorTarget(target.document.activeElement),
+      inEditor: focusedTextEditor() != null,
     });
     if (!d) return;
     e.preventDefault();
