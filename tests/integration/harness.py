@@ -1,0 +1,59 @@
+"""Shared helpers of the integration tests: a private home, X window queries
+through xdotool/xprop, and waiting."""
+import os
+import subprocess
+import tempfile
+import time
+
+
+def private_env():
+    home = tempfile.mkdtemp(prefix="tolvane-it-")
+    env = dict(os.environ)
+    env.update({
+        "HOME": home,
+        "XDG_DATA_HOME": os.path.join(home, ".local/share"),
+        "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+        "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+        "GTK_A11Y": "none",
+        "NO_AT_BRIDGE": "1",
+    })
+    return home, env
+
+
+def wait_for(predicate, timeout=30.0, what="condition"):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.2)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def visible_windows(name="^Tolvane$"):
+    r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                       capture_output=True, text=True)
+    return [w for w in r.stdout.split() if w]
+
+
+def geometry(wid):
+    out = subprocess.run(["xdotool", "getwindowgeometry", wid], capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        line = line.strip()
+        if line.startswith("Geometry:"):
+            w, h = line.split()[1].split("x")
+            return int(w), int(h)
+    raise AssertionError(f"no geometry for {wid}: {out}")
+
+
+def window_name(wid):
+    return subprocess.run(["xdotool", "getwindowname", wid], capture_output=True, text=True).stdout.strip()
+
+
+def size_hints(wid):
+    return subprocess.run(["xprop", "-id", wid, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)

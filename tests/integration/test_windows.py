@@ -1,0 +1,55 @@
+"""The real program under Xvfb: the first window, a second launch reaching
+the running instance, the last window closed, and reopen."""
+import os
+import subprocess
+import sys
+
+from harness import check, geometry, private_env, size_hints, visible_windows, wait_for, window_name
+
+binary, x11_close = sys.argv[1], sys.argv[2]
+home, env = private_env()
+for name in ("a.md", "b.md"):
+    with open(os.path.join(home, name), "w") as f:
+        f.write("# " + name + "\n")
+
+primary = subprocess.Popen([binary, os.path.join(home, "a.md")], env=env)
+try:
+    windows = wait_for(lambda: visible_windows(), what="the first window")
+    check(len(windows) == 1, f"one window expected, got {windows}")
+    main = windows[0]
+    check(window_name(main) == "Tolvane", f"title {window_name(main)!r}")
+    check(geometry(main) == (1080, 760), f"size {geometry(main)}")
+    hints = size_hints(main)
+    check("minimum size: 520 by 420" in hints, f"minimum size missing: {hints}")
+
+    # A second launch hands its file to the running instance and ends.
+    second = subprocess.run([binary, os.path.join(home, "b.md")], env=env, timeout=30)
+    check(second.returncode == 0, f"second launch exited {second.returncode}")
+    check(primary.poll() is None, "the running instance ended")
+    # `main` still has a.md waiting, so b.md opens a window of its own.
+    wait_for(lambda: len(visible_windows()) == 2, what="a second window for the second file")
+
+    # Closing every window leaves the program running.
+    for wid in visible_windows():
+        subprocess.run([x11_close, wid], env=env, check=True)
+    wait_for(lambda: not visible_windows(), what="the windows to close")
+    check(primary.poll() is None, "closing the last window ended the program")
+
+    # Reopen with no visible window creates one.
+    again = subprocess.run([binary], env=env, timeout=30)
+    check(again.returncode == 0, f"reopen launch exited {again.returncode}")
+    wait_for(lambda: len(visible_windows()) == 1, what="the reopened window")
+    check(primary.poll() is None, "the program ended after reopen")
+
+    # With a window visible, a launch without files creates none.
+    subprocess.run([binary], env=env, timeout=30)
+    import time
+    time.sleep(1.5)
+    check(len(visible_windows()) == 1, f"a visible window exists, yet got {visible_windows()}")
+    print("windows: ok")
+finally:
+    primary.terminate()
+    try:
+        primary.wait(10)
+    except subprocess.TimeoutExpired:
+        primary.kill()
