@@ -1,8 +1,13 @@
 #include "worker_pool.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace tolvane::commands {
+
+namespace {
+constexpr std::size_t kReadyThreads = 4;
+}  // namespace
 
 WorkerPool::WorkerPool(std::size_t max_threads) : max_threads_(max_threads ? max_threads : 1) {}
 
@@ -19,8 +24,10 @@ bool WorkerPool::submit(std::function<void()> job) {
   std::unique_lock lock(mu_);
   if (stopping_) return false;
   queue_.push_back(std::move(job));
-  // Start a thread when every existing one is busy with earlier jobs.
-  if (idle_ < queue_.size() && threads_.size() < max_threads_) {
+  // A few threads stay ready (a worker that has just answered is not idle
+  // yet when the next call arrives); more start only when every one is busy.
+  const std::size_t wanted = std::max(std::min(kReadyThreads, max_threads_), idle_ < queue_.size() ? threads_.size() + 1 : 0);
+  while (threads_.size() < std::min(wanted, max_threads_)) {
     try {
       threads_.emplace_back([this] { loop(); });
     } catch (const std::system_error&) {
@@ -28,6 +35,7 @@ bool WorkerPool::submit(std::function<void()> job) {
         queue_.pop_back();
         return false;
       }
+      break;
     }
   }
   lock.unlock();
