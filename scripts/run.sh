@@ -9,6 +9,8 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "Serving the browser build of the same application instead."
   exec node web/e2e/serve.mjs --port "${PORT:-4173}"
 fi
+# Lets file managers and `gio open` hand Markdown files to the program.
+bash scripts/install-desktop.sh || true
 args=()
 for f in "$@"; do args+=("$(realpath -- "$f")"); done
 exec ./build/tolvane "${args[@]+"${args[@]}"}"

@@ -4,9 +4,10 @@ local-file scheme's scope."""
 import os
 import struct
 import sys
+import time
 import zlib
 
-from harness import check, private_env
+from harness import check, private_env, visible_windows, wait_for
 from webdriver import Driver
 
 binary = sys.argv[1]
@@ -114,6 +115,15 @@ try:
     check(d.script_async(IMAGE, outside) == "refused", "image outside the scope")
     check(d.script_async(IMAGE, link) == "refused", "symlink leading outside")
     check(d.script_async(IMAGE, home + "/pics/../pics/in scope.png") == "refused", "dot-dot path")
+    # open_window adds a window; open_tab joins the caller's window as a tab.
+    before = len(visible_windows("."))
+    check(call("open_window", {"path": None})["ok"], "open_window")
+    wait_for(lambda: len(visible_windows(".")) == before + 1, what="the new window")
+    r = call("open_tab", {"path": None})
+    check(not r["ok"] and "missing required key fresh" in r["error"], f"open_tab without fresh: {r}")
+    check(call("open_tab", {"path": None, "fresh": False})["ok"], "open_tab")
+    time.sleep(1.0)
+    check(len(visible_windows(".")) == before + 1, "open_tab made a separate window")
     print("bridge: ok")
 finally:
     d.close()

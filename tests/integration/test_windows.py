@@ -3,10 +3,12 @@ the running instance, the last window closed, and reopen."""
 import os
 import subprocess
 import sys
+import time
 
 from harness import check, geometry, private_env, size_hints, visible_windows, wait_for, window_name
 
 binary, x11_close = sys.argv[1], sys.argv[2]
+desktop_file = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "tolvane.desktop")
 home, env = private_env()
 for name in ("a.md", "b.md"):
     with open(os.path.join(home, name), "w") as f:
@@ -43,9 +45,27 @@ try:
 
     # With a window visible, a launch without files creates none.
     subprocess.run([binary], env=env, timeout=30)
-    import time
     time.sleep(1.5)
     check(len(visible_windows()) == 1, f"a visible window exists, yet got {visible_windows()}")
+
+    # The desktop file hands a file opened with `gio open` to the running program.
+    apps = os.path.join(env["XDG_DATA_HOME"], "applications")
+    os.makedirs(apps, exist_ok=True)
+    with open(desktop_file) as f:
+        entry = f.read().replace("Exec=tolvane %U", f'Exec="{binary}" %U')
+    with open(os.path.join(apps, "tolvane.desktop"), "w") as f:
+        f.write(entry)
+    os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w") as f:
+        f.write("[Default Applications]\ntext/markdown=tolvane.desktop\n")
+    for name in ("c.md", "d.md"):
+        with open(os.path.join(home, name), "w") as f:
+            f.write("# " + name + "\n")
+    opened = subprocess.run(["gio", "open", os.path.join(home, "c.md"), os.path.join(home, "d.md")],
+                            env=env, timeout=30)
+    check(opened.returncode == 0, f"gio open exited {opened.returncode}")
+    # The waiting window takes the first file; the second needs a new window.
+    wait_for(lambda: len(visible_windows()) == 2, what="gio open to reach the running program")
     print("windows: ok")
 finally:
     primary.terminate()
