@@ -26,6 +26,9 @@ class AppMenuHost final : public MenuHost {
     auto labels = window_labels();
     return std::find(labels.begin(), labels.end(), label) != labels.end();
   }
+  bool page_listens(const std::string& label, std::string_view event) override {
+    return c_.host.events.page_listens(label, std::string(event));
+  }
   void emit(const std::string& label, std::string_view event, const std::string& payload) override {
     (void)c_.host.platform.emit_to(label, std::string(event), payload);
   }

@@ -86,7 +86,10 @@ void MenuEvents::run_native_command(std::string_view name) {
 void MenuEvents::quit() {
   if (phase_ != Phase::Idle) return;  // a second Quit while one is under way
   phase_ = Phase::Preparing;
-  waiting_ = host_.window_labels();
+  // Only pages that listen can get ready; the others are not waited for.
+  waiting_.clear();
+  for (std::string& label : host_.window_labels())
+    if (host_.page_listens(label, kBeforeQuitEvent)) waiting_.push_back(std::move(label));
   if (waiting_.empty()) {
     quit_check();
     return;

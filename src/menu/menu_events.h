@@ -32,6 +32,8 @@ class MenuHost {
   virtual std::optional<std::string> focused_window() = 0;
   virtual std::vector<std::string> window_labels() = 0;
   virtual bool window_exists(const std::string& label) = 0;
+  // Whether the window's page listens for an event (only those can answer).
+  virtual bool page_listens(const std::string& label, std::string_view event) = 0;
   // Sends an event with a JSON payload to one window's page.
   virtual void emit(const std::string& label, std::string_view event, const std::string& payload_json) = 0;
   virtual void new_window() = 0;                    // no path, not fresh, visible

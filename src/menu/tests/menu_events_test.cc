@@ -22,6 +22,7 @@ class FakeHost : public MenuHost {
   std::function<void(bool)> question;
   std::vector<std::function<void()>> timers;
   std::set<std::string> files;
+  std::set<std::string> deaf;  // windows whose page does not listen for before-quit
   int exit_code = -1;
 
   std::optional<std::string> focused_window() override { return focused; }
@@ -31,6 +32,10 @@ class FakeHost : public MenuHost {
     return out;
   }
   bool window_exists(const std::string& label) override { return windows.count(label) > 0; }
+  bool page_listens(const std::string& label, std::string_view event) override {
+    EXPECT_EQ(event, kBeforeQuitEvent);
+    return !deaf.count(label);
+  }
   void emit(const std::string& label, std::string_view event, const std::string& payload) override {
     log.push_back("emit " + label + " " + std::string(event) + " " + payload);
   }
@@ -203,6 +208,20 @@ TEST_F(MenuEventsTest, QuitAfterTheDirtyWindowClosedDoesNotAsk) {
   events.on_menu_event("quit");
   events.window_gone("main");
   EXPECT_EQ(host.log.back(), "exit 0");
+}
+
+TEST_F(MenuEventsTest, QuitWaitsOnlyForPagesThatListen) {
+  host.windows = {{"main", {}}, {"doc-1", {}}};
+  host.deaf = {"doc-1"};  // still loading, say
+  events.on_menu_event("quit");
+  EXPECT_EQ(host.log, (std::vector<std::string>{"emit main before-quit null"}));
+  events.on_page_event("main", "quit-ready", "null");
+  EXPECT_EQ(host.exit_code, 0);
+  host.log.clear();
+  host.exit_code = -1;
+  host.deaf = {"main", "doc-1"};
+  events.on_menu_event("quit");
+  EXPECT_EQ(host.log, (std::vector<std::string>{"exit 0"}));
 }
 
 TEST(RecentLabel, IsTheTextAfterTheLastSlash) {
