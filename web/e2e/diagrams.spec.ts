@@ -1,0 +1,99 @@
+// The diagram queue drawing with the real diagram library in Chromium:
+// once per tone, palettes applied, the quoted-label fallback, and failures
+// that end the queue.
+import { test, expect, type Page } from "@playwright/test";
+import { rolldown } from "rolldown";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const bundleFile = path.join(os.tmpdir(), "tolvane-diagram-harness", `diagrams-${process.pid}.js`);
+let built: Promise<string> | null = null;
+
+function buildBundle(): Promise<string> {
+  built ??= (async () => {
+    const bundle = await rolldown({
+      input: path.join(web, "e2e", "support", "diagram-harness-entry.ts"),
+      platform: "browser",
+      resolve: { alias: { "@": web } },
+      transform: { define: { "process.env.NODE_ENV": '"production"' } },
+      logLevel: "silent",
+    });
+    const { output } = await bundle.generate({ format: "iife", codeSplitting: false });
+    await bundle.close();
+    fs.mkdirSync(path.dirname(bundleFile), { recursive: true });
+    fs.writeFileSync(bundleFile, output[0].code);
+    return bundleFile;
+  })();
+  return built;
+}
+
+async function openPage(page: Page): Promise<void> {
+  await page.route("**/*", (route) => route.abort());
+  await page.setContent("<!doctype html><html><body></body></html>");
+  await page.addScriptTag({ path: await buildBundle() });
+}
+
+interface QueueApi {
+  queueDiagram(source: string, tone: "light" | "dark"): void;
+  cachedDiagram(source: string, tone: "light" | "dark"): string | null | undefined;
+  diagramsIdle(): Promise<void>;
+  diagramsBusy(): boolean;
+  diagramVersion(): number;
+}
+
+test.setTimeout(120_000);
+
+test("draws each diagram once per tone with the tone's palette", async ({ page }) => {
+  await openPage(page);
+  const result = await page.evaluate(async () => {
+    const d = (window as unknown as { __diagrams: QueueApi }).__diagrams;
+    const source = "flowchart TD\n  A[Start] --> B{Check}\n  B -->|yes| C[Done]";
+    d.queueDiagram(source, "light");
+    d.queueDiagram(source, "light");
+    d.queueDiagram(source, "dark");
+    await d.diagramsIdle();
+    const light = d.cachedDiagram(source, "light");
+    const dark = d.cachedDiagram(source, "dark");
+    return { light, dark, version: d.diagramVersion(), busy: d.diagramsBusy() };
+  });
+  expect(result.version).toBe(2);
+  expect(result.busy).toBe(false);
+  expect(result.light).toMatch(/^<svg/);
+  expect(result.dark).toMatch(/^<svg/);
+  expect(result.light).toContain("Start");
+  // Node fill from each tone's palette.
+  expect(result.light?.toLowerCase()).toContain("#ffffff");
+  expect(result.dark?.toLowerCase()).toContain("#2b2b2b");
+});
+
+test("draws converted and bracket-label diagrams, and fails bad ones without stopping", async ({ page }) => {
+  await openPage(page);
+  const result = await page.evaluate(async () => {
+    const d = (window as unknown as { __diagrams: QueueApi & { diagramSource(l: string, c: string): string | null } }).__diagrams;
+    const flow = d.diagramSource("flow", "st=>start: Start\nop=>operation: Work\ne=>end: End\nst->op->e") as string;
+    const seq = d.diagramSource("sequence", "Alice->Bob: Hello; there\nBob-->>Alice: ok") as string;
+    const parens = "flowchart LR\n  A[Call f(x)] --> B";
+    const broken = "flowchart TD\n  A -->";
+    for (const s of [flow, seq, parens, broken]) d.queueDiagram(s, "light");
+    await d.diagramsIdle();
+    return {
+      flow: d.cachedDiagram(flow, "light"),
+      seq: d.cachedDiagram(seq, "light"),
+      parens: d.cachedDiagram(parens, "light"),
+      broken: d.cachedDiagram(broken, "light"),
+      leftovers: document.querySelectorAll("[id^='dmmd-'], [id^='mmd-']").length,
+    };
+  });
+  expect(result.flow).toMatch(/^<svg/);
+  expect(result.seq).toMatch(/^<svg/);
+  expect(result.seq).toContain("Hello; there");
+  expect(result.parens).toMatch(/^<svg/);
+  // Drawn from the quoted variant: the first attempt (mmd-3) failed, the second (mmd-4) drew.
+  expect(result.parens).toContain('id="mmd-4"');
+  expect(result.parens).toContain(" f(x)</tspan>");
+  expect(result.broken).toBeNull();
+  expect(result.leftovers).toBe(0);
+});
