@@ -238,6 +238,14 @@ describe("code blocks", () => {
     );
   });
 
+  it("keeps a real highlighted comment coloured on each of its lines", () => {
+    const html = render("```js\n/* one\ntwo\nthree */\nx\n```", { codeLineNumbers: true });
+    const lines = html.match(/<span class="md-code-line">.*?\n<\/span>/g) ?? [];
+    expect(lines).toHaveLength(4);
+    for (const line of lines.slice(0, 3)) expect(line).toMatch(/^<span class="md-code-line"><span class="hljs-comment">/);
+    expect(lines[3]).toBe('<span class="md-code-line">x\n</span>');
+  });
+
   it("renders diagram fences as Mermaid text only while diagrams are on", () => {
     expect(render("```mermaid\ngraph TD\nA-->B\n```")).toBe(
       '<div class="md-mermaid"><pre class="md-code"><code>graph TD\nA--&gt;B\n</code></pre></div>\n',
