@@ -53,6 +53,11 @@ def tick(bus, action):
     return "<true>" in out
 
 
+def activate(bus, action):
+    return run("gdbus", "call", "--session", "--dest", bus, "--object-path", APP_PATH, "--method",
+               "org.gtk.Actions.Activate", action, "[]", "{}").returncode == 0
+
+
 def wait_for(pred, timeout=5.0):
     deadline = time.time() + timeout
     while time.time() < deadline:
@@ -124,6 +129,27 @@ def main():
         d.script("window.__tolvaneHost.emit('menu-state', 'window=main&on=theme-default')")
         check(wait_for(lambda: not tick(bus, "cmd-toolbar") and tick(bus, "cmd-theme-default")),
               "the next report clears what it does not list")
+
+        # The host's own items and the system items, as a click on them runs them.
+        run("xdotool", "windowfocus", "--sync", wins[b])
+        time.sleep(0.2)
+        activate(bus, "cmd-always-on-top")
+        check(wait_for(lambda: tick(bus, "cmd-always-on-top")), "Always on Top ticks for the focused window")
+        d.cmd("POST", "/window", {"handle": b})
+        d.script("window.__tolvaneHost.emit('menu-state', 'window=main&on=toolbar')")
+        time.sleep(0.5)
+        check(tick(bus, "cmd-always-on-top"), "the tick stays while the reporting window is on top")
+        activate(bus, "cmd-always-on-top")
+        check(wait_for(lambda: not tick(bus, "cmd-always-on-top")), "a second Always on Top clears it")
+        d.script("document.body.append('selectable text'); window.getSelection().removeAllRanges();")
+        activate(bus, "sys-select-all")
+        check(wait_for(lambda: "selectable text" in d.script("return String(window.getSelection())")),
+              "Select All acts on the focused page")
+        before = len(run("xdotool", "search", "--onlyvisible", "--name", "^Tolvane$").stdout.split())
+        activate(bus, "cmd-new-window")
+        check(wait_for(lambda: len(run("xdotool", "search", "--onlyvisible", "--name", "^Tolvane$").stdout.split())
+                       > before), "New Window opens a window")
+        check(menu_log(a) == [] and "new-window" not in menu_log(b), "host items never reach a page")
 
         # Quit with an unsaved window: every page hears before-quit, then the question shows.
         d.script("return window.__tolvaneHost.invoke('set_window_state', {path: null, dirty: true, blank: false})")
