@@ -208,8 +208,16 @@ Status atomic_write(const std::string& path, std::string_view data, std::uint64_
   };
 
   int err = 0;
-  // Keep the permissions of the file being replaced (a private note stays private).
-  if (had_file && S_ISREG(old_st.st_mode) && ::fchmod(fd.get(), old_st.st_mode & 07777) != 0) return fail(errno);
+  if (had_file && S_ISREG(old_st.st_mode)) {
+    // Keep the owner and group where the system lets us (it often will not
+    // for the owner; the group is the part that usually matters)...
+    struct stat mine;
+    if (::fstat(fd.get(), &mine) == 0 && (mine.st_uid != old_st.st_uid || mine.st_gid != old_st.st_gid)) {
+      if (::fchown(fd.get(), old_st.st_uid, old_st.st_gid) != 0) (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old_st.st_gid);
+    }
+    // ...and always the permissions (a private note stays private).
+    if (::fchmod(fd.get(), old_st.st_mode & 07777) != 0) return fail(errno);
+  }
   if (!write_all(fd.get(), data.data(), data.size(), err)) return fail(err);
   if (!fsync_retry(fd.get(), err)) return fail(err);
   struct stat new_st;

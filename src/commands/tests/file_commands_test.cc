@@ -167,6 +167,15 @@ TEST_F(FileCommands, SaveKeepsPermissionsAndNewFilesFollowUmask) {
   ASSERT_EQ(::stat(p.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 
+  // Saving someone else's file (as root) leaves it theirs.
+  if (::geteuid() == 0 && ::chown(p.c_str(), 65534, 65534) == 0) {
+    ok("write_file", {{"path", p}, {"text", "theirs"}});
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+
   mode_t mask = ::umask(022);
   ok("write_file", {{"path", dir / "fresh.md"}, {"text", "x"}});
   ::umask(mask);
