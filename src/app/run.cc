@@ -165,7 +165,15 @@ void run(int argc, char** argv) {
         app->exit_code = code;
         g_application_quit(G_APPLICATION(app->gtk));
       }});
-  app->platform->set_window_event_handler([app](const std::string& label, platform::WindowEvent e) {
+  // Benchmarks only: report the first painted frame of `main`, then end.
+  bool bench = g_getenv("TOLVANE_BENCH_FIRST_PAINT") != nullptr;
+  app->platform->set_window_event_handler([app, bench](const std::string& label, platform::WindowEvent e) {
+    if (bench && label == "main" && e == platform::WindowEvent::PageLoadFinished)
+      app->platform->when_painted(label, [] {
+        std::printf("first-paint\n");
+        std::fflush(stdout);
+        std::_Exit(0);
+      });
     return windows::on_window_event(*app->host, label, e);
   });
   commands::register_file_commands(*app->dispatcher);

@@ -64,12 +64,7 @@ void PageCalls::handle(const std::string& label, const std::string& name, const 
     if (!permissions::allowed(label, op)) return reply(fail("Command " + name + " not allowed"));
     json args = commands::parse_args(args_json);
     if (!args.is_object()) args = json::object();
-    try {
-      shell(label, op, args, std::move(reply));
-    } catch (const std::exception& e) {
-      // Only reached before the reply was handed on (argument errors).
-      (void)e;
-    }
+    shell(label, op, args, std::move(reply));
     return;
   }
   dispatcher_.dispatch(name, args_json, commands::Caller{label},

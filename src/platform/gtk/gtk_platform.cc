@@ -880,6 +880,25 @@ Status GtkPlatform::reveal(const std::string& path) {
 
 void GtkPlatform::post_main(std::function<void()> job) { later(std::move(job)); }
 
+void GtkPlatform::when_painted(const std::string& label, std::function<void()> done) {
+  View* v = find(label);
+  if (!v) return;
+  auto* job = new std::function<void()>(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      v->view, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return true;", -1,
+      nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* job = static_cast<std::function<void()>*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        (*job)();
+        delete job;
+      },
+      job);
+}
+
 // ---- automation (tests only) -------------------------------------------------------
 
 void GtkPlatform::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {

@@ -69,6 +69,10 @@ class GtkPlatform : public Platform {
   void post_main(std::function<void()> job) override;
   bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
 
+  // Runs `done` once the view has painted a frame after its page loaded
+  // (for the start-up benchmark).
+  void when_painted(const std::string& label, std::function<void()> done);
+
   struct View;
 
  private:
