@@ -111,6 +111,7 @@ std::string gtk_key_name(std::string_view key) {
       {",", "comma"},        {"=", "equal"},          {"-", "minus"},     {"+", "plus"},
       {"[", "bracketleft"},  {"]", "bracketright"},   {"/", "slash"},     {"\\", "backslash"},
       {"`", "grave"},        {".", "period"},         {";", "semicolon"}, {"'", "apostrophe"},
+      {"_", "underscore"},   {")", "parenright"},     {"(", "parenleft"}, {"~", "asciitilde"},
       {"Backquote", "grave"}, {"Backslash", "backslash"}, {"Up", "Up"}, {"Down", "Down"},
       {"Left", "Left"},      {"Right", "Right"},      {"Space", "space"}, {"Tab", "Tab"},
       {"Enter", "Return"},   {"Escape", "Escape"},    {"Delete", "Delete"}, {"Backspace", "BackSpace"},

@@ -303,9 +303,12 @@ Help
 
 // Linux shortcuts that differ from the plain reading of the keys above
 // (⌘ and ⌃ both become Ctrl there, so some pairs would collide, and Ctrl+X,
-// C, V and A belong to the clipboard items). One line per id: "id | keys" in
-// the words Ctrl, Alt, Shift joined by "+"; "@name" lines give system items
-// their Linux keys. The host reads this text the same way as the one above.
+// C, V and A belong to the clipboard items). Shift with a digit or a
+// punctuation key is written as the character Shift gives (US layout), since
+// GTK matches the shifted character: ⇧⌘= is Ctrl++. One line per id:
+// "id | keys" in the words Ctrl, Alt, Shift joined by "+"; "@name" lines give
+// system items their Linux keys. The host reads this text the same way as the
+// one above.
 export const LINUX_KEYS = `
 outline | Ctrl+Alt+1
 articles | Ctrl+Alt+2
@@ -316,6 +319,10 @@ image-insert | Ctrl+Alt+I
 comment | Ctrl+Alt+/
 task-toggle | Ctrl+Shift+X
 fullscreen | F11
+zoom-in | Ctrl++
+zoom-out | Ctrl+_
+zoom-reset | Ctrl+)
+strike | Ctrl+~
 @cut | Ctrl+X
 @copy | Ctrl+C
 @paste | Ctrl+V

@@ -113,6 +113,12 @@ describe("shortcuts", () => {
     }
   });
 
+  it("never pairs Shift with a digit or punctuation on Linux, which GTK cannot match", () => {
+    for (const e of shortcutEntries("linux")) {
+      if (e.chord.mods.includes("Shift")) expect(e.chord.key, e.id).toMatch(/^([A-Z]|F\d+|Up|Down|Left|Right)$/);
+    }
+  });
+
   it.each([
     ["⌥⇧⌘S", { mods: ["Alt", "Shift", "Cmd"], key: "S" }],
     ["⌘,", { mods: ["Cmd"], key: "," }],
@@ -130,10 +136,12 @@ describe("shortcuts", () => {
 
   it.each([
     ["save", "Ctrl+S", "⌘S"],
-    ["save-as", "Ctrl+Alt+Shift+S", "⌥⇧⌘S"],
+    ["save-as", "Shift+Ctrl+Alt+S", "⌥⇧⌘S"],
     ["outline", "Ctrl+Alt+1", "⌃⌘1"],
-    ["export-pdf", "Ctrl+Shift+E", "⌃⌘P"],
-    ["strike", "Ctrl+Shift+`", "⌃⇧`"],
+    ["export-pdf", "Shift+Ctrl+E", "⌃⌘P"],
+    ["strike", "Ctrl+~", "⌃⇧`"],
+    ["zoom-in", "Ctrl++", "⇧⌘="],
+    ["redo", "Shift+Ctrl+Z", "⇧⌘Z"],
     ["clear-format", "Ctrl+\\", "⌘\\"],
     ["focus-mode", "F8", "F8"],
     ["fullscreen", "F11", "⌃⌘F"],
@@ -145,7 +153,7 @@ describe("shortcuts", () => {
   });
 
   it("formats word chords for both platforms", () => {
-    expect(formatChord({ mods: ["Cmd", "Shift"], key: "Z" }, "linux")).toBe("Ctrl+Shift+Z");
+    expect(formatChord({ mods: ["Cmd", "Shift"], key: "Z" }, "linux")).toBe("Shift+Ctrl+Z");
     expect(formatChord({ mods: ["Cmd", "Shift"], key: "Z" }, "mac")).toBe("⇧⌘Z");
   });
 });

@@ -99,14 +99,19 @@ export function chordKey(chord: KeyChord): string {
 const KEY_LABELS: Record<string, string> = { Backquote: "`", Backslash: "\\" };
 const MAC_GLYPH: Record<Modifier, string> = { Ctrl: "⌃", Alt: "⌥", Shift: "⇧", Cmd: "⌘" };
 
-/** The hint users read: "Ctrl+Shift+S" on Linux, "⇧⌘S" on macOS. */
+/**
+ * The hint users read: "Shift+Ctrl+S" on Linux (the order GTK's menus show),
+ * "⇧⌘S" on macOS.
+ */
 export function formatChord(chord: KeyChord, platform: KeyPlatform): string {
   const key = KEY_LABELS[chord.key] ?? chord.key;
   if (platform === "mac") {
     const order: Modifier[] = ["Ctrl", "Alt", "Shift", "Cmd"];
     return order.filter((m) => chord.mods.includes(m)).map((m) => MAC_GLYPH[m]).join("") + key;
   }
-  return [...toLinuxChord(chord).mods, key].join("+");
+  const mods = toLinuxChord(chord).mods;
+  const order: Modifier[] = ["Shift", "Ctrl", "Alt"];
+  return [...order.filter((m) => mods.includes(m)), key].join("+");
 }
 
 export function detectKeyPlatform(): KeyPlatform {

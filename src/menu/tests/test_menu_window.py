@@ -109,6 +109,22 @@ def main():
         check(wait_for(lambda: menu_log(b) == ["save"]), "Ctrl+S reaches the focused window")
         check(menu_log(a) == [], "Ctrl+S never reaches the window in the background")
 
+        # Linux forms of the shortcuts, punctuation and shifted digits included.
+        keys = [("ctrl+shift+equal", "zoom-in"), ("ctrl+shift+0", "zoom-reset"), ("ctrl+shift+minus", "zoom-out"),
+                ("ctrl+alt+1", "outline"), ("ctrl+1", "heading-1"), ("ctrl+grave", "code"),
+                ("ctrl+backslash", "clear-format"), ("ctrl+comma", "preferences"), ("F8", "focus-mode"),
+                ("ctrl+shift+e", "export-pdf"), ("ctrl+p", "print"), ("ctrl+shift+grave", "strike"),
+                ("ctrl+alt+slash", "comment"), ("ctrl+shift+x", "task-toggle")]
+        for combo, _ in keys:
+            run("xdotool", "key", combo)
+            time.sleep(0.15)
+        want = ["save"] + [cmd for _, cmd in keys]
+        check(wait_for(lambda: menu_log(b) == want), "each Linux shortcut fires its own command")
+        if menu_log(b) != want:
+            print("     got", menu_log(b))
+        d.cmd("POST", "/window", {"handle": b})
+        d.script("window.__menu.length = 0; window.__menu.push('save')")
+
         # A key the page handles never also fires the menu's accelerator.
         run("xdotool", "key", "ctrl+b")
         time.sleep(0.5)
