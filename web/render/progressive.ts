@@ -18,7 +18,8 @@ export type ProgressiveOptions = {
 };
 
 export type IdleScheduler = {
-  request(work: () => void): unknown;
+  /** Runs `work` when the browser is idle, telling it how many ms it may use. */
+  request(work: (budgetMs: number) => void): unknown;
   cancel(handle: unknown): void;
   now(): number;
 };
@@ -29,8 +30,10 @@ const DEFAULT_SLICE_MS = 8;
 export const browserScheduler: IdleScheduler = {
   request(work) {
     const w = typeof window !== "undefined" ? window : undefined;
-    if (w && typeof w.requestIdleCallback === "function") return { idle: w.requestIdleCallback(() => work(), { timeout: 50 }) };
-    return { timer: setTimeout(work, 0) };
+    if (w && typeof w.requestIdleCallback === "function") {
+      return { idle: w.requestIdleCallback((d) => work(d.didTimeout ? 0 : d.timeRemaining()), { timeout: 50 }) };
+    }
+    return { timer: setTimeout(() => work(0), 0) };
   },
   cancel(handle) {
     const h = handle as { idle?: number; timer?: ReturnType<typeof setTimeout> };
@@ -51,6 +54,7 @@ export class ProgressiveRender {
   private cursor = 0;
   private handle: unknown = null;
   private readonly listeners = new Set<() => void>();
+  private fresh: number[] = [];
   private disposed = false;
   readyCount = 0;
 
@@ -91,6 +95,13 @@ export class ProgressiveRender {
     this.cancel();
   }
 
+  /** Indices of the blocks that became ready since the last call, so a view updates only those. */
+  takeReady(): number[] {
+    const out = this.fresh;
+    this.fresh = [];
+    return out;
+  }
+
   subscribe(listener: () => void): () => void {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);
@@ -126,15 +137,17 @@ export class ProgressiveRender {
   private renderOne(i: number): void {
     this.out[i] = this.render(this.blocks[i]);
     this.readyCount++;
+    this.fresh.push(i);
   }
 
   private schedule(): void {
     if (this.disposed || this.cursor >= this.order.length || this.handle !== null) return;
-    this.handle = this.scheduler.request(() => {
+    this.handle = this.scheduler.request((budget) => {
       this.handle = null;
       if (this.disposed) return;
       const t0 = this.scheduler.now();
-      const slice = this.opts.sliceMs ?? DEFAULT_SLICE_MS;
+      // Use the whole idle period when the browser offers one; at least one slice.
+      const slice = Math.max(this.opts.sliceMs ?? DEFAULT_SLICE_MS, budget - 1);
       do this.step();
       while (this.cursor < this.order.length && this.scheduler.now() - t0 < slice);
       for (const l of [...this.listeners]) l();

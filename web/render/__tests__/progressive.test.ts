@@ -15,7 +15,7 @@ function blocks(n: number, linesEach = 2): Block[] {
 /** A scheduler whose clock moves 1 ms per render and whose idle work runs on demand. */
 function manual() {
   let clock = 0;
-  const queue: (() => void)[] = [];
+  const queue: ((budget: number) => void)[] = [];
   const s: IdleScheduler = {
     request: (work) => queue.push(work),
     cancel: () => queue.splice(0),
@@ -25,7 +25,7 @@ function manual() {
     clock += 1;
     return b.html.replace("p>", "p data-clean>");
   };
-  return { s, render, runIdle: () => queue.shift()?.(), pending: () => queue.length };
+  return { s, render, runIdle: () => queue.shift()?.(0), pending: () => queue.length };
 }
 
 describe("ProgressiveRender", () => {
@@ -45,6 +45,8 @@ describe("ProgressiveRender", () => {
     }
     expect(view.done).toBe(true);
     expect(slices).toBeGreaterThan(10);
+    expect(new Set(view.takeReady()).size).toBe(200);
+    expect(view.takeReady()).toEqual([]);
     expect(heard).toBe(slices);
     doc.forEach((b, i) => expect(view.html(i)).toBe(m.render(b)));
   });
