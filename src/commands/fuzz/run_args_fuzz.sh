@@ -13,8 +13,18 @@ seed d '\003' '{"url":"https://a.example/","x":1,"y":2.5,"width":-1e3,"height":0
 seed e '\000' '{"path":"\u00e9\ud83d\ude00","bytes":[256,-1,1.5]}'
 seed f '\004' '[]'
 c="$src/commands"
-"$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -pthread \
-  -I"$src" -I"$c" "$c/fuzz/args_fuzz.cc" "$c/args.cc" "$c/dispatcher.cc" "$c/worker_pool.cc" "$c/utf8.cc" \
+flags="-std=c++20 -gline-tables-only -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -pthread"
+# Compile the pieces side by side; the JSON library makes each one slow.
+pids=""
+for f in fuzz/args_fuzz args dispatcher worker_pool utf8; do
+  o="$work/$(basename "$f").o"
+  # shellcheck disable=SC2086
+  "$cxx" $flags -I"$src" -I"$c" -c "$c/$f.cc" -o "$o" &
+  pids="$pids $!"
+done
+for p in $pids; do wait "$p"; done
+# shellcheck disable=SC2086
+"$cxx" $flags "$work/args_fuzz.o" "$work/args.o" "$work/dispatcher.o" "$work/worker_pool.o" "$work/utf8.o" \
   -o "$work/args_fuzz"
 # libFuzzer exits non-zero on any finding; keep its status, show only the end.
 status=0
