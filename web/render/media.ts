@@ -159,6 +159,16 @@ function unescapeCss(text: string): string {
 
 const EXTERNAL_URL_REF = /url\(\s*(?!['"]?\s*#)/i;
 
+/** Removes every attribute that names an outside resource through url(). */
+export function stripExternalUrlAttributes(root: ParentNode, keepStyle: boolean): void {
+  for (const el of Array.from(root.querySelectorAll("*"))) {
+    for (const a of Array.from(el.attributes)) {
+      if (keepStyle && a.name === "style") continue;
+      if (EXTERNAL_URL_REF.test(unescapeCss(a.value))) el.removeAttribute(a.name);
+    }
+  }
+}
+
 const SVG_NS = "http://www.w3.org/2000/svg";
 const XLINK_NS = "http://www.w3.org/1999/xlink";
 
@@ -179,13 +189,7 @@ function blockIndirectFetches(root: DocumentFragment, policy: MediaPolicy): void
   }
   // Any other attribute that names an outside resource through url(), such as
   // SVG's fill, mask, filter, clip-path and marker references.
-  if (!policy.remoteImages) {
-    for (const el of Array.from(root.querySelectorAll("*"))) {
-      for (const a of Array.from(el.attributes)) {
-        if (a.name !== "style" && EXTERNAL_URL_REF.test(unescapeCss(a.value))) el.removeAttribute(a.name);
-      }
-    }
-  }
+  if (!policy.remoteImages) stripExternalUrlAttributes(root, true);
   // SVG references: only in-document (#id) and data: targets are kept; links stay links.
   for (const el of Array.from(root.querySelectorAll("*"))) {
     if (el.namespaceURI !== SVG_NS || el.localName === "a") continue;

@@ -4,7 +4,7 @@
 // diagram cache. Only then is the fragment serialised.
 import createDOMPurify, { type Config, type DOMPurify } from "dompurify";
 import { cachedDiagram, queueDiagram } from "./diagrams";
-import { applyMediaPolicy, type MediaPolicy } from "./media";
+import { applyMediaPolicy, stripExternalUrlAttributes, type MediaPolicy } from "./media";
 import { renderCache } from "./render-cache";
 
 export type { MediaPolicy } from "./media";
@@ -75,7 +75,7 @@ function applyLinks(root: DocumentFragment): void {
 const cleanSvg = new Map<string, string>();
 const CLEAN_SVG_LIMIT = 256;
 
-const CSS_EXTERNAL = /@import[^;]*;?|url\(\s*(['"]?)(?!#|data:)[^)]*\1\s*\)/gi;
+const CSS_EXTERNAL = /@import[^;]*;?|url\(\s*(?!['"]?\s*(?:#|data:))[^)]*\)/gi;
 
 /** A drawing passed through DOMPurify's SVG profile, or "" when nothing is left. */
 export function sanitizeSvg(svg: string): string {
@@ -94,6 +94,7 @@ export function sanitizeSvg(svg: string): string {
   for (const style of Array.from(frag.querySelectorAll("style"))) {
     style.textContent = (style.textContent ?? "").replace(CSS_EXTERNAL, "none");
   }
+  stripExternalUrlAttributes(frag, false);
   for (const el of Array.from(frag.querySelectorAll("*"))) {
     for (const attr of ["href", "xlink:href"]) {
       const v = el.getAttribute(attr);

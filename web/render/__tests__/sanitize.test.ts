@@ -151,7 +151,7 @@ describe("sanitizeHtml: diagrams and the cache", () => {
       },
       async render() {
         return {
-          svg: `<svg viewBox="0 0 800 200" onload="alert(1)"><style>.n{fill:red}@import url(http://e.test/x.css);</style><script>alert(2)</script><a href="https://e.test"><text>x</text></a><rect class="n"/></svg>`,
+          svg: `<svg viewBox="0 0 800 200" onload="alert(1)"><style>.n{fill:red}.m{fill:url("#g")}@import url(http://e.test/x.css);.p{background:url( 'http://e.test/y.png')}</style><path marker-end="url(#arrow)" fill="url(http://e.test/z)"/><script>alert(2)</script><a href="https://e.test"><text>x</text></a><rect class="n"/></svg>`,
         };
       },
     }));
@@ -171,7 +171,9 @@ describe("sanitizeHtml: diagrams and the cache", () => {
     expect(el.querySelector("script")).toBeNull();
     expect(el.querySelector("svg")!.getAttribute("onload")).toBeNull();
     expect(el.querySelector("style")!.textContent).toContain(".n{fill:red}");
-    expect(el.innerHTML).not.toMatch(/x\.css|@import/);
+    expect(el.innerHTML).not.toMatch(/x\.css|@import|y\.png|e\.test\/z/);
+    expect(el.querySelector("style")!.textContent).toContain('url("#g")');
+    expect(el.querySelector("path")!.getAttribute("marker-end")).toBe("url(#arrow)");
     expect(renderCache.get("k2")).toBeDefined();
   });
 

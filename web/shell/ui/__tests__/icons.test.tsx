@@ -7,7 +7,8 @@ describe("icons", () => {
   it("has the 82 icons, each named and marked with its motion", () => {
     expect(iconNames).toHaveLength(82);
     for (const name of iconNames) {
-      const html = renderToStaticMarkup(icons[name]({}));
+      const Icon = icons[name];
+      const html = renderToStaticMarkup(<Icon />);
       expect(html).toContain(`data-icon="${name}"`);
       expect(html).toContain('aria-hidden="true"');
       expect(icons[name].displayName).toBe(`Icon(${name})`);
