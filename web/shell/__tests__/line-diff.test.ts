@@ -9,20 +9,20 @@ import { diffRows, gapLabel, lineDiff, withContext, type DiffItem } from "../lin
 const dir = mkdtempSync(join(tmpdir(), "tq-diff-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
-// Deleted and added line counts as GNU diff reports them (minimal mode).
-function gnuCounts(before: string, after: string): { del: number; add: number } {
-  const a = join(dir, "a");
-  const b = join(dir, "b");
-  writeFileSync(a, before + "\n");
-  writeFileSync(b, after + "\n");
-  let out = "";
-  try {
-    out = execFileSync("diff", ["--minimal", a, b], { encoding: "utf8" });
-  } catch (e) {
-    out = (e as { stdout: string }).stdout; // exit status 1: the files differ
-  }
-  const lines = out.split("\n");
-  return { del: lines.filter((l) => l.startsWith("< ")).length, add: lines.filter((l) => l.startsWith("> ")).length };
+// Deleted and added line counts as GNU diff reports them (minimal mode), for
+// many pairs in one shell run.
+function gnuCounts(pairs: readonly [string, string][]): { del: number; add: number }[] {
+  pairs.forEach(([before, after], i) => {
+    writeFileSync(join(dir, `a${i}`), before + "\n");
+    writeFileSync(join(dir, `b${i}`), after + "\n");
+  });
+  const script = `i=0; while [ $i -lt ${pairs.length} ]; do
+    diff --minimal a$i b$i | awk 'BEGIN{d=0;a=0} /^< /{d++} /^> /{a++} END{print d, a}'; i=$((i+1)); done`;
+  const out = execFileSync("sh", ["-c", script], { cwd: dir, encoding: "utf8" });
+  return out.trim().split("\n").map((line) => {
+    const [del, add] = line.split(" ").map(Number);
+    return { del, add };
+  });
 }
 
 const text = fc
@@ -31,18 +31,17 @@ const text = fc
 
 describe("diffRows", () => {
   it("deletes and adds as many lines as GNU diff on random pairs", () => {
-    fc.assert(
-      fc.property(text, text, (before, after) => {
-        const rows = diffRows(before, after);
-        const count = (k: string) => rows.filter((r) => r.kind === k).length;
-        expect({ del: count("del"), add: count("add") }).toEqual(gnuCounts(before, after));
-        // Reading the rows back gives both texts.
-        expect(rows.filter((r) => r.kind !== "add").map((r) => r.text).join("\n")).toBe(before);
-        expect(rows.filter((r) => r.kind !== "del").map((r) => r.text).join("\n")).toBe(after);
-      }),
-      { numRuns: 150 },
-    );
-  });
+    const pairs = fc.sample(fc.tuple(text, text), { numRuns: 200, seed: 20261216 });
+    const gnu = gnuCounts(pairs);
+    pairs.forEach(([before, after], i) => {
+      const rows = diffRows(before, after);
+      const count = (k: string) => rows.filter((r) => r.kind === k).length;
+      expect({ del: count("del"), add: count("add") }, JSON.stringify([before, after])).toEqual(gnu[i]);
+      // Reading the rows back gives both texts.
+      expect(rows.filter((r) => r.kind !== "add").map((r) => r.text).join("\n")).toBe(before);
+      expect(rows.filter((r) => r.kind !== "del").map((r) => r.text).join("\n")).toBe(after);
+    });
+  }, 60_000);
 
   it("numbers before lines as before and added lines as after", () => {
     expect(diffRows("a\nb\nc", "a\nx\ny\nc")).toEqual([
