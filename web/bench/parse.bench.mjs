@@ -4,6 +4,12 @@
 import { createServer } from "vite";
 import { fileURLToPath } from "node:url";
 import MarkdownIt from "markdown-it";
+import v8 from "node:v8";
+import vm from "node:vm";
+
+// A collection before each timing, so that no run pays for the garbage of the one before.
+v8.setFlagsFromString("--expose-gc");
+const collect = vm.runInNewContext("gc");
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const server = await createServer({
@@ -53,6 +59,7 @@ try {
 // Processor time of this process rather than wall time: other processes on a
 // busy machine then disturb the figures far less.
 function time(fn) {
+  collect();
   const t0 = process.cpuUsage();
   fn();
   const used = process.cpuUsage(t0);

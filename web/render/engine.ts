@@ -333,6 +333,7 @@ function documentRule(state: StateCore): void {
 function tocRule(state: StateBlock, startLine: number, _endLine: number, silent: boolean): boolean {
   if (state.sCount[startLine] - state.blkIndent >= 4) return false;
   const from = state.bMarks[startLine] + state.tShift[startLine];
+  if (state.src.charCodeAt(from) !== 0x5b /* [ */) return false;
   const line = state.src.slice(from, state.eMarks[startLine]);
   if (!tocMarkerPattern.test(line)) return false;
   if (silent) return true;
@@ -345,9 +346,10 @@ function tocRule(state: StateBlock, startLine: number, _endLine: number, silent:
 }
 
 function looseHeadingRule(state: StateBlock, startLine: number, _endLine: number, silent: boolean): boolean {
+  const from = state.bMarks[startLine] + state.tShift[startLine];
+  if (state.src.charCodeAt(from) !== 0x23 /* # */) return false;
   if (envSettings(state.env).strict) return false;
   if (state.sCount[startLine] - state.blkIndent >= 4) return false;
-  const from = state.bMarks[startLine] + state.tShift[startLine];
   const line = state.src.slice(from, state.eMarks[startLine]);
   const match = looseHeadingPattern.exec(line);
   if (!match) return false;

@@ -13,11 +13,16 @@ export function footnoteTail(state: StateCore): void {
   const env = state.env as { footnotes?: FootnoteEnv };
   if (!env.footnotes) return;
 
+  const list = env.footnotes.list;
+
+  // Move the definitions' tokens out of the stream, compacting it in place.
   const refTokens = new Map<string, Token[]>();
-  const kept: Token[] = [];
+  const tokens = state.tokens;
+  let write = 0;
   let current: Token[] | null = null;
   let currentLabel = "";
-  for (const token of state.tokens) {
+  for (let read = 0; read < tokens.length; read++) {
+    const token = tokens[read];
     if (token.type === "footnote_reference_open") {
       current = [];
       currentLabel = String((token.meta as FootnoteMeta).label);
@@ -29,11 +34,9 @@ export function footnoteTail(state: StateCore): void {
       continue;
     }
     if (current) current.push(token);
-    else kept.push(token);
+    else tokens[write++] = token;
   }
-  state.tokens = kept;
-
-  const list = env.footnotes.list;
+  tokens.length = write;
   if (!list) return;
   const out = state.tokens;
   out.push(new state.Token("footnote_block_open", "", 1));
