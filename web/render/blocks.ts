@@ -122,8 +122,10 @@ function blockHash(lines: readonly string[], start: number, end: number, html: s
   return base36(djb2Update(h, html));
 }
 
+const NON_BLANK = /\S/;
+
 function isBlank(line: string): boolean {
-  return line.trim() === "";
+  return !NON_BLANK.test(line);
 }
 
 const escapeHtml = markdownEngine.utils.escapeHtml;

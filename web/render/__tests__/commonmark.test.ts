@@ -2,7 +2,7 @@
 // CommonMark 0.31.2 conformance of the engine, and the same examples as a
 // corpus for the block model's invariants.
 import { describe, expect, it } from "vitest";
-import spec from "commonmark-spec";
+import commonmark from "commonmark-spec";
 import { markdownEngine, prepareEnv, type RenderEnv } from "@/render/engine";
 import { parseDocument, replaceLines } from "@/render/blocks";
 import { defaultSettings } from "@/render/reading";
@@ -15,8 +15,8 @@ interface Example {
   number: number;
 }
 
-// The spec writes tabs as "→".
-const examples: Example[] = spec.tests.map((ex) => ({
+// CommonMark writes tabs as "→" in its examples.
+const examples: Example[] = commonmark.tests.map((ex) => ({
   ...ex,
   markdown: ex.markdown.replace(/→/g, "\t"),
   html: ex.html.replace(/→/g, "\t"),
@@ -25,14 +25,14 @@ const examples: Example[] = spec.tests.map((ex) => ({
 const freshEnv = (): RenderEnv => ({ reading: { ...defaultSettings } });
 
 // Examples whose output differs because of what the engine adds on purpose,
-// with the default preferences. Everything else must match the spec.
+// with the default preferences. Everything else must match CommonMark.
 const deviations: Record<number, string> = {
   // Front matter: "---" on the first line opens a front-matter block that runs
   // to the next "---" line (or the end), instead of a thematic break.
   96: "front matter instead of a thematic break and setext heading",
   98: "front matter instead of two thematic breaks",
   // autoLinks (linkify) is on: bare addresses become links, also inside text
-  // that the spec leaves alone because it is not a valid <autolink>.
+  // that CommonMark leaves alone because it is not a valid <autolink>.
   602: "linkify: address inside an invalid autolink (space)",
   608: "linkify: address inside an invalid autolink (leading space)",
   611: "linkify: bare address",
@@ -40,11 +40,11 @@ const deviations: Record<number, string> = {
 };
 
 describe("CommonMark examples through the engine", () => {
-  it("has the 652 examples of the spec", () => {
+  it("has the 652 CommonMark examples", () => {
     expect(examples).toHaveLength(652);
   });
 
-  it("matches the spec except for the listed deviations", () => {
+  it("matches CommonMark except for the listed deviations", () => {
     const mismatches: string[] = [];
     const unexpectedMatches: number[] = [];
     for (const ex of examples) {

@@ -27,7 +27,7 @@ const render = (src: string, reading: Partial<ReadingSettings> = {}, extra: Part
 const ruleNames = (ruler: unknown) => (ruler as { __rules__: Array<{ name: string }> }).__rules__.map((r) => r.name);
 
 describe("set-up", () => {
-  it("runs the core rules in the specified order", () => {
+  it("runs the core rules in the intended order", () => {
     expect(ruleNames(markdownEngine.core.ruler).slice(2)).toEqual([
       "inline", "callout", "github-task-lists", "document", "footnote_tail", "linkify",
       "replacements", "smartquotes", "smart_dashes", "text_join",

@@ -1,10 +1,10 @@
 // Shapes of the dev packages the rendering tests read.
 declare module "commonmark-spec" {
-  const spec: {
+  const commonmark: {
     text: string;
     tests: Array<{ markdown: string; html: string; section: string; number: number }>;
   };
-  export default spec;
+  export default commonmark;
 }
 
 declare module "markdown-it-mark" {
