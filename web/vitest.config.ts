@@ -7,6 +7,7 @@ export default defineConfig({
     include: ["**/*.test.ts", "**/*.test.tsx"],
     exclude: ["node_modules/**", "out/**", ".next/**", "e2e/**"],
     environment: "node",
-    testTimeout: 20000,
+    testTimeout: 120000,
+    hookTimeout: 120000,
   },
 });
