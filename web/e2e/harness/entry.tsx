@@ -24,6 +24,8 @@ function mount(node: ReactNode): void {
   if (!host) {
     host = document.createElement("div");
     host.id = "tq-harness";
+    // The app shell fills the window and the body does not scroll: float above it.
+    host.style.cssText = "position:fixed;top:0;left:0;z-index:40;padding:8px;background:var(--background)";
     document.body.appendChild(host);
   }
   root ??= createRoot(host);
