@@ -23,7 +23,7 @@ step "web unit tests" bash -c "cd web && npx vitest run --reporter=default --rep
 step "host tests" bash -c "xvfb-run -a -s '-screen 0 1600x1200x24' dbus-run-session -- \
   ctest --test-dir build --output-on-failure -j $(nproc) --output-junit '$reports/ctest.xml'"
 # A free port of our own, so a server left running elsewhere never answers.
-E2E_PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
+E2E_PORT="$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})')"
 export E2E_PORT
 step "browser tests" bash -c "cd web && PLAYWRIGHT_JSON_OUTPUT_NAME='$reports/playwright.json' npx playwright test --reporter=list,json"
 
