@@ -26,6 +26,8 @@ const SVG_CONFIG = {
   FORBID_ATTR: ["srcset", "ping"],
 } satisfies Config;
 
+const MEDIA_TAGS = new Set(["img", "video", "audio", "source", "track", "iframe"]);
+
 let purifier: DOMPurify | null = null;
 
 /** The page's sanitiser, with its one attribute hook; null without a DOM (server render). */
@@ -40,6 +42,15 @@ function purify(): DOMPurify | null {
     const tag = node.nodeName.toLowerCase();
     if (data.attrName === "id" && (/^h[1-6]$/.test(tag) || tag === "a")) data.forceKeepAttr = true;
     if (data.attrName === "name" && tag === "a") data.forceKeepAttr = true;
+    // Local files written as file: addresses reach the media policy, which
+    // turns them into asset addresses or placeholders; none survives as is.
+    if (
+      (data.attrName === "src" || data.attrName === "poster") &&
+      MEDIA_TAGS.has(tag) &&
+      /^file:/i.test(data.attrValue.trim())
+    ) {
+      data.forceKeepAttr = true;
+    }
   });
   purifier = p;
   return p;

@@ -63,6 +63,7 @@ describe("sanitizeHtml: media policy", () => {
 
   it.each([
     ["data image stays", `<img src="data:image/png;base64,AAAA">`, "img", null],
+    ["file address reaches the resolver", `<img src="file:///docs/a.png">`, 'img[src="tolvane-asset://localhost/docs/file:///docs/a.png"]', null],
     ["blob address is not found", `<img src="blob:https://app.test/1" alt="">`, ".md-blocked", "Image not found"],
     ["unresolvable file is not found", `<img src="gone.png" alt="x">`, ".md-blocked", "Image not found"],
     ["remote video via source", `<video title="Clip"><source src="https://e.test/v.mp4"></video>`, ".md-blocked", "Remote video not loaded"],
