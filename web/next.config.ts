@@ -11,6 +11,9 @@ const nextConfig: NextConfig = {
   // The test command runs the type check as a step of its own over the whole
   // tree (tests included), so the build does not repeat it.
   typescript: { ignoreBuildErrors: true },
+  // The site address is chosen when the pages are built; client code (the
+  // demo's address bar) reads it too, so it is inlined like a public value.
+  env: { APP_URL: process.env.APP_URL ?? "" },
 };
 
 export default nextConfig;

@@ -7,11 +7,10 @@ import "@fontsource/ibm-plex-mono/500.css";
 import "katex/dist/katex.min.css";
 import "@/shell/app.css";
 import { documentHeadCss, themeBootstrapScript } from "@/render/document-css";
+import { baseMetadata, viewport as siteViewport } from "@/site/metadata";
 
-export const metadata = {
-  title: "Tolvane",
-  description: "Read and edit Markdown drafts as clean documents.",
-};
+export const metadata = baseMetadata();
+export const viewport = siteViewport;
 
 export default function RootLayout({ children }: { children: ReactNode }) {
   return (

@@ -1,3 +1,7 @@
+import { notFoundMetadata } from "@/site/metadata";
+
+export const metadata = notFoundMetadata();
+
 export default function NotFound() {
   return (
     <main>

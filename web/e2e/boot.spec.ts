@@ -1,9 +1,11 @@
 import { test, expect } from "@playwright/test";
 
 test.describe("static export", () => {
-  test("the editor page boots in a browser", async ({ page }) => {
+  test("the editor page renders the empty app root, then the library on the client", async ({ page }) => {
+    const res = await page.request.get("/app");
+    expect(await res.text()).toContain('<div class="tq-app"></div>');
     await page.goto("/app");
-    await expect(page.locator("main.tq-app")).toHaveAttribute("data-ready", "true");
+    await expect(page.locator("[data-app-shell] main#main")).toBeVisible();
   });
 
   test("unknown addresses get the not-found page with status 404", async ({ page }) => {

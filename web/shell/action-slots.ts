@@ -24,3 +24,27 @@ export function setNextDocFolder(folder: string | null): void {
 export function getNextDocFolder(): string | null {
   return nextDocFolder;
 }
+
+// Whether the open block editor holds text that differs from what it started
+// with. Until it is committed that text is in no store, so the window counts
+// as unsaved while this is true.
+let activeEditChanged = false;
+const activeEditListeners = new Set<() => void>();
+
+/** The canvas reports here after each change of the open editor, and false when it closes. */
+export function setActiveEditChanged(changed: boolean): void {
+  if (changed === activeEditChanged) return;
+  activeEditChanged = changed;
+  for (const listener of [...activeEditListeners]) listener();
+}
+
+export function getActiveEditChanged(): boolean {
+  return activeEditChanged;
+}
+
+export function subscribeActiveEditChanged(listener: () => void): () => void {
+  activeEditListeners.add(listener);
+  return () => {
+    activeEditListeners.delete(listener);
+  };
+}

@@ -39,7 +39,8 @@ export async function confirmLeave(): Promise<boolean> {
       return await confirmDiscard(getDocState().name);
     }
     if (isDirty(doc)) return await confirmDiscard(doc.name);
-    await syncLibraryEntry();
+    // A draft whose write fails now is unsaved after all: ask rather than lose it.
+    if (!(await syncLibraryEntry()) && isDirty(getDocState())) return await confirmDiscard(getDocState().name);
     return true;
   } catch (error) {
     toastError(error);

@@ -21,6 +21,8 @@ export const SHELL_COMMANDS = {
   windowSetTitle: "shell:window.set_title",
   /** {theme: "light" | "dark" | null} → null; null follows the system. */
   windowSetTheme: "shell:window.set_theme",
+  /** {} → null. Starts moving the calling window with the pointer (drag strips). */
+  windowStartDragging: "shell:window.start_dragging",
   /** {directory: "home"} → the folder's path. Used for the local-image roots. */
   resolveDirectory: "shell:path.resolve_directory",
 } as const;

@@ -1,7 +1,8 @@
-import AppEntry from "@/shell/AppEntry";
+import { Workspace } from "@/shell/Workspace";
+import { appMetadata } from "@/site/metadata";
 
-export const metadata = { title: "Tolvane" };
+export const metadata = appMetadata();
 
 export default function AppPage() {
-  return <AppEntry />;
+  return <Workspace />;
 }

@@ -1,7 +1,7 @@
 "use client";
 // Modal dialog on the platform's dialog element. The caller owns `open`:
 // Escape, the close button and a press on the backdrop only ask to close.
-import { useEffect, useRef, type ReactNode, type MouseEvent as ReactMouseEvent } from "react";
+import { useEffect, useId, useRef, type ReactNode, type MouseEvent as ReactMouseEvent } from "react";
 import { XIcon } from "../icons";
 import { IconButton } from "./button";
 import { cn } from "./cn";
@@ -18,6 +18,7 @@ export type DialogProps = {
 
 export function Dialog({ open, onClose, title, description, children, footer, className }: DialogProps) {
   const ref = useRef<HTMLDialogElement>(null);
+  const titleId = useId();
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
   const openRef = useRef(open);
@@ -65,11 +66,20 @@ export function Dialog({ open, onClose, title, description, children, footer, cl
   };
 
   return (
-    <dialog ref={ref} className={cn("tq-dialog", className)} onMouseDown={onPointerDown}>
+    <dialog
+      ref={ref}
+      className={cn("tq-dialog", className)}
+      aria-labelledby={open && title != null ? titleId : undefined}
+      onMouseDown={onPointerDown}
+    >
       {open && (
         <>
           <div className="tq-dialog-head">
-            {title != null && <h2 className="tq-dialog-title">{title}</h2>}
+            {title != null && (
+              <h2 id={titleId} className="tq-dialog-title">
+                {title}
+              </h2>
+            )}
             {description != null && <p className="tq-dialog-desc">{description}</p>}
             <IconButton label="Close" className="tq-dialog-close" onClick={onClose}>
               <XIcon />

@@ -1,9 +1,11 @@
-export const metadata = { title: "Markdown to PDF without cut-off tables" };
+import { GUIDE_TITLE, guideMetadata } from "@/site/metadata";
+
+export const metadata = guideMetadata();
 
 export default function Guide() {
   return (
     <main>
-      <h1>Markdown to PDF without cut-off tables</h1>
+      <h1>{GUIDE_TITLE}</h1>
     </main>
   );
 }

@@ -1,0 +1,9 @@
+import type { MetadataRoute } from "next";
+import { siteConfig } from "@/site/config";
+import { webManifest } from "@/site/crawl";
+
+export const dynamic = "force-static";
+
+export default function manifest(): MetadataRoute.Manifest {
+  return webManifest(siteConfig);
+}

@@ -1,0 +1,93 @@
+// A stand-in for the desktop host's injected object, installed before any
+// page script runs. It records every call and lets a test deliver events,
+// so the page's desktop branch can be driven in Chromium.
+
+export interface FakeHostOptions {
+  files?: Record<string, string>;
+  pending?: string | null;
+  confirm?: boolean;
+  /** Deliver "open-path" with this path the moment the first blank window state arrives. */
+  openOnFirstBlankReport?: string | null;
+}
+
+export function installFakeHost(options: FakeHostOptions): void {
+  type Handler = (payload: unknown) => void;
+  const files = { ...(options.files ?? {}) };
+  const calls: unknown[][] = [];
+  const listeners = new Map<string, Set<Handler>>();
+  let pending = options.pending ?? null;
+  let sentOpen = false;
+  const state = { confirm: options.confirm ?? false };
+  const deliver = (event: string, payload: unknown): boolean => {
+    const set = listeners.get(event);
+    if (!set || set.size === 0) return false;
+    for (const h of [...set]) h(payload);
+    return true;
+  };
+  const host = {
+    invoke: async (cmd: string, args: Record<string, unknown> = {}) => {
+      calls.push([cmd, JSON.parse(JSON.stringify(args))]);
+      switch (cmd) {
+        case "take_pending_path": {
+          const p = pending;
+          pending = null;
+          return p;
+        }
+        case "set_window_state":
+          if (options.openOnFirstBlankReport && args.blank === true && !sentOpen) {
+            sentOpen = true;
+            // As the host may: the path follows the report at once.
+            calls.push(["delivered open-path", deliver("open-path", options.openOnFirstBlankReport)]);
+          }
+          return null;
+        case "read_file": {
+          const text = files[String(args.path)];
+          if (text === undefined) throw "No such file or directory (os error 2)";
+          return { text, mtime: 1000 };
+        }
+        case "file_mtime":
+          return 1000;
+        case "write_file":
+          files[String(args.path)] = String(args.text);
+          return 2000;
+        case "shell:window.label":
+          return "main";
+        case "shell:dialog.confirm":
+          return state.confirm;
+        case "shell:path.resolve_directory":
+          return "/home/tester";
+        default:
+          return null;
+      }
+    },
+    listen: (event: string, handler: Handler) => {
+      calls.push(["listen", event]);
+      let set = listeners.get(event);
+      if (!set) listeners.set(event, (set = new Set()));
+      set.add(handler);
+      return () => {
+        set.delete(handler);
+      };
+    },
+    emit: async (event: string, payload: unknown) => {
+      calls.push(["emit", event, payload]);
+    },
+    convertFileSrc: (path: string) => "tolvane-asset://localhost/" + encodeURIComponent(path),
+  };
+  Object.defineProperty(window, "__tolvaneHost", { value: host });
+  Object.defineProperty(window, "__fakeHost", {
+    value: { calls, deliver, files, state, listening: (e: string) => (listeners.get(e)?.size ?? 0) > 0 },
+  });
+}
+
+declare global {
+  interface Window {
+    __fakeHost: {
+      calls: unknown[][];
+      deliver(event: string, payload: unknown): boolean;
+      files: Record<string, string>;
+      state: { confirm: boolean };
+      listening(event: string): boolean;
+    };
+  }
+}

@@ -1,0 +1,61 @@
+"use client";
+// The library screen or the document screen with its layout.
+import type { ReactNode } from "react";
+import Canvas from "@/editor/Canvas";
+import { Dashboard } from "@/library/Dashboard";
+import { useDocumentTheme, useSettings } from "@/render/reading";
+import { isDesktop } from "./bridge";
+import { DiskChangeBanner } from "./disk-change-banner";
+import { PlainSourceView } from "./plain-source-view";
+import { useDocState } from "./store";
+import { ContextMenuHost, ToastHost, cn } from "./ui";
+import { dragRegionProps } from "./window-drag";
+
+export function AppShell({ embedded = false }: { embedded?: boolean }) {
+  const screen = useDocState((s) => s.screen);
+  if (screen === "home") {
+    if (embedded) return <div className="tq-app" data-embedded="" />;
+    return (
+      <>
+        <Dashboard />
+        <ContextMenuHost />
+        <ToastHost />
+      </>
+    );
+  }
+  return <DocumentScreen embedded={embedded} />;
+}
+
+// The row that holds the document view; the edge panels and the link preview
+// join it when the split layout lands.
+function LayoutFrame({ children }: { children: ReactNode }) {
+  return (
+    <div className="tq-split">
+      <div className="tq-body">{children}</div>
+    </div>
+  );
+}
+
+function DocumentScreen({ embedded }: { embedded: boolean }) {
+  const theme = useDocumentTheme();
+  const settings = useSettings();
+  const view = useDocState((s) => s.view);
+  const on = (flag: boolean) => (flag ? "" : undefined);
+  return (
+    <div
+      className={cn("tq-app", !embedded && theme !== "default" && `md-theme-${theme}`)}
+      data-embedded={on(embedded)}
+      data-face={settings.typeface}
+      data-size={settings.size}
+      data-measure={settings.measure}
+      data-focus={on(settings.focus)}
+      data-typewriter={on(settings.typewriter)}
+    >
+      {isDesktop() && !embedded && <div className="tq-drag" {...dragRegionProps} />}
+      <DiskChangeBanner />
+      <LayoutFrame>{view === "source" ? <PlainSourceView /> : <Canvas />}</LayoutFrame>
+      <ContextMenuHost />
+      <ToastHost />
+    </div>
+  );
+}

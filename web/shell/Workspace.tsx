@@ -1,0 +1,39 @@
+"use client";
+// The editor application as one component: it boots the page (theme, host
+// events, commands, disk watch, draft autosave, leave guard, file drops) and
+// renders the app shell inside the rendering context.
+import { useEffect, useState } from "react";
+import { DocumentProvider } from "@/render/context";
+import { AppShell } from "./AppShell";
+import { bootSteps, startInitialDocument } from "./boot";
+import { isDesktop } from "./bridge";
+
+export interface WorkspaceProps {
+  /** Only the landing page's demo: no host, no theme, no library. */
+  embedded?: boolean;
+  /** A document to show at once. */
+  initial?: { text: string; name: string };
+}
+
+export function Workspace({ embedded = false, initial }: WorkspaceProps) {
+  const [client, setClient] = useState(false);
+  useEffect(() => setClient(true), []);
+
+  const text = initial?.text;
+  const name = initial?.name;
+  useEffect(
+    () => startInitialDocument(text === undefined ? undefined : { text, name: name ?? "Untitled" }),
+    [text, name],
+  );
+
+  useEffect(() => bootSteps({ embedded, desktop: isDesktop() }), [embedded]);
+
+  if (!client) return <div className="tq-app" data-embedded={embedded ? "" : undefined} />;
+  return (
+    <DocumentProvider>
+      <AppShell embedded={embedded} />
+    </DocumentProvider>
+  );
+}
+
+export default Workspace;

@@ -1,0 +1,301 @@
+// The steps `Workspace` takes when the page starts, each one a function that
+// starts something and answers the function that undoes it. Kept apart from
+// the component so each step can be driven alone.
+import { applyTheme, subscribeSettings } from "@/render/reading";
+import { startDraftAutosave, syncLibraryEntry } from "@/library/store";
+import {
+  commitActiveEdit, confirmLeave, newDocument, openFile, openFilePath, pasteAsNew, redoCommand, saveAs,
+  saveDocument, showFile, toggleSourceView, undoCommand,
+} from "./actions";
+import { getActiveEditChanged, subscribeActiveEditChanged } from "./action-slots";
+import { desktopApi, onFileDrop, readDroppedFile, type OpenedFile } from "./bridge";
+import { installBrowserKeys, provideCommandTargets } from "./commands";
+import { watchDisk } from "./disk-watch";
+import { createEventInbox, type EventInbox, type Unlisten } from "./host-inbox";
+import { startMenuBridge } from "./menu-sync";
+import { docActions, getDocState, hasFile, isDirty, subscribeDocState, type DocumentState } from "./store";
+import { toastError } from "./ui/toast";
+import { installWindowDrag } from "./window-drag";
+
+// The command map reaches the document actions through these targets.
+provideCommandTargets({
+  newDocument: () => newDocument(),
+  openFile,
+  pasteAsNew: () => pasteAsNew(),
+  saveDocument,
+  saveAs,
+  undoCommand,
+  redoCommand,
+  toggleSourceView,
+});
+
+type Stop = () => void;
+
+function all(stops: Stop[]): Stop {
+  return () => {
+    for (const stop of stops.splice(0).reverse()) {
+      try {
+        stop();
+      } catch {
+        // one failing teardown must not keep the others
+      }
+    }
+  };
+}
+
+// ---- Theme -------------------------------------------------------------------
+
+/** Applies the theme now, on every change of the system appearance and of the settings. */
+export function startTheme(win: Window = window): Stop {
+  applyTheme();
+  const media = typeof win.matchMedia === "function" ? win.matchMedia("(prefers-color-scheme: dark)") : null;
+  const onMedia = () => applyTheme();
+  media?.addEventListener?.("change", onMedia);
+  const unsubscribe = subscribeSettings(() => applyTheme());
+  return () => {
+    media?.removeEventListener?.("change", onMedia);
+    unsubscribe();
+    win.document.documentElement.removeAttribute("data-theme");
+  };
+}
+
+// ---- Window state ------------------------------------------------------------
+
+export interface WindowReport {
+  path: string | null;
+  dirty: boolean;
+  blank: boolean;
+  title: string;
+}
+
+/**
+ * What the host is told about this window. An open block editor holding
+ * changed text counts as unsaved for a document with a file: that text is in
+ * no store yet, and the host's quit question and edited mark must know.
+ */
+export function windowReport(doc: DocumentState, editorChanged: boolean): WindowReport {
+  const home = doc.screen === "home";
+  return {
+    path: home ? null : doc.path,
+    dirty: isDirty(doc) || (!home && hasFile(doc) && editorChanged),
+    blank: home,
+    title: home ? "Tolvane" : doc.name,
+  };
+}
+
+export interface WindowStateSink {
+  setWindowState(state: { path: string | null; dirty: boolean; blank: boolean }): Promise<void>;
+  setTitle(title: string): Promise<void>;
+}
+
+/** Reports at once and after every change of screen, path, name or dirty state. */
+export function startWindowState(sink: WindowStateSink = desktopApi): Stop {
+  let last = "";
+  const report = () => {
+    const r = windowReport(getDocState(), getActiveEditChanged());
+    const key = JSON.stringify(r);
+    if (key === last) return;
+    last = key;
+    // Boot calls fail quietly: the host keeps what it knew.
+    void sink.setWindowState({ path: r.path, dirty: r.dirty, blank: r.blank }).catch(() => undefined);
+    void sink.setTitle(r.title).catch(() => undefined);
+  };
+  report();
+  return all([subscribeDocState(report), subscribeActiveEditChanged(report)]);
+}
+
+// ---- Host wiring (desktop) -----------------------------------------------------
+
+export interface HostWiringApi {
+  onOpenPath(callback: (path: string) => void): Promise<Unlisten>;
+  onCloseRequested(callback: () => boolean | Promise<boolean>): Promise<Unlisten>;
+  onFileDrop(callback: (path: string) => void): Promise<Unlisten>;
+  takePendingPath(): Promise<string | null>;
+  openWindow(path: string | null, fresh?: boolean): Promise<void>;
+}
+
+export const defaultWiringApi: HostWiringApi = {
+  onOpenPath: (cb) => desktopApi.onOpenPath(cb),
+  onCloseRequested: (cb) => desktopApi.onCloseRequested(cb),
+  onFileDrop: (cb) => onFileDrop(cb),
+  takePendingPath: () => desktopApi.takePendingPath(),
+  openWindow: (path, fresh) => desktopApi.openWindow(path, fresh),
+};
+
+/** Registration answers a promise; the listener goes once it has resolved. */
+function whenListening(registration: Promise<Unlisten>): Stop {
+  let stopped = false;
+  let unlisten: Unlisten | null = null;
+  registration.then(
+    (u) => {
+      if (stopped) u();
+      else unlisten = u;
+    },
+    () => undefined,
+  );
+  return () => {
+    stopped = true;
+    unlisten?.();
+  };
+}
+
+// "open-path" is listened to for the page's whole life: the host may send it
+// the moment this window has reported an empty library screen, and a path
+// that arrives between two registrations must still be opened.
+let openPathInbox: EventInbox<string> | null = null;
+
+export function openPathEvents(api: HostWiringApi = defaultWiringApi): EventInbox<string> {
+  if (!openPathInbox) {
+    openPathInbox = createEventInbox<string>((deliver) => whenListening(api.onOpenPath(deliver)));
+  }
+  return openPathInbox;
+}
+
+/** For tests: forgets the page-long listener. */
+export function resetOpenPathEvents(): void {
+  openPathInbox?.close();
+  openPathInbox = null;
+}
+
+/**
+ * The page's decision on a close request of its window: the open block is
+ * committed and the draft written by `confirmLeave`, which asks before
+ * unsaved changes are lost. True lets the host destroy the window.
+ */
+export async function decideClose(leave: () => Promise<boolean> = confirmLeave): Promise<boolean> {
+  try {
+    return await leave();
+  } catch (error) {
+    toastError(error);
+    return false;
+  }
+}
+
+/**
+ * Menu, open-path, close requests and file drops, then the pending path.
+ * Every listener is registered before the pending path is asked for.
+ */
+export function startHostWiring(api: HostWiringApi = defaultWiringApi, menu: () => Stop = startMenuBridge): Stop {
+  const stops: Stop[] = [];
+  stops.push(menu());
+  stops.push(openPathEvents(api).attach((path) => void openFilePath(path)));
+  stops.push(whenListening(api.onCloseRequested(() => decideClose())));
+  stops.push(
+    whenListening(
+      api.onFileDrop((path) => {
+        if (getDocState().screen === "doc") void api.openWindow(path, false).catch(toastError);
+        else void openFilePath(path);
+      }),
+    ),
+  );
+  let live = true;
+  api.takePendingPath().then(
+    (path) => {
+      if (live && path) void openFilePath(path);
+    },
+    () => undefined,
+  );
+  stops.push(() => {
+    live = false;
+  });
+  stops.push(installWindowDrag());
+  return all(stops);
+}
+
+// ---- Browser steps ---------------------------------------------------------------
+
+/**
+ * Before the page unloads: a document with unsaved edits (the open block
+ * counted) makes the browser ask; otherwise the draft is written.
+ */
+export function startLeaveGuard(win: Window = window): Stop {
+  const onBeforeUnload = (e: BeforeUnloadEvent) => {
+    try {
+      commitActiveEdit();
+    } catch {
+      // the check below still runs
+    }
+    if (isDirty(getDocState())) {
+      e.preventDefault();
+      e.returnValue = "";
+      return;
+    }
+    void syncLibraryEntry();
+  };
+  win.addEventListener("beforeunload", onBeforeUnload);
+  return () => win.removeEventListener("beforeunload", onBeforeUnload);
+}
+
+function carriesFiles(e: DragEvent): boolean {
+  return Array.from(e.dataTransfer?.types ?? []).includes("Files");
+}
+
+/** Opens the first file dropped on the window, after the discard question. */
+export async function openDroppedFile(
+  file: File,
+  deps: { confirm: () => Promise<boolean>; read: (f: File) => Promise<OpenedFile>; show: (f: OpenedFile) => Promise<void> } = {
+    confirm: confirmLeave,
+    read: readDroppedFile,
+    show: (f) => showFile(f),
+  },
+): Promise<void> {
+  try {
+    if (!(await deps.confirm())) return;
+    await deps.show(await deps.read(file));
+  } catch (error) {
+    toastError(error);
+  }
+}
+
+export function startBrowserFileDrop(win: Window = window): Stop {
+  const onDragOver = (e: DragEvent) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    if (e.dataTransfer) e.dataTransfer.dropEffect = "copy";
+  };
+  const onDrop = (e: DragEvent) => {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    const file = e.dataTransfer?.files?.[0];
+    if (file) void openDroppedFile(file);
+  };
+  win.addEventListener("dragover", onDragOver);
+  win.addEventListener("drop", onDrop);
+  return () => {
+    win.removeEventListener("dragover", onDragOver);
+    win.removeEventListener("drop", onDrop);
+  };
+}
+
+// ---- The whole boot ------------------------------------------------------------------
+
+export interface BootOptions {
+  embedded: boolean;
+  desktop: boolean;
+}
+
+/** Every step of the full program's boot except the initial document. */
+export function bootSteps({ embedded, desktop }: BootOptions): Stop {
+  if (embedded) return () => undefined;
+  const stops: Stop[] = [startTheme()];
+  if (desktop) {
+    stops.push(startHostWiring());
+    stops.push(startWindowState());
+  } else {
+    stops.push(installBrowserKeys());
+  }
+  stops.push(watchDisk());
+  stops.push(startDraftAutosave());
+  if (!desktop) {
+    stops.push(startLeaveGuard());
+    stops.push(startBrowserFileDrop());
+  }
+  return all(stops);
+}
+
+/** The initial document of an embedded editor: created now, closed when it goes. */
+export function startInitialDocument(initial: { text: string; name: string } | undefined): Stop {
+  if (!initial) return () => undefined;
+  docActions.create(initial.text, initial.name);
+  return () => docActions.close();
+}
