@@ -8,7 +8,7 @@ import { useSettings } from "@/render/reading";
 import { pendingHeight } from "@/render/progressive";
 import { useProgressiveBlocks } from "@/render/use-progressive";
 import { docActions, getDocState, useDocState } from "@/shell/store";
-import { setActiveEditCommit } from "@/shell/action-slots";
+import { setActiveEditChanged, setActiveEditCommit } from "@/shell/action-slots";
 import BlockEditor from "./BlockEditor";
 import { bareUrl } from "./bare-url";
 import type { CaretTarget } from "./caret";
@@ -133,6 +133,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       const origin = getDocState().source.split("\n").slice(start, end).join("\n");
       const initial = insert ? insert.text : origin;
       pending.current = initial;
+      setActiveEditChanged(false);
       sessionCounter.current += 1;
       const next: EditSession = {
         start,
@@ -158,14 +159,17 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     editRef.current = null;
     setEditing(null);
     const plan = planCommit(getDocState().source, edit, pending.current);
-    if (!plan) return 0;
-    docActions.edit(plan.source);
-    return plan.delta;
+    if (plan) docActions.edit(plan.source);
+    setActiveEditChanged(false);
+    return plan ? plan.delta : 0;
   }, []);
 
   useEffect(() => {
     setActiveEditCommit(commitBlockEdit);
-    return () => setActiveEditCommit(null);
+    return () => {
+      setActiveEditCommit(null);
+      setActiveEditChanged(false);
+    };
   }, [commitBlockEdit]);
 
   // Read-only mode closes the open editor at once.
@@ -431,7 +435,9 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         onRestart={(offset) => mine(() => onRestart(offset))()}
         onJoin={() => (editRef.current?.session === edit.session ? onJoin() : false)}
         onChange={(text) => {
-          if (editRef.current?.session === edit.session) pending.current = text;
+          if (editRef.current?.session !== edit.session) return;
+          pending.current = text;
+          setActiveEditChanged(text !== edit.initial);
         }}
         onDone={mine(commitBlockEdit)}
         onLeave={(direction) => mine(() => onLeave(direction))()}
