@@ -1,6 +1,7 @@
 #include "app/run.h"
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -126,10 +127,27 @@ void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer da
   }
 }
 
+// Without a GPU render node WebKit's DMA-BUF renderer paints nothing (virtual
+// machines, Xvfb); fall back to its shared-memory path there. A value the
+// user set is kept.
+void choose_renderer() {
+  if (g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER")) return;
+  bool render_node = false;
+  if (GDir* dir = g_dir_open("/dev/dri", 0, nullptr)) {
+    while (const char* name = g_dir_read_name(dir)) {
+      std::string path = std::string("/dev/dri/") + name;
+      if (std::strncmp(name, "renderD", 7) == 0 && access(path.c_str(), R_OK | W_OK) == 0) render_node = true;
+    }
+    g_dir_close(dir);
+  }
+  if (!render_node) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
 }  // namespace
 
 void run(int argc, char** argv) {
   auto* app = new App();
+  choose_renderer();
 
   // Tests only (never offered to users): WebDriver automation of the windows.
   const char* automation = g_getenv("TOLVANE_AUTOMATION");

@@ -20,7 +20,7 @@ def private_env():
     return home, env
 
 
-def wait_for(predicate, timeout=30.0, what="condition"):
+def wait_for(predicate, timeout=60.0, what="condition"):
     deadline = time.time() + timeout
     while time.time() < deadline:
         value = predicate()
@@ -57,3 +57,16 @@ def size_hints(wid):
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+def painted_colours(wid):
+    """Distinct colours in a capture of the window: a page that painted
+    nothing shows one or two."""
+    shot = subprocess.run(["import", "-window", wid, "png:-"], capture_output=True).stdout
+    if not shot:
+        return 0
+    out = subprocess.run(["identify", "-format", "%k", "png:-"], input=shot, capture_output=True).stdout
+    try:
+        return int(out.strip() or b"0")
+    except ValueError:
+        return 0

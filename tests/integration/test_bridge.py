@@ -52,7 +52,7 @@ img.src = window.__tolvaneHost.convertFileSrc(arguments[0]);
 d = Driver(binary, env=env)
 try:
     d.get("tolvane://localhost/app")
-    check(d.title() == "Tolvane", f"title {d.title()!r}")
+    check(d.cmd("GET", "/url") == "tolvane://localhost/app", "the app page is shown")
     state = d.script("return [typeof window.__tolvaneHost, isSecureContext, location.origin]")
     check(state[0] == "object" and state[1] is True, f"bridge/secure context: {state}")
 

@@ -5,7 +5,7 @@ import subprocess
 import sys
 import time
 
-from harness import check, geometry, private_env, size_hints, visible_windows, wait_for, window_name
+from harness import check, geometry, painted_colours, private_env, size_hints, visible_windows, wait_for, window_name
 
 binary, x11_close = sys.argv[1], sys.argv[2]
 desktop_file = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "tolvane.desktop")
@@ -23,6 +23,8 @@ try:
     check(geometry(main) == (1080, 760), f"size {geometry(main)}")
     hints = size_hints(main)
     check("minimum size: 520 by 420" in hints, f"minimum size missing: {hints}")
+    # The embedded page really paints (a broken renderer leaves it blank).
+    wait_for(lambda: painted_colours(main) > 16, timeout=60, what="the page to paint")
 
     # A second launch hands its file to the running instance and ends.
     second = subprocess.run([binary, os.path.join(home, "b.md")], env=env, timeout=30)
