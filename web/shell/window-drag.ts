@@ -20,7 +20,9 @@ export function startsWindowDrag(target: Element | null, button: number): boolea
 }
 
 /** Installs the press handler for the whole page; answers the function that removes it. */
-export function installWindowDrag(doc: Document = document): () => void {
+export function installWindowDrag(target?: Document): () => void {
+  const doc = target ?? (typeof document === "undefined" ? null : document);
+  if (!doc) return () => undefined;
   const onDown = (e: MouseEvent) => {
     const target = e.target instanceof Element ? e.target : null;
     if (!startsWindowDrag(target, e.button) || e.detail > 1) return;

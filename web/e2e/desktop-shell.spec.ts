@@ -1,0 +1,131 @@
+import { test, expect, type Page } from "@playwright/test";
+import { installFakeHost, type FakeHostOptions } from "./support/fake-host";
+
+// The desktop branch of the page's boot, in Chromium with a recording stand-in
+// for the host's injected object: listeners before the pending path, window
+// state reports, open-path, close requests and file drops.
+
+const NOTES = "# Notes\n\nFirst paragraph.\n\nSecond paragraph.\n";
+
+async function boot(page: Page, options: FakeHostOptions): Promise<void> {
+  await page.addInitScript(installFakeHost, options);
+  await page.goto("/app");
+}
+
+const calls = (page: Page) => page.evaluate(() => window.__fakeHost.calls);
+const reports = async (page: Page) =>
+  (await calls(page)).filter((c) => c[0] === "set_window_state").map((c) => c[1] as { path: string | null; dirty: boolean; blank: boolean });
+const titles = async (page: Page) =>
+  (await calls(page)).filter((c) => c[0] === "shell:window.set_title").map((c) => (c[1] as { title: string }).title);
+
+test.describe("desktop boot", () => {
+  test("a fresh window: listeners first, then the pending path; it reports the library screen", async ({ page }) => {
+    await boot(page, {});
+    await expect(page.locator("[data-app-shell]")).toBeVisible({ timeout: 20_000 });
+    await expect.poll(() => reports(page)).toEqual([{ path: null, dirty: false, blank: true }]);
+    expect(await titles(page)).toEqual(["Tolvane"]);
+    const log = await calls(page);
+    const at = (pred: (c: unknown[]) => boolean) => log.findIndex(pred);
+    const pendingAt = at((c) => c[0] === "take_pending_path");
+    for (const event of ["menu", "open-path", "window:close-requested", "window:file-drop"]) {
+      const listenAt = at((c) => c[0] === "listen" && c[1] === event);
+      expect(listenAt, event).toBeGreaterThanOrEqual(0);
+      expect(listenAt, event).toBeLessThan(pendingAt);
+    }
+    expect(pendingAt).toBeLessThan(at((c) => c[0] === "set_window_state"));
+    // The desktop sidebar says where the library lives and carries a drag strip.
+    await expect(page.locator(".tq-side-foot")).toContainText("On this computer · 0 documents");
+    await expect(page.locator(".tq-dash-drag[data-drag-region]")).toHaveCount(1);
+  });
+
+  test("a window made for a file shows it and reports its path, clean, with its name as title", async ({ page }) => {
+    await boot(page, { pending: "/home/tester/notes.md", files: { "/home/tester/notes.md": NOTES } });
+    await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });
+    await expect.poll(async () => (await reports(page)).at(-1)).toEqual({ path: "/home/tester/notes.md", dirty: false, blank: false });
+    expect((await titles(page)).at(-1)).toBe("notes.md");
+    await expect(page.locator(".tq-drag[data-drag-region]")).toHaveCount(1);
+  });
+
+  test("open-path sent right after the first blank report is not lost", async ({ page }) => {
+    await boot(page, { openOnFirstBlankReport: "/home/tester/notes.md", files: { "/home/tester/notes.md": NOTES } });
+    await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });
+    const log = await calls(page);
+    expect(log.find((c) => c[0] === "delivered open-path")).toEqual(["delivered open-path", true]);
+  });
+
+  test("typing in an open block counts as unsaved at once; closing asks, Cancel keeps, Discard destroys", async ({ page }) => {
+    await boot(page, { pending: "/home/tester/notes.md", files: { "/home/tester/notes.md": NOTES } });
+    const block = page.locator('.tq-canvas article > .tq-block[data-line="2"]');
+    await expect(block).toBeVisible({ timeout: 20_000 });
+    await block.click();
+    await expect(page.locator(".tq-canvas .tq-edit")).toBeVisible();
+    await page.keyboard.press("End");
+    await page.keyboard.type(" typed");
+    // Not committed yet, and still reported dirty.
+    await expect.poll(async () => (await reports(page)).at(-1)?.dirty).toBe(true);
+
+    await page.evaluate(() => window.__fakeHost.deliver("window:close-requested", null));
+    await expect.poll(async () => (await calls(page)).filter((c) => c[0] === "shell:dialog.confirm").length).toBe(1);
+    const log = await calls(page);
+    expect(log.some((c) => c[0] === "shell:window.destroy")).toBe(false);
+    const question = log.find((c) => c[0] === "shell:dialog.confirm")?.[1] as { message: string; okLabel: string };
+    expect(question.message).toBe("“notes.md” has changes that are not saved. Discard them?");
+    // The block was committed before the question: the text is in the document.
+    await expect(page.locator(".tq-canvas")).toContainText("First paragraph. typed");
+
+    await page.evaluate(() => {
+      window.__fakeHost.state.confirm = true;
+      window.__fakeHost.deliver("window:close-requested", null);
+    });
+    await expect.poll(async () => (await calls(page)).some((c) => c[0] === "shell:window.destroy")).toBe(true);
+  });
+
+  test("closing a draft writes it into the library first, then destroys the window without a question", async ({ page }) => {
+    await boot(page, {});
+    await expect(page.locator("[data-app-shell]")).toBeVisible({ timeout: 20_000 });
+    await page.getByRole("button", { name: "New document" }).first().click();
+    const canvas = page.locator(".tq-canvas");
+    await expect(canvas).toBeVisible();
+    await canvas.click();
+    await expect(page.locator(".tq-canvas .tq-edit")).toBeVisible();
+    await page.keyboard.type("Unsaved thought");
+    await page.evaluate(() => window.__fakeHost.deliver("window:close-requested", null));
+    await expect.poll(async () => (await calls(page)).some((c) => c[0] === "shell:window.destroy")).toBe(true);
+    expect((await calls(page)).some((c) => c[0] === "shell:dialog.confirm")).toBe(false);
+    const stored = await page.evaluate(
+      () =>
+        new Promise<string[]>((resolve, reject) => {
+          const req = indexedDB.open("markdown-library", 1);
+          req.onsuccess = () => {
+            const all = req.result.transaction("docs").objectStore("docs").getAll();
+            all.onsuccess = () => resolve((all.result as { text: string | null }[]).map((d) => d.text ?? ""));
+            all.onerror = () => reject(all.error);
+          };
+          req.onerror = () => reject(req.error);
+        }),
+    );
+    expect(stored.some((t) => t.includes("Unsaved thought"))).toBe(true);
+  });
+
+  test("a dropped file opens here on the library screen and in another window while a document is shown", async ({ page }) => {
+    await boot(page, { files: { "/home/tester/a.md": "# A\n", "/home/tester/b.md": "# B\n" } });
+    await expect(page.locator("[data-app-shell]")).toBeVisible({ timeout: 20_000 });
+    await page.evaluate(() => window.__fakeHost.deliver("window:file-drop", { paths: ["/home/tester/a.md", "/home/tester/b.md"] }));
+    await expect(page.locator(".tq-canvas h1")).toHaveText("A");
+    await page.evaluate(() => window.__fakeHost.deliver("window:file-drop", { paths: ["/home/tester/b.md"] }));
+    await expect
+      .poll(async () => (await calls(page)).filter((c) => c[0] === "open_window"))
+      .toEqual([["open_window", { path: "/home/tester/b.md", fresh: false }]]);
+    await expect(page.locator(".tq-canvas h1")).toHaveText("A");
+  });
+
+  test("a menu event runs the command map", async ({ page }) => {
+    await boot(page, { pending: "/home/tester/notes.md", files: { "/home/tester/notes.md": NOTES } });
+    await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });
+    await page.evaluate(() => window.__fakeHost.deliver("menu", "toggle-source"));
+    await expect(page.getByLabel("Markdown source")).toHaveValue(NOTES);
+    await expect
+      .poll(async () => (await calls(page)).filter((c) => c[0] === "emit" && c[1] === "menu-state").map((c) => String(c[2])).at(-1))
+      .toContain("on=toggle-source");
+  });
+});
