@@ -1,5 +1,7 @@
 #include "windows/page_calls.h"
 
+#include <cstdlib>
+
 #include "commands/args.h"
 #include "lib/config.h"
 #include "lib/permissions.h"
@@ -41,6 +43,28 @@ platform::FileDialogOptions dialog_options(const json& args) {
   if (auto it = args.find("multiple"); it != args.end() && it->is_boolean()) o.multiple = it->get<bool>();
   if (auto it = args.find("directory"); it != args.end() && it->is_boolean()) o.directory = it->get<bool>();
   return o;
+}
+
+std::optional<std::string> env_path(const char* name) {
+  const char* v = std::getenv(name);
+  if (v && v[0] == '/') return std::string(v);
+  return std::nullopt;
+}
+
+// The folders a page may ask for by name, the freedesktop way.
+std::optional<std::string> well_known_directory(const std::string& name) {
+  auto home = env_path("HOME");
+  auto under_home = [&](const char* var, const char* rest) -> std::optional<std::string> {
+    if (auto v = env_path(var)) return v;
+    if (home) return *home + rest;
+    return std::nullopt;
+  };
+  if (name == "home") return home;
+  if (name == "temp") return env_path("TMPDIR").value_or("/tmp");
+  if (name == "data") return under_home("XDG_DATA_HOME", "/.local/share");
+  if (name == "config") return under_home("XDG_CONFIG_HOME", "/.config");
+  if (name == "cache") return under_home("XDG_CACHE_HOME", "/.cache");
+  return std::nullopt;
 }
 
 }  // namespace
@@ -152,6 +176,11 @@ void PageCalls::shell(const std::string& label, const std::string& op, const jso
     std::string path = optional_string(args, "path");
     if (path.empty()) return reply(fail("invalid args `path` for command `opener.reveal`"));
     return reply(status_reply(p.reveal(path)));
+  }
+
+  if (op == "path.resolve_directory") {
+    auto dir = well_known_directory(optional_string(args, "directory"));
+    return reply(dir ? ok(*dir) : fail("Unknown directory " + optional_string(args, "directory")));
   }
 
   if (op == "window.label") return reply(ok(label));

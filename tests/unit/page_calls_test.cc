@@ -64,6 +64,15 @@ TEST_F(PageCallsTest, BuiltInServicesFollowThePermissionList) {
   EXPECT_EQ(call("main", "shell:app.version"), R"({"ok":true,"value":"0.1.0"})");
 }
 
+TEST_F(PageCallsTest, WellKnownFoldersResolveFromTheEnvironment) {
+  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+  if (!home.empty() && home[0] == '/')
+    EXPECT_EQ(call("main", "shell:path.resolve_directory", R"({"directory":"home"})"),
+              R"({"ok":true,"value":)" + nlohmann::json(home).dump() + "}");
+  EXPECT_EQ(call("main", "shell:path.resolve_directory", R"({"directory":"nowhere"})"),
+            R"({"ok":false,"error":"Unknown directory nowhere"})");
+}
+
 TEST_F(PageCallsTest, TheOpenerRefusesFileAddresses) {
   EXPECT_EQ(call("main", "shell:opener.open_url", R"({"url":"file:///etc/passwd"})").rfind(R"({"ok":false)", 0), 0u);
   EXPECT_TRUE(fake.opened_uris.empty());
