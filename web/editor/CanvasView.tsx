@@ -6,7 +6,7 @@ import type { Block, ParsedDocument } from "@/render/blocks";
 import type { FootnoteEntry } from "@/check/rules";
 import { useSettings } from "@/render/reading";
 import { pendingHeight } from "@/render/progressive";
-import { useProgressiveBlocks } from "@/render/use-progressive";
+import { useBlockHtml } from "./use-block-html";
 import { docActions, getDocState, useDocState } from "@/shell/store";
 import { setActiveEditChanged, setActiveEditCommit } from "@/shell/action-slots";
 import BlockEditor from "./BlockEditor";
@@ -50,36 +50,54 @@ function blockText(lines: readonly string[], block: Block): string {
   return lines.slice(block.start, block.end).join("\n");
 }
 
+// Whether a paragraph is a bare link, per block object (one parse's worth).
+const bareLinkBlocks = new WeakMap<Block, boolean>();
+function isBareLink(lines: readonly string[], block: Block): boolean {
+  let known = bareLinkBlocks.get(block);
+  if (known === undefined) {
+    known = block.kind === "paragraph" && bareUrl(blockText(lines, block)) !== null;
+    bareLinkBlocks.set(block, known);
+  }
+  return known;
+}
+
 function scrollToMiddle(element: Element): void {
   element.scrollIntoView({ block: "center", behavior: "smooth" });
 }
 
 interface BlockViewProps {
-  block: Block;
+  blockKey: string;
+  kind: string;
+  start: number;
   /** Null while the block waits for its turn to render. */
   html: string | null;
+  /** Block kind and lines for the placeholder height. */
+  lines: number;
   linkCard: boolean;
   onClick: (event: ReactMouseEvent<HTMLDivElement>, key: string) => void;
 }
 
-/** One rendered block; memoised so a commit re-renders only changed blocks. */
-const BlockView = memo(function BlockView({ block, html, linkCard, onClick }: BlockViewProps) {
-  const handle = (event: ReactMouseEvent<HTMLDivElement>) => onClick(event, block.key);
+/**
+ * One rendered block. Memoised on plain values (a new parse makes new block
+ * objects), so a commit re-renders only blocks whose text or place changed.
+ */
+const BlockView = memo(function BlockView({ blockKey, kind, start, html, lines, linkCard, onClick }: BlockViewProps) {
+  const handle = (event: ReactMouseEvent<HTMLDivElement>) => onClick(event, blockKey);
   if (html === null) {
     return (
       <div
         className="tq-block"
-        data-kind={block.kind}
-        data-line={block.start}
+        data-kind={kind}
+        data-line={start}
         data-pending=""
-        style={{ minHeight: pendingHeight(block) }}
+        style={{ minHeight: pendingHeight({ kind: kind as Block["kind"], start: 0, end: lines }) }}
         onClick={handle}
       />
     );
   }
   if (linkCard) {
     return (
-      <div className="tq-block" data-kind={block.kind} data-line={block.start} onClick={handle}>
+      <div className="tq-block" data-kind={kind} data-line={start} onClick={handle}>
         <div dangerouslySetInnerHTML={{ __html: html }} />
         <button type="button" className="tq-embed-edit" aria-label="Edit link" title="Edit link">
           Edit link
@@ -90,9 +108,9 @@ const BlockView = memo(function BlockView({ block, html, linkCard, onClick }: Bl
   return (
     <div
       className="tq-block"
-      data-kind={block.kind}
-      data-line={block.start}
-      data-readonly={block.kind === "footnotes" ? "" : undefined}
+      data-kind={kind}
+      data-line={start}
+      data-readonly={kind === "footnotes" ? "" : undefined}
       onClick={handle}
       dangerouslySetInnerHTML={{ __html: html }}
     />
@@ -446,16 +464,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     );
   };
 
-  // Blocks render progressively; a block whose key was shown before keeps its
-  // HTML meanwhile, so a commit never flashes placeholders.
-  const progressive = useProgressiveBlocks(parsed.blocks, render);
-  const shown = useRef(new Map<string, string>());
-  const nextShown = new Map<string, string>();
-  const htmlAt = (index: number, block: Block): string | null => {
-    const html = progressive.html(index) ?? shown.current.get(block.key) ?? null;
-    if (html !== null) nextShown.set(block.key, html);
-    return html;
-  };
+  const htmlAt = useBlockHtml(parsed.blocks, render);
 
   const children: ReactNode[] = [];
   let placedEditor = false;
@@ -474,16 +483,21 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       placedEditor = true;
       continue;
     }
-    const linkCard =
-      previews && block.kind === "paragraph" && bareUrl(blockText(parsed.lines, block)) !== null;
+    const linkCard = previews && isBareLink(parsed.lines, block);
     children.push(
-      <BlockView key={block.key} block={block} html={html} linkCard={linkCard} onClick={onBlockClick} />,
+      <BlockView
+        key={block.key}
+        blockKey={block.key}
+        kind={block.kind}
+        start={block.start}
+        lines={block.end - block.start}
+        html={html}
+        linkCard={linkCard}
+        onClick={onBlockClick}
+      />,
     );
   }
   if (editing && !placedEditor) children.push(editorFor(editing));
-  useEffect(() => {
-    shown.current = nextShown;
-  });
 
   return (
     <div

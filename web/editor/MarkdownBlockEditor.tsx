@@ -7,6 +7,7 @@ import { placeCaret } from "./caret";
 import { blockEdgeKeymap } from "./edge-keymap";
 import { doneOnBlur, keepEditorFocus } from "./blur";
 import { blockEditorExtensions, markdownSupport } from "./extensions";
+import { containEditorLayout } from "./layout-boundary";
 import type { BlockEditorProps } from "./protocol";
 
 export interface MarkdownBlockEditorProps extends BlockEditorProps {
@@ -69,8 +70,12 @@ export default function MarkdownBlockEditor(props: MarkdownBlockEditorProps) {
         ],
       }),
     });
+    const release = containEditorLayout(parent, view.dom);
     placeCaret(view, start.caret);
-    return () => view.destroy();
+    return () => {
+      release();
+      view.destroy();
+    };
   }, []);
 
   const onBlur = useMemo(() => doneOnBlur(() => latest.current.onDone()), []);

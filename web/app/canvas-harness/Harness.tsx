@@ -3,6 +3,9 @@
 import { useEffect, useState } from "react";
 import { DocumentProvider } from "@/render/context";
 import { updateSettings } from "@/render/reading";
+import { parseDocument } from "@/render/blocks";
+import { checkDocument } from "@/check/rules";
+import BareEditor from "./BareEditor";
 import { docActions, getDocState, useDocState } from "@/shell/store";
 import Canvas from "@/editor/Canvas";
 
@@ -34,6 +37,10 @@ interface HarnessApi {
   undoDepth(): number;
   readonly(on: boolean): void;
   focus(line: number, edit: boolean): void;
+  /** Milliseconds for one parse plus check of the current source. */
+  parseAndCheck(): number;
+  /** Shows a plain editor over `text` instead of the canvas (null: the canvas again). */
+  bare(text: string | null): void;
 }
 
 declare global {
@@ -45,6 +52,7 @@ declare global {
 export default function Harness() {
   const screen = useDocState((s) => s.screen);
   const [ready, setReady] = useState(false);
+  const [bareText, setBareText] = useState<string | null>(null);
 
   useEffect(() => {
     window.__canvasHarness = {
@@ -53,6 +61,14 @@ export default function Harness() {
       undoDepth: () => getDocState().past.length,
       readonly: (on) => updateSettings({ readonly: on }),
       focus: (line, edit) => docActions.focus(line, edit),
+      parseAndCheck: () => {
+        const source = getDocState().source;
+        const t0 = performance.now();
+        parseDocument(source, {});
+        checkDocument(source);
+        return performance.now() - t0;
+      },
+      bare: (text) => setBareText(text),
     };
     docActions.create(FIXTURE, "Harness");
     setReady(true);
@@ -60,7 +76,11 @@ export default function Harness() {
 
   return (
     <main className="tq-app" data-ready={ready ? "true" : "false"}>
-      <DocumentProvider>{screen === "doc" ? <Canvas /> : null}</DocumentProvider>
+      {bareText !== null ? (
+        <BareEditor text={bareText} />
+      ) : (
+        <DocumentProvider>{screen === "doc" ? <Canvas /> : null}</DocumentProvider>
+      )}
     </main>
   );
 }

@@ -1,0 +1,42 @@
+"use client";
+
+import { useEffect, useMemo, useReducer, useRef } from "react";
+import type { Block } from "@/render/blocks";
+import { ProgressiveRender, type RenderBlock } from "@/render/progressive";
+
+/**
+ * Rendered HTML per block, produced progressively. A block whose key was
+ * shown before keeps that HTML until its new rendering is ready, so a commit
+ * never flashes placeholders; and the canvas re-renders for a finished slice
+ * only when some block would now look different.
+ */
+export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
+  const view = useMemo(() => new ProgressiveRender(blocks, render), [blocks, render]);
+  const shown = useRef(new Map<string, string>());
+  const [, bump] = useReducer((n: number) => n + 1, 0);
+
+  useEffect(() => () => view.dispose(), [view]);
+  useEffect(
+    () =>
+      view.subscribe(() => {
+        for (let i = 0; i < blocks.length; i++) {
+          const html = view.html(i);
+          if (html !== null && shown.current.get(blocks[i].key) !== html) {
+            bump();
+            return;
+          }
+        }
+      }),
+    [view, blocks],
+  );
+
+  const next = new Map<string, string>();
+  useEffect(() => {
+    shown.current = next;
+  });
+  return (index: number, block: Block): string | null => {
+    const html = view.html(index) ?? shown.current.get(block.key) ?? null;
+    if (html !== null) next.set(block.key, html);
+    return html;
+  };
+}
