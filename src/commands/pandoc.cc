@@ -1,0 +1,150 @@
+#include "pandoc.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "child_process.h"
+#include "utf8.h"
+
+namespace tolvane::commands::pandoc {
+namespace {
+
+bool is_regular_file(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::string> env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+bool word_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+Outcome fail(std::string text) { return Outcome{std::nullopt, std::move(text)}; }
+
+}  // namespace
+
+Search Search::from_environment() {
+  Search s;
+  s.path_var = env("PATH");
+  s.home = env("HOME");
+  return s;
+}
+
+std::optional<std::string> find_pandoc(const Search& search) {
+  std::vector<std::string> folders;
+  if (search.path_var) {
+    std::string_view rest = *search.path_var;
+    for (;;) {
+      auto colon = rest.find(':');
+      folders.emplace_back(rest.substr(0, colon));
+      if (colon == std::string_view::npos) break;
+      rest.remove_prefix(colon + 1);
+    }
+  }
+  folders.insert(folders.end(), search.fixed.begin(), search.fixed.end());
+  if (search.home && !search.home->empty()) {
+    std::string home = *search.home;
+    if (home.back() != '/') home.push_back('/');
+    folders.push_back(home + ".local/bin");
+    folders.push_back(home + ".cabal/bin");
+  }
+  for (auto& folder : folders) {
+    if (folder.empty() || folder.front() != '/') continue;
+    if (folder.back() != '/') folder.push_back('/');
+    std::string candidate = folder + "pandoc";
+    if (is_regular_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+Outcome run_pandoc(const Setup& setup, const std::vector<std::string>& args, const std::optional<std::string>& cwd,
+                   const std::optional<std::string>& input) {
+  auto program = find_pandoc(setup.search);
+  if (!program) return fail(kNotInstalled);
+  ChildRequest req;
+  req.program = *program;
+  req.args = args;
+  req.cwd = cwd;
+  req.input = input;
+  req.time_limit = setup.time_limit;
+  ChildResult r = run_child(req);
+  if (!r.started || !r.failure.empty()) return fail(r.failure);
+  if (r.timed_out) return fail("Pandoc was stopped: it ran for longer than the time allowed");
+  if (r.too_much_output) return fail("Pandoc was stopped: its output was larger than the program accepts");
+  if (r.exited_ok()) {
+    // Input it did not take whole means the conversion saw part of the text.
+    if (!r.write_failure.empty()) return fail(r.write_failure);
+    return Outcome{utf8_lossy(r.out), {}};
+  }
+  // A child that failed early stops reading its input; its own message says
+  // why, and is more use than the broken pipe it left the writer.
+  std::string message = trim(utf8_lossy(r.err));
+  if (message.empty() && !r.write_failure.empty()) return fail(r.write_failure);
+  return fail(std::move(message));
+}
+
+std::string file_argument(const std::string& path) {
+  if (!path.empty() && path.front() == '/') return path;
+  return "./" + path;
+}
+
+bool is_format_name(const std::string& name) {
+  bool need_word = true;
+  for (char c : name) {
+    if (word_char(c)) {
+      need_word = false;
+    } else if ((c == '+' || c == '-') && !need_word) {
+      need_word = true;
+    } else {
+      return false;
+    }
+  }
+  return !need_word;
+}
+
+Outcome run_pandoc_import(const Setup& setup, const std::string& path, const std::string& from) {
+  if (!is_format_name(from)) return fail("Not a pandoc format name: " + from);
+  return run_pandoc(setup, {"-f", from, "-t", "gfm", "--wrap=none", "--", file_argument(path)}, std::nullopt,
+                    std::nullopt);
+}
+
+Outcome run_pandoc_export(const Setup& setup, const std::string& text, const std::string& from, const std::string& to,
+                          const std::string& path, const std::optional<std::string>& cwd) {
+  if (!is_format_name(from)) return fail("Not a pandoc format name: " + from);
+  if (!is_format_name(to)) return fail("Not a pandoc format name: " + to);
+  Outcome out = run_pandoc(setup, {"-f", from, "-t", to, "-s", "-o", file_argument(path)}, cwd, text);
+  if (out.text) out.text->clear();  // the file is the result; what pandoc printed is dropped
+  return out;
+}
+
+std::optional<std::string> probe_pandoc_version(const Setup& setup) {
+  auto program = find_pandoc(setup.search);
+  if (!program) return std::nullopt;
+  ChildRequest req;
+  req.program = *program;
+  req.args = {"--version"};
+  req.time_limit = setup.time_limit;
+  ChildResult r = run_child(req);
+  if (!r.started || r.timed_out) return std::nullopt;
+  if (r.out.empty()) return std::nullopt;
+  std::string text = utf8_lossy(r.out);
+  std::string_view line = text;
+  line = line.substr(0, line.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return trim(line);
+}
+
+}  // namespace tolvane::commands::pandoc

@@ -1,0 +1,325 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "commands/child_process.h"
+#include "commands/pandoc.h"
+#include "commands/pandoc_commands.h"
+#include "test_support.h"
+
+namespace tolvane::commands {
+namespace {
+
+using nlohmann::json;
+using testing::Harness;
+using testing::slurp;
+using testing::spit;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+bool have_real_pandoc() { return pandoc::find_pandoc(pandoc::Search::from_environment()).has_value(); }
+
+// A search that looks only in `folder`.
+pandoc::Setup only_in(const std::string& folder) {
+  pandoc::Setup s;
+  s.search.fixed = {folder};
+  return s;
+}
+
+// A stand-in "pandoc" in `folder`: a shell script with the given body.
+void stand_in(const std::string& folder, const std::string& body) {
+  fs::create_directories(folder);
+  spit(folder + "/pandoc", "#!/bin/sh\n" + body + "\n");
+  ::chmod((folder + "/pandoc").c_str(), 0755);
+}
+
+// Holds the process's working folder for one test and puts it back.
+class InFolder {
+ public:
+  explicit InFolder(const std::string& path) : old_(fs::current_path()) { fs::current_path(path); }
+  ~InFolder() { fs::current_path(old_); }
+
+ private:
+  fs::path old_;
+};
+
+// True when the test process has no child left to reap.
+bool no_children_left() {
+  int status;
+  return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
+}
+
+TEST(PandocSearch, FollowsTheFixedOrderAndTakesOnlyRegularFiles) {
+  TempDir t;
+  const std::string path_dir = t / "path", fixed = t / "usr-local-bin", home = t / "home";
+  fs::create_directories(path_dir + "/pandoc");  // a folder of that name never counts
+  stand_in(fixed, "true");
+  stand_in(home + "/.cabal/bin", "true");
+  stand_in(t / "cwd", "true");
+
+  pandoc::Search s;
+  s.path_var = path_dir;
+  s.fixed = {t / "empty", fixed};
+  s.home = home;
+  EXPECT_EQ(pandoc::find_pandoc(s), fixed + "/pandoc");
+
+  s.fixed = {t / "empty"};  // only the home folder's .cabal/bin is left
+  EXPECT_EQ(pandoc::find_pandoc(s), home + "/.cabal/bin/pandoc");
+  stand_in(home + "/.local/bin", "true");
+  EXPECT_EQ(pandoc::find_pandoc(s), home + "/.local/bin/pandoc");  // .local/bin comes first
+  s.path_var = "/nowhere:" + path_dir + ":" + (t / "second");
+  stand_in(t / "second", "true");
+  EXPECT_EQ(pandoc::find_pandoc(s), t / "second/pandoc");  // the search path comes before all others
+
+  // Empty and relative entries would name whatever folder the host runs in.
+  InFolder here(t / "cwd");
+  s = pandoc::Search{};
+  s.fixed = {};
+  for (const char* p : {"", ":", ".", "cwd", "../cwd"}) {
+    s.path_var = p;
+    EXPECT_EQ(pandoc::find_pandoc(s), std::nullopt) << p;
+  }
+  s.path_var = std::nullopt;
+  s.home = "";
+  EXPECT_EQ(pandoc::find_pandoc(s), std::nullopt);
+}
+
+TEST(PandocNames, FormatNamesAndFileArguments) {
+  for (const char* good : {"gfm", "markdown_strict", "markdown+smart-raw_html", "docx", "html5", "commonmark_x"})
+    EXPECT_TRUE(pandoc::is_format_name(good)) << good;
+  for (const char* bad : {"", "-", "--lua-filter=x.lua", "./reader.lua", "/tmp/w.lua", "x.lua", "gfm+", "+gfm",
+                          "gfm--x", "a b", "gfm\n"})
+    EXPECT_FALSE(pandoc::is_format_name(bad)) << bad;
+  EXPECT_EQ(pandoc::file_argument("/abs/-x.md"), "/abs/-x.md");
+  EXPECT_EQ(pandoc::file_argument("-o"), "./-o");
+  EXPECT_EQ(pandoc::file_argument("https://example.com/x"), "./https://example.com/x");
+  EXPECT_EQ(pandoc::file_argument("notes/a.docx"), "./notes/a.docx");
+}
+
+class PandocCommands : public ::testing::Test {
+ protected:
+  void use(std::function<pandoc::Setup()> setup) { register_pandoc_commands(h.dispatcher, std::move(setup)); }
+  Answer call(std::string_view name, const json& args) { return h.call(name, args); }
+  json ok(std::string_view name, const json& args) {
+    Answer a = call(name, args);
+    EXPECT_EQ(a.kind, Answer::Kind::Json) << name << ": " << a.text;
+    return a.kind == Answer::Kind::Json ? json::parse(a.text) : json();
+  }
+  std::string err(std::string_view name, const json& args) {
+    Answer a = call(name, args);
+    EXPECT_EQ(a.kind, Answer::Kind::Error) << name << " answered " << a.text;
+    return a.text;
+  }
+  TempDir dir;
+  Harness h;
+};
+
+TEST_F(PandocCommands, RealPandocVersionAndWordRoundTrip) {
+  if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
+  register_pandoc_commands(h.dispatcher);
+  json version = ok("pandoc_version", json::object());
+  ASSERT_TRUE(version.is_string());
+  EXPECT_EQ(version.get<std::string>().rfind("pandoc ", 0), 0u) << version;
+  EXPECT_EQ(version.get<std::string>().find('\n'), std::string::npos);
+
+  const std::string docx = dir / "plan.docx";
+  EXPECT_EQ(ok("pandoc_export", {{"text", "# Plan\n\nShip **on time** — café.\n"},
+                                 {"from", "markdown"},
+                                 {"to", "docx"},
+                                 {"path", docx},
+                                 {"cwd", nullptr}}),
+            nullptr);
+  ASSERT_TRUE(fs::exists(docx));
+  EXPECT_EQ(slurp(docx).substr(0, 2), "PK");  // a zip container
+  json back = ok("pandoc_import", {{"path", docx}, {"from", "docx"}});
+  ASSERT_TRUE(back.is_string());
+  EXPECT_EQ(back.get<std::string>(), "# Plan\n\nShip **on time** — café.\n");
+
+  // A format pandoc does not read: its own message, trimmed.
+  spit(dir / "a.md", "x");
+  EXPECT_EQ(err("pandoc_import", {{"path", dir / "a.md"}, {"from", "nosuchformat"}}),
+            "Unknown input format nosuchformat");
+}
+
+TEST_F(PandocCommands, HostileNamesAreFilesNeverOptionsOrAddresses) {
+  if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
+  register_pandoc_commands(h.dispatcher);
+  InFolder here(dir.path());
+  spit(dir / "--version", "# Not a version\n");
+  EXPECT_EQ(ok("pandoc_import", {{"path", "--version"}, {"from", "markdown"}}), "# Not a version\n");
+
+  // "-" as the output would be standard output; it must be a file of that name.
+  EXPECT_EQ(ok("pandoc_export", {{"text", "hello"}, {"from", "markdown"}, {"to", "html"}, {"path", "-"}}), nullptr);
+  EXPECT_NE(slurp(dir / "-").find("<p>hello</p>"), std::string::npos);
+  EXPECT_EQ(ok("pandoc_export",
+               {{"text", "hi"}, {"from", "markdown"}, {"to", "plain"}, {"path", "--lua-filter=evil.lua"}}),
+            nullptr);
+  EXPECT_EQ(slurp(dir / "--lua-filter=evil.lua"), "hi\n");
+
+  // An address is read as a (missing) file name, never fetched.
+  std::string e = err("pandoc_import", {{"path", "http://127.0.0.1:9/x"}, {"from", "html"}});
+  EXPECT_NE(e.find("does not exist"), std::string::npos) << e;
+  EXPECT_EQ(e.find("Could not fetch"), std::string::npos) << e;
+
+  // A script path as a format would run the script.
+  spit(dir / "reader.lua", "os.execute('touch ran')");
+  EXPECT_EQ(err("pandoc_import", {{"path", "--version"}, {"from", "./reader.lua"}}),
+            "Not a pandoc format name: ./reader.lua");
+  EXPECT_EQ(err("pandoc_export", {{"text", "x"}, {"from", "markdown"}, {"to", "reader.lua"}, {"path", "o"}}),
+            "Not a pandoc format name: reader.lua");
+  EXPECT_FALSE(fs::exists(dir / "ran"));
+}
+
+TEST_F(PandocCommands, ExportRunsInTheWorkingFolderOnlyWhenItIsAFolder) {
+  if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
+  register_pandoc_commands(h.dispatcher);
+  TempDir host;
+  InFolder here(host.path());
+  fs::create_directory(dir / "out");
+  spit(dir / "file", "");
+  struct Case {
+    json cwd;
+    std::string where;
+  } cases[] = {
+      {dir / "out", dir / "out"},
+      {nullptr, host.path()},
+      {dir / "file", host.path()},
+      {dir / "missing", host.path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cwd.dump());
+    json args = {{"text", "x"}, {"from", "markdown"}, {"to", "html"}, {"path", "r.html"}, {"cwd", c.cwd}};
+    EXPECT_EQ(ok("pandoc_export", args), nullptr);
+    EXPECT_TRUE(fs::exists(c.where + "/r.html"));
+    fs::remove(c.where + "/r.html");
+  }
+  // `cwd` may also be left out.
+  EXPECT_EQ(ok("pandoc_export", {{"text", "x"}, {"from", "markdown"}, {"to", "html"}, {"path", "r.html"}}), nullptr);
+  EXPECT_TRUE(fs::exists(host / "r.html"));
+}
+
+TEST_F(PandocCommands, NotInstalled) {
+  use([] {
+    pandoc::Setup s;
+    s.search.path_var = "";
+    s.search.fixed = {};
+    return s;
+  });
+  EXPECT_EQ(err("pandoc_import", {{"path", dir / "a.docx"}, {"from", "docx"}}), "Pandoc is not installed");
+  EXPECT_EQ(err("pandoc_export", {{"text", "x"}, {"from", "markdown"}, {"to", "docx"}, {"path", dir / "a.docx"}}),
+            "Pandoc is not installed");
+  EXPECT_EQ(ok("pandoc_version", json::object()), nullptr);
+  EXPECT_FALSE(fs::exists(dir / "a.docx"));
+}
+
+TEST_F(PandocCommands, ArgumentsAreRefusedInOrder) {
+  use([this] { return only_in(dir / "bin"); });
+  EXPECT_EQ(err("pandoc_export", {{"text", "x"}, {"from", "markdown"}, {"path", "p"}}),
+            "invalid args `to` for command `pandoc_export`: command pandoc_export missing required key to");
+  EXPECT_EQ(err("pandoc_export", {{"text", "x"}, {"from", "markdown"}, {"to", "html"}, {"path", "p"}, {"cwd", 1}}),
+            "invalid args `cwd` for command `pandoc_export`: invalid type: integer `1`, expected a string");
+  EXPECT_EQ(err("pandoc_import", {{"from", "docx"}}),
+            "invalid args `path` for command `pandoc_import`: command pandoc_import missing required key path");
+}
+
+TEST_F(PandocCommands, StandInResultsAreAnsweredAsThePartSays) {
+  const std::string bin = dir / "bin";
+  use([bin] { return only_in(bin); });
+  struct Case {
+    const char* what;
+    std::string script;
+    json args;
+    bool ok;
+    std::string answer;
+  } cases[] = {
+      {"failure answers trimmed standard error", "echo out; printf '\\n  bad things \\n\\n' >&2; exit 4",
+       {{"path", "/x"}, {"from", "docx"}}, false, "bad things"},
+      {"failure with nothing said", "exit 1", {{"path", "/x"}, {"from", "docx"}}, false, ""},
+      {"output that is not UTF-8 is replaced", "printf 'a\\377b\\n'", {{"path", "/x"}, {"from", "docx"}}, true,
+       "a\xEF\xBF\xBD" "b\n"},
+      {"the arguments in their fixed order", "printf '%s|' \"$@\"", {{"path", "/in.docx"}, {"from", "docx"}}, true,
+       "-f|docx|-t|gfm|--wrap=none|--|/in.docx|"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    stand_in(bin, c.script);
+    Answer a = call("pandoc_import", c.args);
+    EXPECT_EQ(a.kind, c.ok ? Answer::Kind::Json : Answer::Kind::Error) << a.text;
+    EXPECT_EQ(c.ok ? json::parse(a.text).get<std::string>() : a.text, c.answer);
+  }
+
+  // Export feeds the text on standard input and drops what is printed.
+  stand_in(bin, "printf '%s|' \"$@\" > \"$0.args\"; cat > \"$0.in\"; echo ignored");
+  EXPECT_EQ(ok("pandoc_export", {{"text", "caf\xC3\xA9"}, {"from", "gfm"}, {"to", "docx"}, {"path", "o.docx"}}),
+            nullptr);
+  EXPECT_EQ(slurp(bin + "/pandoc.args"), "-f|gfm|-t|docx|-s|-o|./o.docx|");
+  EXPECT_EQ(slurp(bin + "/pandoc.in"), "caf\xC3\xA9");
+
+  // The version is the first line without its line end, whatever the status.
+  stand_in(bin, "printf 'pandoc 9.1\\r\\nmore\\r\\n'; exit 3");
+  EXPECT_EQ(ok("pandoc_version", json::object()), "pandoc 9.1");
+  stand_in(bin, "exit 0");
+  EXPECT_EQ(ok("pandoc_version", json::object()), nullptr);
+  // Found but not runnable: the system's text for the commands, null for the version.
+  stand_in(bin, "true");
+  ::chmod((bin + "/pandoc").c_str(), 0644);
+  EXPECT_EQ(ok("pandoc_version", json::object()), nullptr);
+  EXPECT_EQ(err("pandoc_import", {{"path", "/x"}, {"from", "docx"}}), "Permission denied (os error 13)");
+}
+
+TEST(ChildProcess, LargeInputAndOutputFlowTogether) {
+  // A child that echoes while it reads would block a writer that reads only
+  // after writing everything.
+  ChildRequest req;
+  req.program = "/bin/cat";
+  req.input = std::string(8 * 1024 * 1024, 'x');
+  (*req.input)[12345] = 'y';
+  ChildResult r = run_child(req);
+  EXPECT_TRUE(r.exited_ok()) << r.failure;
+  EXPECT_EQ(r.out, *req.input);
+  EXPECT_TRUE(no_children_left());
+}
+
+TEST(ChildProcess, AChildThatStopsReadingEarlyIsHeardAndReaped) {
+  TempDir t;
+  stand_in(t / "bin", "echo 'Unknown input format zzz' >&2; exit 21");
+  auto out = pandoc::run_pandoc(only_in(t / "bin"), {}, std::nullopt, std::string(16 * 1024 * 1024, 'x'));
+  EXPECT_FALSE(out.text);
+  EXPECT_EQ(out.error, "Unknown input format zzz");
+  EXPECT_TRUE(no_children_left());
+}
+
+TEST(ChildProcess, StopsAChildAtTheTimeLimit) {
+  TempDir t;
+  // The stand-in leaves a process of its own behind; it goes too.
+  stand_in(t / "bin", "sleep 30 & echo $! > \"$0.bg\"; sleep 30");
+  pandoc::Setup s = only_in(t / "bin");
+  s.time_limit = std::chrono::milliseconds(300);
+  auto out = pandoc::run_pandoc(s, {}, std::nullopt, std::nullopt);
+  EXPECT_FALSE(out.text);
+  EXPECT_NE(out.error.find("longer than the time allowed"), std::string::npos) << out.error;
+  EXPECT_TRUE(no_children_left());
+  const std::string bg = slurp(t / "bin/pandoc.bg");
+  ASSERT_FALSE(bg.empty());
+  std::string state = slurp("/proc/" + bg.substr(0, bg.find('\n')) + "/stat");
+  auto close_paren = state.rfind(')');
+  bool gone = state.empty() || (close_paren != std::string::npos && state.substr(close_paren + 2, 1) == "Z");
+  EXPECT_TRUE(gone) << state;
+  EXPECT_EQ(pandoc::probe_pandoc_version(s), std::nullopt);
+}
+
+TEST(ChildProcess, StartFailureIsTheSystemsText) {
+  ChildRequest req;
+  req.program = "/nonexistent/program";
+  ChildResult r = run_child(req);
+  EXPECT_FALSE(r.started);
+  EXPECT_EQ(r.failure, "No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace tolvane::commands
