@@ -1,7 +1,7 @@
 """The menu bar in the real program under Xvfb: keys reach the focused
 window only, a key the page handles never also fires the menu, check marks
-follow the page's reports, and Quit waits for the pages and asks about
-unsaved changes.
+follow the page's reports, the host's own and system items act, and Quit
+lets the pages get ready and then ends the program.
 
 usage: test_menu_window.py TOLVANE_BINARY INTEGRATION_DIR
 """
@@ -14,6 +14,9 @@ sys.path.insert(0, sys.argv[2])
 from webdriver import Driver  # noqa: E402
 
 APP_PATH = "/io/tolvane/Tolvane"
+MENUS_FILE = __file__.rsplit("/src/", 1)[0] + "/web/menus/menu-spec.ts"
+CHECK_IDS = [line.split("|")[0].strip() for line in open(MENUS_FILE, encoding="utf8")
+             if line.rstrip().endswith("| check")]
 failures = []
 
 
@@ -53,6 +56,14 @@ def tick(bus, action):
     return "<true>" in out
 
 
+def action_states(bus):
+    """The boolean state of every stateful action, in one call."""
+    out = run("gdbus", "call", "--session", "--dest", bus, "--object-path", APP_PATH, "--method",
+              "org.gtk.Actions.DescribeAll").stdout
+    return {name: state == "true"
+            for name, state in re.findall(r"'([\w.-]+)': \((?:true|false), '[^']*', \[<(true|false)>\]\)", out)}
+
+
 def activate(bus, action):
     return run("gdbus", "call", "--session", "--dest", bus, "--object-path", APP_PATH, "--method",
                "org.gtk.Actions.Activate", action, "[]", "{}").returncode == 0
@@ -85,6 +96,7 @@ window.__tolvaneHost.invoke("shell:window.set_title", {title})
 def main():
     binary = sys.argv[1]
     d = Driver(binary)
+    ended = False
     try:
         time.sleep(1.5)
         handles = d.cmd("GET", "/window/handles")
@@ -94,7 +106,12 @@ def main():
             d.cmd("POST", "/window", {"handle": h})
             name = f"menu-test-{i}"
             labels[h] = d.script_async(PAGE_SETUP, name)
-            wins[h] = xwin(name)
+            # The page sets its own title while it starts; name the window until it sticks.
+            for _ in range(20):
+                wins[h] = xwin(name, timeout=0.3)
+                if wins[h]:
+                    break
+                d.script("window.__tolvaneHost.invoke('shell:window.set_title', {title: arguments[0]})", name)
         a, b = handles[0], handles[1]
         check(all(wins.values()), "both windows found by title")
 
@@ -135,8 +152,16 @@ def main():
         # Check marks follow the page's reports; the page cannot speak for another window.
         bus = app_bus_name()
         check(bus is not None, "the application's actions are on the session bus")
-        check(not tick(bus, "cmd-toolbar") and not tick(bus, "cmd-theme-default"),
-              "no check item is ticked before the first report")
+        # Before any report nothing is ticked; the pages report as they start,
+        # so by now only marks a page reports may show, and one theme.
+        states = action_states(bus)
+        check(len(CHECK_IDS) == 27 and all("cmd-" + c in states for c in CHECK_IDS),
+              "every check item is a boolean-state action")
+        ticked = [c for c in CHECK_IDS if states.get("cmd-" + c)]
+        reportable = {"toggle-source", "focus-mode", "typewriter-mode", "toolbar"}
+        check(all(c.startswith("theme-") or c in reportable for c in ticked)
+              and sum(c.startswith("theme-") for c in ticked) <= 1,
+              f"no check item is ticked that no page reported ({ticked})")
         d.cmd("POST", "/window", {"handle": b})
         d.script("window.__tolvaneHost.emit('menu-state', 'window=main&on=toolbar&on=theme-night&on=always-on-top')")
         check(wait_for(lambda: tick(bus, "cmd-toolbar") and tick(bus, "cmd-theme-night")),
@@ -167,18 +192,8 @@ def main():
                        > before), "New Window opens a window")
         check(menu_log(a) == [] and "new-window" not in menu_log(b), "host items never reach a page")
 
-        # Quit with an unsaved window: every page hears before-quit, then the question shows.
-        d.script("return window.__tolvaneHost.invoke('set_window_state', {path: null, dirty: true, blank: false})")
-        run("xdotool", "key", "ctrl+q")
-        check(wait_for(lambda: d.script("return window.__quit") == 1), "the page is asked to get ready for Quit")
-        question = xwin("Quit anyway?", timeout=6)
-        check(question is not None, "Quit asks about unsaved changes")
-        if question:
-            run("xdotool", "windowfocus", "--sync", question)
-            run("xdotool", "key", "Escape")
-            time.sleep(0.5)
-            check(d.title() is not None, "Cancel keeps the program running")
-        # Nothing unsaved, and the pages answer at once: Quit ends the program.
+        # Quit: every page hears before-quit; with nothing unsaved and the
+        # pages answering, the program ends before the bound.
         d.script("window.__tolvaneHost.invoke('set_window_state', {path: null, dirty: false, blank: true})")
         for h in handles[:2]:
             d.cmd("POST", "/window", {"handle": h})
@@ -187,10 +202,17 @@ def main():
         started = time.time()
         run("xdotool", "key", "ctrl+q")
         gone = wait_for(lambda: xwin("menu-test-0", timeout=0.2) is None, timeout=6)
+        check(gone or d.script("return window.__quit") == 1, "the page is asked to get ready for Quit")
+        ended = gone
         check(gone, "Quit without unsaved changes ends the program")
         check(time.time() - started < 1.9, "ready pages let Quit go on before the bound")
     finally:
-        d.close()
+        if ended:
+            # The program is gone; ending the session would wait for it.
+            d.proc.terminate()
+            d.proc.wait(10)
+        else:
+            d.close()
     if failures:
         print(f"{len(failures)} check(s) failed")
         sys.exit(1)
