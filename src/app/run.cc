@@ -10,6 +10,8 @@
 #include <string>
 
 #include "commands/dispatcher.h"
+#include "commands/folder_commands.h"
+#include "commands/pandoc_commands.h"
 #include "lib/assets.h"
 #include "lib/config.h"
 #include "lib/local_files.h"
@@ -195,6 +197,8 @@ void run(int argc, char** argv) {
     return windows::on_window_event(*app->host, label, e);
   });
   commands::register_file_commands(*app->dispatcher);
+  commands::register_folder_commands(*app->dispatcher);
+  commands::register_pandoc_commands(*app->dispatcher);
   commands::register_fetch_page(*app->dispatcher);
   windows::register_window_commands(*app->dispatcher, *app->host);
   app->platform->set_call_handler([app](const std::string& label, const std::string& name, const std::string& args,
