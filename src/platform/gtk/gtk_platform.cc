@@ -89,7 +89,11 @@ struct GtkPlatform::View {
   WebKitUserContentManager* manager = nullptr;
   GtkWidget* page = nullptr;      // overlay holding the view, a notebook page
   GtkWidget* toplevel = nullptr;  // the GtkApplicationWindow that shows the page
+  GtkWidget* tab = nullptr;        // the tab's label box with its close button
   GtkWidget* tab_label = nullptr;
+  bool held = false;              // page and tab not yet in any window (created hidden)
+  WindowSpec spec;
+  unsigned background = 0;        // 0: the theme's own
   std::string page_title;
   bool edited = false;
   bool crashed = false;
@@ -198,16 +202,21 @@ std::optional<bool> GtkPlatform::dark_appearance(const std::string& label) {
 Status GtkPlatform::set_background(const std::string& label, unsigned rgba) {
   View* v = find(label);
   if (!v) return "window not found: " + label;
+  v->background = rgba;
+  GdkRGBA color = rgba_of(rgba);
+  webkit_web_view_set_background_color(v->view, &color);
+  if (v->toplevel) apply_background(v);
+  return std::nullopt;
+}
+
+void GtkPlatform::apply_background(View* v) {
   char css[96];
-  std::snprintf(css, sizeof css, "window, notebook, overlay { background-color: #%06x; }", rgba >> 8);
+  std::snprintf(css, sizeof css, "window, notebook, overlay { background-color: #%06x; }", v->background >> 8);
   GtkCssProvider* provider = gtk_css_provider_new();
   gtk_css_provider_load_from_data(provider, css, -1, nullptr);
   gtk_style_context_add_provider(gtk_widget_get_style_context(v->toplevel), GTK_STYLE_PROVIDER(provider),
                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   g_object_unref(provider);
-  GdkRGBA color = rgba_of(rgba);
-  webkit_web_view_set_background_color(v->view, &color);
-  return std::nullopt;
 }
 
 // ---- schemes ----------------------------------------------------------------
@@ -434,7 +443,7 @@ std::vector<std::string> GtkPlatform::window_labels() const {
 bool GtkPlatform::any_window_visible() const {
   std::lock_guard l(views_mutex_);
   for (const auto& [label, v] : views_)
-    if (gtk_widget_get_visible(v->toplevel)) return true;
+    if (v->toplevel && gtk_widget_get_visible(v->toplevel)) return true;
   return false;
 }
 
@@ -442,14 +451,14 @@ std::optional<std::string> GtkPlatform::focused_label() const {
   std::lock_guard l(views_mutex_);
   GtkWidget* active = nullptr;
   for (const auto& [label, v] : views_)
-    if (gtk_window_is_active(GTK_WINDOW(v->toplevel))) active = v->toplevel;
+    if (v->toplevel && gtk_window_is_active(GTK_WINDOW(v->toplevel))) active = v->toplevel;
   if (!active) {
     GtkWindow* w = gtk_application_get_active_window(app_);
     active = w ? GTK_WIDGET(w) : nullptr;
   }
   if (!active) return std::nullopt;
   for (const auto& [label, v] : views_) {
-    if (v->toplevel != active) continue;
+    if (!v->toplevel || v->toplevel != active) continue;
     GtkNotebook* nb = GTK_NOTEBOOK(gtk_bin_get_child(GTK_BIN(active)));
     if (gtk_notebook_get_nth_page(nb, gtk_notebook_get_current_page(nb)) == v->page) return label;
   }
@@ -457,6 +466,7 @@ std::optional<std::string> GtkPlatform::focused_label() const {
 }
 
 void GtkPlatform::refresh_titles(GtkWidget* toplevel) {
+  if (!toplevel) return;
   GtkNotebook* nb = GTK_NOTEBOOK(gtk_bin_get_child(GTK_BIN(toplevel)));
   GtkWidget* current = gtk_notebook_get_nth_page(nb, gtk_notebook_get_current_page(nb));
   std::lock_guard l(views_mutex_);
@@ -540,9 +550,52 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
   gtk_container_add(GTK_CONTAINER(v->page), GTK_WIDGET(v->view));
   gtk_widget_show_all(v->page);
 
+  v->spec = spec;
+  GtkWidget* tab = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
+  v->tab = tab;
+  v->tab_label = gtk_label_new(spec.title.c_str());
+  GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU);
+  gtk_button_set_relief(GTK_BUTTON(close), GTK_RELIEF_NONE);
+  g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+                     auto* v = static_cast<View*>(data);
+                     v->owner->request_close(v->label);
+                   }),
+                   v);
+  gtk_box_pack_start(GTK_BOX(tab), v->tab_label, TRUE, TRUE, 0);
+  gtk_box_pack_start(GTK_BOX(tab), close, FALSE, FALSE, 0);
+  gtk_widget_show_all(tab);
+  // A window created hidden gets its toplevel only when it is shown, or
+  // joins another window as a tab without ever being moved between windows
+  // (a web view moved to another toplevel stops painting).
+  g_object_ref_sink(v->page);
+  g_object_ref_sink(v->tab);
+  v->held = true;
+
+  {
+    std::lock_guard l(views_mutex_);
+    views_[spec.label] = std::move(view);
+  }
+  webkit_web_view_load_uri(v->view, spec.url.c_str());
+  if (spec.visible) {
+    build_toplevel(v);
+    gtk_widget_show(v->toplevel);
+  }
+  return std::nullopt;
+}
+
+void GtkPlatform::release_hold(View* v) {
+  if (!v->held) return;
+  v->held = false;
+  g_object_unref(v->tab);
+  g_object_unref(v->page);
+}
+
+void GtkPlatform::build_toplevel(View* v) {
+  if (v->toplevel) return;
+  const WindowSpec& spec = v->spec;
   GtkWidget* window = gtk_application_window_new(app_);
   v->toplevel = window;
-  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+  gtk_window_set_title(GTK_WINDOW(window), v->page_title.c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), spec.width, spec.height);
   GdkGeometry geometry{};
   geometry.min_width = spec.min_width;
@@ -557,19 +610,7 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
   gtk_container_add(GTK_CONTAINER(window), notebook);
   gtk_widget_show(notebook);
 
-  GtkWidget* tab = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 4);
-  v->tab_label = gtk_label_new(spec.title.c_str());
-  GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_MENU);
-  gtk_button_set_relief(GTK_BUTTON(close), GTK_RELIEF_NONE);
-  g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
-                     auto* v = static_cast<View*>(data);
-                     v->owner->request_close(v->label);
-                   }),
-                   v);
-  gtk_box_pack_start(GTK_BOX(tab), v->tab_label, TRUE, TRUE, 0);
-  gtk_box_pack_start(GTK_BOX(tab), close, FALSE, FALSE, 0);
-  gtk_widget_show_all(tab);
-  gtk_notebook_append_page(GTK_NOTEBOOK(notebook), v->page, tab);
+  gtk_notebook_append_page(GTK_NOTEBOOK(notebook), v->page, v->tab);
   gtk_notebook_set_tab_reorderable(GTK_NOTEBOOK(notebook), v->page, TRUE);
   gtk_notebook_set_show_tabs(GTK_NOTEBOOK(notebook), FALSE);
   g_signal_connect_after(notebook, "switch-page", G_CALLBACK(+[](GtkNotebook* nb, GtkWidget*, guint, gpointer self) {
@@ -590,13 +631,9 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
                    }),
                    nullptr);
 
-  {
-    std::lock_guard l(views_mutex_);
-    views_[spec.label] = std::move(view);
-  }
-  webkit_web_view_load_uri(v->view, spec.url.c_str());
-  if (spec.visible) gtk_widget_show(window);
-  return std::nullopt;
+  release_hold(v);
+  if (v->background) apply_background(v);
+  refresh_titles(window);
 }
 
 void GtkPlatform::view_destroyed(View* v) {
@@ -615,6 +652,7 @@ void GtkPlatform::view_destroyed(View* v) {
 Status GtkPlatform::show_window(const std::string& label) {
   View* v = find(label);
   if (!v) return "window not found: " + label;
+  build_toplevel(v);
   GtkNotebook* nb = GTK_NOTEBOOK(gtk_bin_get_child(GTK_BIN(v->toplevel)));
   gtk_notebook_set_current_page(nb, gtk_notebook_page_num(nb, v->page));
   gtk_widget_show(v->toplevel);
@@ -624,6 +662,7 @@ Status GtkPlatform::show_window(const std::string& label) {
 void GtkPlatform::focus_window(const std::string& label) {
   View* v = find(label);
   if (!v) return;
+  if (!v->toplevel) show_window(label);
   GtkNotebook* nb = GTK_NOTEBOOK(gtk_bin_get_child(GTK_BIN(v->toplevel)));
   gtk_notebook_set_current_page(nb, gtk_notebook_page_num(nb, v->page));
   gtk_window_deiconify(GTK_WINDOW(v->toplevel));
@@ -657,21 +696,27 @@ Status GtkPlatform::add_tab(const std::string& after_label, const std::string& n
   View* added = find(new_label);
   if (!after) return "window not found: " + after_label;
   if (!added) return "window not found: " + new_label;
+  if (!after->toplevel) build_toplevel(after);
   if (after->toplevel == added->toplevel) return std::nullopt;
-  GtkNotebook* from = GTK_NOTEBOOK(gtk_bin_get_child(GTK_BIN(added->toplevel)));
   GtkNotebook* to = GTK_NOTEBOOK(gtk_bin_get_child(GTK_BIN(after->toplevel)));
   GtkWidget* old_toplevel = added->toplevel;
-  GtkWidget* tab = gtk_notebook_get_tab_label(from, added->page);
-  g_object_ref(added->page);
-  g_object_ref(tab);
-  gtk_container_remove(GTK_CONTAINER(from), added->page);
+  if (old_toplevel) {
+    GtkNotebook* from = GTK_NOTEBOOK(gtk_bin_get_child(GTK_BIN(old_toplevel)));
+    if (gtk_notebook_get_n_pages(from) > 1) return std::string("the window already has tabs of its own");
+    g_object_ref(added->page);
+    g_object_ref(added->tab);
+    gtk_container_remove(GTK_CONTAINER(from), added->page);
+  }
   int position = gtk_notebook_page_num(to, after->page) + 1;
-  gtk_notebook_insert_page(to, added->page, tab, position);
+  gtk_notebook_insert_page(to, added->page, added->tab, position);
   gtk_notebook_set_tab_reorderable(to, added->page, TRUE);
-  g_object_unref(tab);
-  g_object_unref(added->page);
+  if (old_toplevel) {
+    g_object_unref(added->tab);
+    g_object_unref(added->page);
+    gtk_widget_destroy(old_toplevel);
+  }
+  release_hold(added);
   added->toplevel = after->toplevel;
-  gtk_widget_destroy(old_toplevel);
   refresh_titles(after->toplevel);
   return std::nullopt;
 }
@@ -693,6 +738,20 @@ Status GtkPlatform::destroy_window(const std::string& label) {
     View* v = find(label);
     if (!v) return;
     GtkWidget* toplevel = v->toplevel;
+    if (!toplevel) {
+      // Never shown: drop the page we held (the view goes with it).
+      GtkWidget* page = v->page;
+      GtkWidget* tab = v->tab;
+      bool held = v->held;
+      v->held = false;
+      gtk_widget_destroy(tab);
+      gtk_widget_destroy(page);
+      if (held) {
+        g_object_unref(tab);
+        g_object_unref(page);
+      }
+      return;
+    }
     GtkNotebook* nb = GTK_NOTEBOOK(gtk_bin_get_child(GTK_BIN(toplevel)));
     gtk_widget_destroy(v->page);
     if (gtk_notebook_get_n_pages(nb) == 0) gtk_widget_destroy(toplevel);
@@ -724,6 +783,7 @@ Status GtkPlatform::toggle_maximize(const std::string& label) {
 std::optional<Platform::WindowFlags> GtkPlatform::flags(const std::string& label) {
   View* v = find(label);
   if (!v) return std::nullopt;
+  if (!v->toplevel) return WindowFlags{false, false, false, false};
   GtkWindow* w = GTK_WINDOW(v->toplevel);
   GdkWindow* gdk = gtk_widget_get_window(v->toplevel);
   bool fullscreen = gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_FULLSCREEN);

@@ -80,6 +80,9 @@ class GtkPlatform : public Platform {
   View* find_by_manager(WebKitUserContentManager* manager) const;
   GtkWindow* window_of(const std::string& label) const;
   void refresh_titles(GtkWidget* toplevel);
+  void build_toplevel(View* view);
+  void release_hold(View* view);
+  void apply_background(View* view);
   void view_destroyed(View* view);
   void toplevel_close(GtkWidget* toplevel);
   void apply_dark(bool dark);
