@@ -264,3 +264,55 @@ test.describe("canvas edges, focus and front matter", () => {
     await expect(block(page, 0).locator("img")).toHaveAttribute("data-broken", "");
   });
 });
+
+test.describe("canvas links, footnotes and the empty document", () => {
+  test.beforeEach(async ({ page }) => open(page));
+
+  const load = async (page: Page, text: string) => {
+    await page.evaluate((t) => window.__canvasHarness!.load(t), text);
+  };
+
+  test("clicking a link previews it and opens no editor; an in-page link scrolls", async ({ page }) => {
+    await load(page, "See [the site](https://example.com/page) and [below](#end).\n\n## End");
+    await page.evaluate(() => {
+      const w = window as unknown as { __opened: string[] };
+      w.__opened = [];
+      window.open = ((url: string) => {
+        w.__opened.push(String(url));
+        return null;
+      }) as typeof window.open;
+    });
+    await block(page, 0).locator('a[href^="https"]').click();
+    await expect(editor(page)).toHaveCount(0);
+    expect(await page.evaluate(() => (window as unknown as { __opened: string[] }).__opened)).toEqual([
+      "https://example.com/page",
+    ]);
+    await block(page, 0).locator('a[href="#end"]').click();
+    await expect(editor(page)).toHaveCount(0);
+    expect(page.url()).not.toContain("#end");
+  });
+
+  test("a footnote in the rendered list opens its definition line alone", async ({ page }) => {
+    await load(page, "Text with a note.[^a]\n\n[^a]: The note.\n\nAfter.");
+    const notes = page.locator('.tq-canvas article > .tq-block[data-kind="footnotes"]');
+    await expect(notes).toHaveAttribute("data-readonly", "");
+    await notes.locator("li.footnote-item").first().click();
+    await expect(editor(page)).toHaveAttribute("data-line", "2");
+    await expect(editor(page)).toContainText("[^a]: The note.");
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(" More.");
+    await page.keyboard.press("Escape");
+    expect(await harness<string>(page, "source()")).toBe("Text with a note.[^a]\n\n[^a]: The note. More.\n\nAfter.");
+  });
+
+  test("an empty document shows the hint and a click starts writing", async ({ page }) => {
+    await load(page, "");
+    const hint = page.getByText("Click to start writing, or paste Markdown.");
+    await expect(hint).toBeVisible();
+    await hint.click();
+    await expect(editor(page)).toBeVisible();
+    await page.keyboard.type("# New");
+    await page.keyboard.press("Escape");
+    expect(await harness<string>(page, "source()")).toBe("# New\n");
+  });
+});
