@@ -85,7 +85,17 @@ try:
     # Reopen: a new window on the library screen keeps the program's name as title.
     again = subprocess.run([binary], env=env, timeout=30)
     check(again.returncode == 0, f"reopen exited {again.returncode}")
-    wait_for(lambda: titled("Tolvane"), timeout=60, what="the reopened library window")
+    library = wait_for(lambda: titled("Tolvane"), timeout=60, what="the reopened library window")[0]
+
+    # A file handed over now goes to that library window ("open-path"), not a new one.
+    with open(os.path.join(home, "c.md"), "w") as f:
+        f.write("# Gamma\n")
+    third = subprocess.run([binary, os.path.join(home, "c.md")], env=env, timeout=30)
+    check(third.returncode == 0, f"third launch exited {third.returncode}")
+    wait_for(lambda: titled("c.md"), timeout=60, what="the library window to show c.md")
+    check(titled("c.md") == [library], f"c.md went to another window: {titled('c.md')} vs {library}")
+    time.sleep(1.0)
+    check(len(visible_windows("[.]md$|^Tolvane$")) == 1, f"extra windows: {visible_windows('.')}")
     print("workspace: ok")
 finally:
     primary.terminate()
