@@ -1,0 +1,62 @@
+// The page checks over the laid-out pages in the page container.
+import {
+  blockedMessage,
+  diagramMessage,
+  overflowsRight,
+  pageCheckText,
+  parseLine,
+  tableMessage,
+  type PageFlag,
+  type PageFlagKind,
+} from "./page-checks";
+
+/** The `data-line` of the nearest element with one, the element itself included. */
+export function sourceLineOf(element: Element): number | null {
+  const holder = element.closest("[data-line]");
+  return holder ? parseLine(holder.getAttribute("data-line")) : null;
+}
+
+function viewBoxWidth(svg: Element): number {
+  const box = (svg as SVGSVGElement).viewBox?.baseVal;
+  return box ? box.width : 0;
+}
+
+export function checkPages(container: ParentNode): PageFlag[] {
+  const flags: PageFlag[] = [];
+  const pages = Array.from(container.querySelectorAll(".pagedjs_page"));
+  pages.forEach((page, index) => {
+    const box = page.querySelector(".pagedjs_page_content");
+    if (!box) return;
+    const content = box.getBoundingClientRect();
+    const flag = (element: Element, kind: PageFlagKind, message: string) =>
+      flags.push({ page: index + 1, line: sourceLineOf(element), kind, message });
+
+    for (const table of page.querySelectorAll("table")) {
+      const row = table.querySelector("tr");
+      const cells = row ? Array.from(row.children).filter((c) => c.tagName === "TD" || c.tagName === "TH") : [];
+      const message = tableMessage(
+        content,
+        table.getBoundingClientRect(),
+        cells.map((c) => c.getBoundingClientRect()),
+      );
+      if (message) flag(table, "table", message);
+    }
+    for (const svg of page.querySelectorAll(".md-mermaid svg")) {
+      const message = diagramMessage(content, svg.getBoundingClientRect(), viewBoxWidth(svg));
+      if (message) flag(svg, "diagram", message);
+    }
+    for (const placeholder of page.querySelectorAll(".md-blocked")) {
+      flag(placeholder, "image", blockedMessage(placeholder.getAttribute("data-blocked")));
+    }
+    for (const img of page.querySelectorAll("img")) {
+      if (img.complete && img.naturalWidth === 0) flag(img, "image", pageCheckText.blankImage);
+    }
+    for (const math of page.querySelectorAll(".katex-display > .katex")) {
+      if (overflowsRight(math.getBoundingClientRect(), content)) flag(math, "math", pageCheckText.equation);
+    }
+    for (const code of page.querySelectorAll("pre.md-code")) {
+      if (overflowsRight(code.getBoundingClientRect(), content)) flag(code, "code", pageCheckText.code);
+    }
+  });
+  return flags;
+}

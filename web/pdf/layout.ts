@@ -1,0 +1,106 @@
+// The layout job: the document's blocks become real pages in the caller's
+// container. Jobs never overlap; the paged-media library is loaded on the
+// first layout only.
+import { documentCss } from "@/render/document-css";
+import { checkPages } from "./checks";
+import { fitTables } from "./fit-tables";
+import { pageGeometryFor } from "./geometry";
+import { waitForMedia } from "./media-wait";
+import type { PageLayout } from "./page-checks";
+import { printArticleClass, printBlocks, type PrintBlock } from "./print-blocks";
+import { pageStylesheet, printCss } from "./print-css";
+import type { PdfSettings } from "./settings";
+
+export const PAGED_STYLE_ATTR = "data-pagedjs-inserted-styles";
+
+type PagedModule = typeof import("pagedjs");
+let library: Promise<PagedModule> | null = null;
+
+function loadLibrary(): Promise<PagedModule> {
+  library ??= import("pagedjs").catch((error: unknown) => {
+    library = null; // a failed fetch may succeed on the next layout
+    throw error;
+  });
+  return library;
+}
+
+// The unmarked style element the library's previous run made; it is empty
+// but would otherwise pile up one per layout.
+let previousSheet: HTMLStyleElement | null = null;
+
+/** Removes what the library's previous layout left in the document head. */
+export function removePagedStyles(doc: Document = document): void {
+  for (const style of doc.querySelectorAll(`style[${PAGED_STYLE_ATTR}]`)) style.remove();
+  previousSheet?.remove();
+  previousSheet = null;
+}
+
+function buildArticle(doc: Document, blocks: readonly PrintBlock[], settings: PdfSettings): HTMLElement {
+  const article = doc.createElement("article");
+  article.className = printArticleClass(settings);
+  article.setAttribute("data-tables", settings.tables);
+  article.innerHTML = printBlocks(blocks);
+  return article;
+}
+
+async function measure(article: HTMLElement, settings: PdfSettings, contentWidthPx: number): Promise<void> {
+  const doc = article.ownerDocument;
+  const box = doc.createElement("div");
+  box.setAttribute(
+    "style",
+    `position:absolute;left:-10000px;top:0;visibility:hidden;width:${contentWidthPx}px`,
+  );
+  box.appendChild(article);
+  doc.body.appendChild(box);
+  try {
+    await waitForMedia(article);
+    if (settings.tables === "fit") fitTables(article, contentWidthPx);
+  } finally {
+    box.remove();
+  }
+}
+
+async function runLayout(
+  container: HTMLElement,
+  blocks: readonly PrintBlock[],
+  settings: PdfSettings,
+  title: string,
+): Promise<PageLayout> {
+  const doc = container.ownerDocument;
+  const geometry = pageGeometryFor(settings);
+  const article = buildArticle(doc, blocks, settings);
+  await measure(article, settings, geometry.contentWidthPx);
+
+  container.replaceChildren();
+  removePagedStyles(doc);
+
+  const template = doc.createElement("template");
+  template.content.appendChild(article);
+
+  const { Previewer } = await loadLibrary();
+  const previewer = new Previewer();
+  previousSheet = previewer.polisher.styleEl ?? null;
+  const stylesheet = documentCss + printCss + pageStylesheet(settings, title);
+  const flow = await previewer.preview(template.content, [{ "document.css": stylesheet }], container);
+
+  await waitForMedia(container);
+  return { pages: flow.total, flags: checkPages(container) };
+}
+
+let chain: Promise<unknown> = Promise.resolve();
+
+/**
+ * Lays the blocks out on pages inside `container` and checks the pages.
+ * Calls run one at a time in call order: the library's styles are global to
+ * the document, so two layouts at once would undo each other.
+ */
+export function layoutDocument(
+  container: HTMLElement,
+  blocks: readonly PrintBlock[],
+  settings: PdfSettings,
+  title: string,
+): Promise<PageLayout> {
+  const job = chain.then(() => runLayout(container, blocks, settings, title));
+  chain = job.catch(() => undefined);
+  return job;
+}

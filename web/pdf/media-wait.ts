@@ -1,0 +1,29 @@
+// Waits for the fonts and the images an element shows; never fails, and
+// gives up after a while so one image that never loads stops nobody.
+
+export const MEDIA_WAIT_MS = 4000;
+
+export async function waitForMedia(element: ParentNode): Promise<void> {
+  try {
+    await document.fonts?.ready;
+  } catch {
+    // fonts that fail to load are shown in the fallback face
+  }
+  const pending = Array.from(element.querySelectorAll("img")).filter((img) => !img.complete);
+  if (pending.length === 0) return;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const loaded = Promise.all(
+    pending.map(
+      (img) =>
+        new Promise<void>((resolve) => {
+          img.addEventListener("load", () => resolve(), { once: true });
+          img.addEventListener("error", () => resolve(), { once: true });
+        }),
+    ),
+  );
+  const timeout = new Promise<void>((resolve) => {
+    timer = setTimeout(resolve, MEDIA_WAIT_MS);
+  });
+  await Promise.race([loaded, timeout]);
+  clearTimeout(timer);
+}

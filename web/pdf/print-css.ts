@@ -1,0 +1,94 @@
+// Print rules of the paged article and the per-layout page stylesheet.
+// The print rules reach the document only through the layout's stylesheet.
+import { isDesktop } from "@/shell/bridge";
+import { pageGeometryFor } from "./geometry";
+import type { PdfSettings } from "./settings";
+
+type Rule = readonly [selector: string, declarations: string];
+
+function rules(list: readonly Rule[]): string {
+  return list.map(([selector, declarations]) => `${selector} { ${declarations} }`).join("\n");
+}
+
+const general: Rule[] = [
+  [".md-print", "--md-size: 10.5pt; --md-lead: 1.6; color-scheme: light; background: #ffffff;"],
+  [".md-print pre.md-code", "overflow: visible; white-space: pre-wrap; overflow-wrap: anywhere;"],
+  [".md-print .md-table, .md-print .md-math", "overflow: visible;"],
+  [".md-print table", "width: 100%;"],
+  [".md-print thead", "display: table-header-group;"],
+  [
+    ".md-print tr, .md-print img, .md-print .md-mermaid, .md-print .md-keep, .md-print blockquote, .md-print details",
+    "break-inside: avoid;",
+  ],
+  [".md-print h1, .md-print h2, .md-print h3, .md-print h4", "break-after: avoid;"],
+  [".md-print .md-mermaid", "padding: 0; background: none;"],
+  [".md-print details", "box-shadow: inset 0 0 0 1px var(--md-line);"],
+  [".md-print .md-mermaid svg, .md-print img", "max-height: var(--page-content-height); width: auto;"],
+  [".md-print pre.md-frontmatter, .md-print pre.md-defs, .md-print .md-toc-empty", "display: none;"],
+];
+
+const tableModes: Rule[] = [
+  ['.md-print[data-tables="compact"] table', "font-size: 0.78em;"],
+  ['.md-print[data-tables="compact"] th, .md-print[data-tables="compact"] td', "padding: 4px 6px;"],
+  ['.md-print[data-tables="fit"] th, .md-print[data-tables="fit"] td', "padding: 0.35em 0.5em;"],
+  ['.md-print[data-tables="fit"] td a', "word-break: break-all;"],
+];
+
+const serif = 'Charter, "Iowan Old Style", "Palatino Linotype", Georgia, serif';
+
+const presets: Rule[] = [
+  [".md-print.preset-report h1", "padding-bottom: 0.4em; border-bottom: 2px solid #2563ff;"],
+  [".md-print.preset-report h2", "margin-top: 1.9em;"],
+  [".md-print.preset-report th", "background: #eef3ff; border-color: #cfdcff; color: #00308f;"],
+  [".md-print.preset-report td", "border-color: #e3e6ee;"],
+  [".md-print.preset-report blockquote:not(.md-callout)", "box-shadow: inset 3px 0 0 #2563ff;"],
+  [".md-print.preset-brief", `--md-font: ${serif}; --md-head: ${serif}; --md-size: 11pt; --md-lead: 1.55; --md-track: 0;`],
+  [".md-print.preset-brief h1", "font-size: 1.9em; letter-spacing: -0.01em; text-align: center; margin-bottom: 0.9em;"],
+  [".md-print.preset-brief h2", "font-size: 1.3em; letter-spacing: 0;"],
+  [".md-print.preset-brief h3", "font-size: 1.08em; letter-spacing: 0; font-style: italic; font-weight: 500;"],
+  [".md-print.preset-brief p", "text-align: justify; hyphens: auto;"],
+  [".md-print.preset-brief th, .md-print.preset-brief td", "border-width: 0 0 1px;"],
+  [".md-print.preset-brief th", "background: none; border-bottom: 1.5px solid #101010;"],
+  [".md-print.preset-brief .footnotes", "font-size: 0.82em;"],
+  [".md-print.preset-audit", "--md-size: 9.5pt; --md-lead: 1.5;"],
+  [".md-print.preset-audit h1", "font-size: 1.8em;"],
+  [".md-print.preset-audit h2", "font-size: 1.25em; padding: 0.3em 0.6em; background: #101010; color: #ffffff; border-radius: 4px;"],
+  [".md-print.preset-audit table", "font-size: 0.86em;"],
+  [".md-print.preset-audit th", "background: #101010; border-color: #101010; color: #ffffff;"],
+  [".md-print.preset-audit tbody tr:nth-child(even) td", "background: #f7f7f7;"],
+  [".md-print.preset-audit td", "border-color: #e3e3e3;"],
+];
+
+export const printCss: string = [rules(general), rules(tableModes), rules(presets)].join("\n") + "\n";
+
+const marginBoxStyle = 'font: 500 7.5pt "Inter Variable", ui-sans-serif, system-ui, sans-serif; color: #707070;';
+
+/** A title as a CSS string: backslashes doubled, quotes escaped, line feeds as spaces. */
+export function cssString(text: string): string {
+  return `"${text.replace(/\\/g, "\\\\").replace(/"/g, '\\"').replace(/\r?\n/g, " ")}"`;
+}
+
+// Points keep their fractions but lose the float noise of subtraction.
+function pt(value: number): string {
+  return `${Number(value.toFixed(4))}pt`;
+}
+
+/**
+ * The `@page` rule and the content-height variable for one layout. The
+ * desktop page is 2 pt shorter than the paper it prints on, so the host's
+ * rounding never spills a page onto a second sheet.
+ */
+export function pageStylesheet(settings: PdfSettings, title: string, desktop: boolean = isDesktop()): string {
+  const g = pageGeometryFor(settings);
+  const height = desktop ? g.heightPt - 2 : g.heightPt;
+  const lines = [`@page {`, `  size: ${pt(g.widthPt)} ${pt(height)};`, `  margin: ${pt(g.marginPt)};`];
+  if (settings.pageNumbers) {
+    lines.push(`  @bottom-right { content: counter(page) " / " counter(pages); ${marginBoxStyle} }`);
+  }
+  if (settings.header && title !== "") {
+    lines.push(`  @top-left { content: ${cssString(title)}; ${marginBoxStyle} }`);
+  }
+  lines.push(`}`);
+  lines.push(`.md-print { --page-content-height: ${Math.floor(g.contentHeightPx - 12)}px; }`);
+  return lines.join("\n") + "\n";
+}
