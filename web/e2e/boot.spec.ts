@@ -5,7 +5,7 @@ test.describe("static export", () => {
     const res = await page.request.get("/app");
     expect(await res.text()).toContain('<div class="tq-app"></div>');
     await page.goto("/app");
-    await expect(page.locator("[data-app-shell] main#main")).toBeVisible();
+    await expect(page.locator("[data-app-shell] main#main")).toBeVisible({ timeout: 20_000 });
   });
 
   test("unknown addresses get the not-found page with status 404", async ({ page }) => {

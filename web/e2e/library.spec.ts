@@ -121,6 +121,32 @@ test.describe("library screen", () => {
     await expect(main(page).locator(".tq-entry-row")).toContainText("File on this computer");
   });
 
+  test("leaving with typed text in an open block of a file makes the browser ask", async ({ page }) => {
+    await openApp(page);
+    await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      const handle = await root.getFileHandle("leave.md", { create: true });
+      const w = await handle.createWritable();
+      await w.write("# Leave\n\nSome text.\n");
+      await w.close();
+      (window as unknown as Record<string, unknown>).showOpenFilePicker = async () => [handle];
+    });
+    await main(page).getByRole("button", { name: "Open file" }).click();
+    const block = page.locator('.tq-canvas article > .tq-block[data-line="2"]');
+    await block.click();
+    await expect(page.locator(".tq-canvas .tq-edit")).toBeVisible();
+    await page.keyboard.press("End");
+    await page.keyboard.type(" more");
+    const asked = new Promise<string>((resolve) =>
+      page.once("dialog", (d) => {
+        resolve(d.type());
+        void d.accept();
+      }),
+    );
+    await page.close({ runBeforeUnload: true });
+    expect(await asked).toBe("beforeunload");
+  });
+
   test("a file dropped on the window opens; further files of the drop are ignored", async ({ page }) => {
     await openApp(page);
     await page.evaluate(() => {
