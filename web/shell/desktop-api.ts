@@ -17,6 +17,14 @@ export interface WindowStateReport {
   blank: boolean;
 }
 
+/** The start of a linked page as the host read it (`fetch_page`). */
+export interface FetchedPage {
+  url: string;
+  html: string;
+  frameOptions: string | null;
+  policy: string | null;
+}
+
 type Unlisten = () => void;
 
 function host(): HostIpc {
@@ -64,6 +72,7 @@ export const desktopApi = {
   closePeek: async (): Promise<void> => {
     await call("close_peek");
   },
+  fetchPage: async (url: string): Promise<FetchedPage> => call<FetchedPage>("fetch_page", { url }),
   close: async (): Promise<void> => {
     await call(SHELL_COMMANDS.windowClose);
   },
