@@ -144,8 +144,10 @@ export function Dashboard() {
     return () => window.removeEventListener("keydown", onKey);
   }, []);
 
+  const knownFolder = route.folder && library.folders.some((f) => f.id === route.folder) ? route.folder : null;
+
   // A paste outside fields becomes a new document (in the folder shown).
-  const folder = route.section === "documents" ? route.folder : null;
+  const folder = route.section === "documents" ? knownFolder : null;
   useEffect(() => {
     const onPaste = (e: ClipboardEvent) => {
       if (pastesItself(e.target)) return;
@@ -158,7 +160,6 @@ export function Dashboard() {
     return () => document.removeEventListener("paste", onPaste);
   }, [folder]);
 
-  const knownFolder = route.folder && library.folders.some((f) => f.id === route.folder) ? route.folder : null;
   let page;
   if (route.section === "overview") page = <OverviewPage />;
   else if (route.section === "documents") page = <DocumentsPage folderId={knownFolder} />;
