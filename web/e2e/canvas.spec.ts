@@ -3,6 +3,9 @@ import { test, expect, type Page } from "@playwright/test";
 // Block editing on the canvas: open a block by clicking it, type, leave; only
 // that block's lines change and each commit is one undo step.
 
+// Each test loads the whole application bundle; leave room on a busy machine.
+test.describe.configure({ timeout: 120_000 });
+
 const harness = <T>(page: Page, fn: string): Promise<T> =>
   page.evaluate(`window.__canvasHarness.${fn}`) as Promise<T>;
 

@@ -63,7 +63,6 @@ export default function MarkdownBlockEditor(props: MarkdownBlockEditorProps) {
           ...blockEditorExtensions,
           markdownSupport(),
           EditorView.lineWrapping,
-          EditorView.contentAttributes.of({ "aria-label": "Block editor" }),
           EditorView.updateListener.of((update) => {
             if (update.docChanged) call().onChange(update.state.doc.toString());
           }),

@@ -6,7 +6,13 @@
  */
 export function containEditorLayout(wrapper: HTMLElement, inner: HTMLElement): () => void {
   const fit = () => {
-    wrapper.style.height = `${inner.getBoundingClientRect().height}px`;
+    // With border-box sizing the height must also hold the wrapper's own padding and border.
+    const cs = getComputedStyle(wrapper);
+    const frame =
+      cs.boxSizing === "border-box"
+        ? [cs.paddingTop, cs.paddingBottom, cs.borderTopWidth, cs.borderBottomWidth].reduce((sum, v) => sum + (parseFloat(v) || 0), 0)
+        : 0;
+    wrapper.style.height = `${inner.getBoundingClientRect().height + frame}px`;
   };
   wrapper.style.contain = "size layout";
   fit();
