@@ -1,7 +1,7 @@
 import "fake-indexeddb/auto";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { setActiveEditChanged, setActiveEditCommit } from "../action-slots";
-import { decideClose, resetOpenPathEvents, startHostWiring, startWindowState, windowReport, type HostWiringApi } from "../boot";
+import { bootSteps, decideClose, resetOpenPathEvents, startInitialDocument, startHostWiring, startWindowState, windowReport, type HostWiringApi } from "../boot";
 import { createEventInbox } from "../host-inbox";
 import { docActions, getDocState, initialDocState } from "../store";
 
@@ -160,5 +160,27 @@ describe("close requests", () => {
     expect(confirmDiscard).toHaveBeenCalledTimes(1);
     vi.doUnmock("@/shell/bridge");
     vi.doUnmock("@/library/store");
+  });
+});
+
+describe("embedded editor", () => {
+  it("starts nothing (no host, theme, watcher or autosave) and shows its own document until it goes", () => {
+    const calls: string[] = [];
+    vi.stubGlobal("window", {
+      __tolvaneHost: new Proxy({}, { get: (_t, key) => () => calls.push(String(key)) }),
+      addEventListener: () => calls.push("addEventListener"),
+      matchMedia: () => calls.push("matchMedia"),
+    });
+    try {
+      const stopBoot = bootSteps({ embedded: true, desktop: true });
+      const stopDoc = startInitialDocument({ text: "# Demo\n", name: "demo.md" });
+      expect(getDocState()).toMatchObject({ screen: "doc", name: "demo.md", source: "# Demo\n" });
+      stopDoc();
+      stopBoot();
+      expect(getDocState().screen).toBe("home");
+      expect(calls).toEqual([]);
+    } finally {
+      vi.unstubAllGlobals();
+    }
   });
 });
