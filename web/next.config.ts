@@ -14,6 +14,8 @@ const nextConfig: NextConfig = {
   // The site address is chosen when the pages are built; client code (the
   // demo's address bar) reads it too, so it is inlined like a public value.
   env: { APP_URL: process.env.APP_URL ?? "" },
+  // Builds run in fresh clones; writing the bundler's cache only costs time.
+  experimental: { turbopackFileSystemCacheForBuild: false },
 };
 
 export default nextConfig;
