@@ -108,6 +108,18 @@ test.describe("canvas block editing", () => {
     expect(await harness<string>(page, "source()")).toBe(edited);
   });
 
+  test("a document command writes back the open block first", async ({ page }) => {
+    const before = await harness<string>(page, "source()");
+    await block(page, 18).click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("!");
+    await harness(page, "commitActive()");
+    await expect(editor(page)).toHaveCount(0);
+    expect(await harness<string>(page, "source()")).toBe(replaceLine(before, 18, "Last paragraph.!"));
+    await harness(page, "commitActive()");
+    expect(await harness<number>(page, "undoDepth()")).toBe(1);
+  });
+
   test("a task box toggles its own task line, not the n-th line", async ({ page }) => {
     const before = await harness<string>(page, "source()");
     await block(page, 10).locator("input.task-list-item-checkbox").nth(1).click();

@@ -7,6 +7,7 @@ import { parseDocument } from "@/render/blocks";
 import { checkDocument } from "@/check/rules";
 import BareEditor from "./BareEditor";
 import { docActions, getDocState, useDocState } from "@/shell/store";
+import { commitActiveEdit } from "@/shell/actions";
 import Canvas from "@/editor/Canvas";
 
 const FIXTURE = [
@@ -37,6 +38,8 @@ interface HarnessApi {
   undoDepth(): number;
   readonly(on: boolean): void;
   focus(line: number, edit: boolean): void;
+  /** What every document command does first: write back the open block. */
+  commitActive(): void;
   /** Milliseconds for one parse plus check of the current source. */
   parseAndCheck(): number;
   /** Shows a plain editor over `text` instead of the canvas (null: the canvas again). */
@@ -61,6 +64,7 @@ export default function Harness() {
       undoDepth: () => getDocState().past.length,
       readonly: (on) => updateSettings({ readonly: on }),
       focus: (line, edit) => docActions.focus(line, edit),
+      commitActive: () => commitActiveEdit(),
       parseAndCheck: () => {
         const source = getDocState().source;
         const t0 = performance.now();
