@@ -29,6 +29,7 @@ import {
   type PlacedBlock,
 } from "./line-edits";
 import { peekLink } from "./link-peek";
+import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
 
@@ -500,17 +501,21 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   if (editing && !placedEditor) children.push(editorFor(editing));
 
   return (
-    <div
-      className="tq-canvas"
-      ref={scroller}
-      onPointerDownCapture={onPointerDownCapture}
-      onMouseDownCapture={onMouseDownCapture}
-      onClick={onEmptyClick}
-    >
-      <article className="md-doc tq-page" ref={article}>
-        {children.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : children}
-      </article>
-    </div>
+    <>
+      <div
+        className="tq-canvas"
+        ref={scroller}
+        onPointerDownCapture={onPointerDownCapture}
+        onMouseDownCapture={onMouseDownCapture}
+        onClick={onEmptyClick}
+      >
+        <article className="md-doc tq-page" ref={article}>
+          {children.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : children}
+        </article>
+      </div>
+      {/* Outside the scroller, so clicks on the card never reach the canvas's handlers. */}
+      {previews && <LinkHover scroller={scroller} />}
+    </>
   );
 }
 

@@ -71,7 +71,10 @@ function box(r: DOMRect): Box {
 
 /**
  * Watches the canvas's scrolling element and shows one hover card for the web
- * link the pointer rests on. Mount it over the canvas while link previews are on.
+ * link the pointer rests on. Mount it while link previews are on, as a
+ * sibling of the scrolling element rather than inside it: React passes the
+ * card's events up its own tree, portal or not, and the canvas's click and
+ * press handlers must not see clicks on the card's buttons.
  */
 export function LinkHover({ scroller }: { scroller: RefObject<HTMLElement | null> }) {
   const [shown, setShown] = useState<{ href: string; style: CSSProperties } | null>(null);
