@@ -164,19 +164,25 @@ describe("parseLinkMeta", () => {
     expect(() => parseLinkMeta("<title>x</title>", "not an address")).toThrow();
   });
 
-  it("stays linear on hostile heads (unclosed quotes, huge names, many title openers)", () => {
-    const hostile = [
-      '<meta "'.repeat(40000),
-      "<meta " + "a".repeat(200000),
-      "<title".repeat(40000),
-      "<meta a='".repeat(40000),
+  it("reads hostile heads (unclosed quotes, endless names, title openers without an end) like the plain patterns", () => {
+    // Speed on such heads is measured by bench/link-head.bench.mjs; here only the answers.
+    const tail = `<meta property="og:title" content="Kept"><link rel=icon href=/k.png>`;
+    const shapes = [
+      '<meta "'.repeat(2001) + tail,
+      '<meta "'.repeat(2000) + tail,
+      tail + '<meta "'.repeat(2000),
+      "<meta " + "a".repeat(20000) + ">" + tail,
+      "<meta a='".repeat(2001) + tail,
     ];
-    for (const html of hostile) {
-      const started = performance.now();
-      parseLinkMeta(html, PAGE);
-      // Quadratic scans take minutes on these; linear ones a few milliseconds.
-      expect(performance.now() - started).toBeLessThan(5000);
+    const plainTags = /<(meta|link)\b((?:[^>"']|"[^"]*"|'[^']*')*)>/gi;
+    for (const html of shapes) {
+      const expected = [...html.matchAll(plainTags)].map((m) => [m[1].toLowerCase(), [...readAttributes(m[2])]]);
+      expect(scanHeadTags(html).map((t) => [t.name, [...t.attrs]])).toEqual(expected);
     }
+    expect(parseLinkMeta(tail + '<meta "'.repeat(2000), PAGE)).toMatchObject({ title: "Kept", icon: "https://www.example.com/k.png" });
+    expect(parseLinkMeta("<title".repeat(2000), PAGE).title).toBeNull();
+    expect(parseLinkMeta("<title>x" + "<title".repeat(2000), PAGE).title).toBeNull();
+    expect(parseLinkMeta("<title>x" + "<title".repeat(2000) + "</title>", PAGE).title).toBe(("x" + "<title".repeat(2000)).slice(0, 200));
   });
 });
 
