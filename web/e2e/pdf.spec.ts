@@ -1,0 +1,228 @@
+// The paged layout with the real paged-media library in Chromium: page
+// sizes, tables and images across pages, the page checks, and the styles
+// one layout leaves for the next.
+import { test, expect, type Page } from "@playwright/test";
+import { rolldown } from "rolldown";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import type { PdfSettings } from "@/pdf/settings";
+import type { PrintBlock } from "@/pdf/print-blocks";
+
+const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const bundleFile = path.join(os.tmpdir(), "tolvane-pdf-harness", `pdf-${process.pid}.js`);
+let built: Promise<string> | null = null;
+
+// The bundle is large (the paged-media library, math, highlighting), so it is
+// built once per worker and loaded from a file; diagrams are never drawn here.
+function buildBundle(): Promise<string> {
+  built ??= (async () => {
+    const bundle = await rolldown({
+      input: path.join(web, "e2e/support/pdf-harness-entry.ts"),
+      platform: "browser",
+      resolve: { alias: { "@": web, mermaid: path.join(web, "e2e/harness/mermaid-stub.ts") } },
+      transform: { define: { "process.env.NODE_ENV": '"production"' } },
+      logLevel: "silent",
+    });
+    const { output } = await bundle.generate({ format: "iife", codeSplitting: false });
+    await bundle.close();
+    fs.mkdirSync(path.dirname(bundleFile), { recursive: true });
+    fs.writeFileSync(bundleFile, output[0].code);
+    return bundleFile;
+  })();
+  return built;
+}
+
+test.beforeAll(async () => {
+  test.setTimeout(180_000); // bundling on a busy machine
+  await buildBundle();
+});
+
+async function load(page: Page): Promise<void> {
+  await page.goto("/app");
+  await page.addScriptTag({ path: await buildBundle() });
+  await page.waitForFunction(() => !!window.__pdfHarness);
+}
+
+interface LaidOut {
+  pages: number;
+  flags: { page: number; line: number | null; kind: string; message: string }[];
+  shown: number;
+  pageBoxes: { width: number; height: number; contentWidth: number }[];
+}
+
+/** Lays out Markdown (or ready blocks) in a fresh container floated over the app. */
+async function layout(
+  page: Page,
+  input: { markdown?: string; blocks?: PrintBlock[]; settings?: Partial<PdfSettings>; title?: string },
+): Promise<LaidOut> {
+  return page.evaluate(async ({ markdown, blocks, settings, title }) => {
+    const { pdf, renderForExport } = window.__pdfHarness;
+    const printBlocks =
+      blocks ??
+      renderForExport(markdown ?? "", "html").map(({ block, html }) => ({
+        kind: block.kind,
+        line: block.start,
+        lines: block.end - block.start,
+        html,
+      }));
+    document.getElementById("pdf-test")?.remove();
+    const container = document.createElement("div");
+    container.id = "pdf-test";
+    container.style.cssText = "position:absolute;left:0;top:0;z-index:1000;background:#ccc";
+    document.body.appendChild(container);
+    const result = await pdf.layoutDocument(container, printBlocks, { ...pdf.PDF_DEFAULTS, ...settings }, title ?? "");
+    const pageBoxes = Array.from(container.querySelectorAll(".pagedjs_page")).map((p) => {
+      const r = p.getBoundingClientRect();
+      const c = p.querySelector(".pagedjs_page_content")!.getBoundingClientRect();
+      return { width: r.width, height: r.height, contentWidth: c.width };
+    });
+    return { ...result, shown: pageBoxes.length, pageBoxes };
+  }, input);
+}
+
+test.describe("paged layout", () => {
+  test.describe.configure({ timeout: 120_000 });
+  test.beforeEach(async ({ page }) => load(page));
+
+  test("pages take the paper size in CSS pixels, portrait and landscape", async ({ page }) => {
+    const cases: [Partial<PdfSettings>, number, number, number][] = [
+      [{ paper: "a4" }, 793.7067, 1122.52, 649.7067],
+      [{ paper: "a4", landscape: true, margin: "narrow" }, 1122.52, 793.7067, 1026.52],
+      [{ paper: "letter" }, 816, 1056, 672],
+      [{ paper: "letter", landscape: true, margin: "wide" }, 1056, 816, 864],
+    ];
+    for (const [settings, width, height, contentWidth] of cases) {
+      const result = await layout(page, { markdown: "# Title\n\nOne short page.\n", settings });
+      expect(result.pages, JSON.stringify(settings)).toBe(1);
+      expect(result.shown).toBe(1);
+      expect(result.flags).toEqual([]);
+      const [box] = result.pageBoxes;
+      expect(Math.abs(box.width - width), `width ${JSON.stringify(settings)}`).toBeLessThan(1);
+      expect(Math.abs(box.height - height), `height ${JSON.stringify(settings)}`).toBeLessThan(1);
+      expect(Math.abs(box.contentWidth - contentWidth)).toBeLessThan(1);
+    }
+  });
+
+  test("a long table runs across pages without losing a row, and the heading stays with its paragraph", async ({ page }) => {
+    const rows = Array.from({ length: 150 }, (_, i) => `| row ${i} | value ${i} |`).join("\n");
+    const markdown = `---\ntitle: x\n---\n\n# Figures\n\nAll the rows.\n\n| Name | Value |\n|---|---|\n${rows}\n`;
+    const result = await layout(page, { markdown, title: "Figures" });
+    expect(result.pages).toBeGreaterThan(2);
+    expect(result.shown).toBe(result.pages);
+    expect(result.flags).toEqual([]);
+    const seen = await page.evaluate(() => {
+      const container = document.getElementById("pdf-test")!;
+      const cells = Array.from(container.querySelectorAll("tbody td:first-child")).map((td) => td.textContent);
+      const perPage = Array.from(container.querySelectorAll(".pagedjs_page")).map(
+        (p) => p.querySelectorAll("tbody tr").length,
+      );
+      return {
+        cells,
+        perPage,
+        frontMatter: container.querySelectorAll('[data-kind="frontmatter"]').length,
+        keep: container.querySelector(".md-keep")?.textContent,
+        measuringLeft: document.querySelectorAll('div[style*="left:-10000px"], div[style*="left: -10000px"]').length,
+      };
+    });
+    expect(seen.cells).toEqual(Array.from({ length: 150 }, (_, i) => `row ${i}`));
+    expect(seen.perPage.filter((n) => n > 0).length).toBeGreaterThan(1);
+    expect(seen.frontMatter).toBe(0);
+    expect(seen.keep).toContain("Figures");
+    expect(seen.keep).toContain("All the rows.");
+    expect(seen.measuringLeft).toBe(0);
+  });
+
+  test("an image taller than a page is capped to the content height; a broken image is flagged", async ({ page }) => {
+    const tall = await page.evaluate(() => {
+      const canvas = document.createElement("canvas");
+      canvas.width = 300;
+      canvas.height = 3000;
+      const ctx = canvas.getContext("2d")!;
+      ctx.fillStyle = "#36c";
+      ctx.fillRect(0, 0, 300, 3000);
+      return canvas.toDataURL("image/png");
+    });
+    const blocks: PrintBlock[] = [
+      { kind: "paragraph", line: 0, lines: 1, html: "<p>Before</p>" },
+      { kind: "paragraph", line: 2, lines: 1, html: `<p><img alt="tall" src="${tall}"></p>` },
+      { kind: "paragraph", line: 4, lines: 1, html: '<p><img alt="gone" src="/no-such-image.png"></p>' },
+    ];
+    const result = await layout(page, { blocks });
+    const sizes = await page.evaluate(() => {
+      const img = document.querySelector<HTMLImageElement>('#pdf-test img[alt="tall"]')!;
+      const content = img.closest(".pagedjs_page")!.querySelector(".pagedjs_page_content")!.getBoundingClientRect();
+      return { img: img.getBoundingClientRect().height, content: content.height };
+    });
+    expect(sizes.img).toBeGreaterThan(900);
+    expect(sizes.img).toBeLessThanOrEqual(966.5);
+    expect(sizes.img).toBeLessThanOrEqual(sizes.content);
+    expect(result.flags).toEqual([
+      { page: result.pages, line: 4, kind: "image", message: "Image could not be loaded and will be blank." },
+    ]);
+  });
+
+  test("a remote image not allowed by the document shows a flagged placeholder", async ({ page }) => {
+    await page.route("https://example.com/**", (route) => route.abort());
+    const result = await layout(page, { markdown: "Intro\n\n![Chart](https://example.com/chart.png)\n" });
+    expect(result.flags).toEqual([
+      { page: 1, line: 2, kind: "image", message: "Remote image is not loaded, so the PDF shows a placeholder." },
+    ]);
+  });
+
+  test("a table wider than the page is flagged by cut columns; fitted tables shrink until they fit", async ({ page }) => {
+    const word = (i: number) => `Unbreakable${"x".repeat(18)}${i}`;
+    const head = `| ${Array.from({ length: 6 }, (_, i) => `H${i}`).join(" | ")} |`;
+    const rule = `|${"---|".repeat(6)}`;
+    const body = `| ${Array.from({ length: 6 }, (_, i) => word(i)).join(" | ")} |`;
+    const markdown = `Intro\n\n${head}\n${rule}\n${body}\n`;
+
+    const cut = await layout(page, { markdown });
+    expect(cut.flags).toHaveLength(1);
+    expect(cut.flags[0]).toMatchObject({ page: 1, line: 2, kind: "table" });
+    expect(cut.flags[0].message).toMatch(/^Table is wider than the page: [1-5] of 6 columns are cut off\.$/);
+
+    const fitted = await layout(page, { markdown, settings: { tables: "fit" } });
+    expect(fitted.flags).toEqual([]);
+    const style = await page.evaluate(() => {
+      const table = document.querySelector<HTMLElement>("#pdf-test table")!;
+      return { size: parseFloat(table.style.fontSize), wrap: table.style.overflowWrap };
+    });
+    // Six long words cannot fit at any size, so the table ends at the floor and wraps.
+    expect(style).toEqual({ size: 0.6, wrap: "anywhere" });
+  });
+
+  test("long code lines wrap, the title heads the page, and one set of library styles after repeated layouts", async ({ page }) => {
+    const markdown = "Text\n\n```\n" + "x".repeat(400) + "\n```\n";
+    const first_ = await layout(page, { markdown, title: 'A "quoted" \\ title' });
+    expect(first_.flags).toEqual([]);
+    const titleShown = await page.evaluate(
+      () => getComputedStyle(document.querySelector("#pdf-test .pagedjs_margin-top-left .pagedjs_margin-content")!, "::after").content,
+    );
+    expect(titleShown).toBe('"A \\"quoted\\" \\\\ title"');
+    const first = await page.evaluate(() => document.querySelectorAll("style[data-pagedjs-inserted-styles]").length);
+    // Two layouts asked at once run one after the other; the later one's pages stay.
+    const both = await page.evaluate(async () => {
+      const { pdf } = window.__pdfHarness;
+      const container = document.getElementById("pdf-test")!;
+      const block = { kind: "paragraph" as const, line: 0, lines: 1, html: "<p>Hello</p>" };
+      const a = pdf.layoutDocument(container, [block], { ...pdf.PDF_DEFAULTS, paper: "a4" }, "A");
+      const b = pdf.layoutDocument(container, [block], { ...pdf.PDF_DEFAULTS, paper: "letter" }, "B");
+      const [ra, rb] = await Promise.all([a, b]);
+      const pages = container.querySelectorAll(".pagedjs_page");
+      return {
+        ra: ra.pages,
+        rb: rb.pages,
+        shown: pages.length,
+        width: pages[0].getBoundingClientRect().width,
+        styles: document.querySelectorAll("style[data-pagedjs-inserted-styles]").length,
+        header: getComputedStyle(container.querySelector(".pagedjs_margin-top-left .pagedjs_margin-content")!, "::after").content,
+      };
+    });
+    expect(both).toMatchObject({ ra: 1, rb: 1, shown: 1 });
+    expect(Math.abs(both.width - 816)).toBeLessThan(1);
+    expect(both.styles).toBe(first);
+    expect(both.header).toBe('"B"');
+  });
+});
