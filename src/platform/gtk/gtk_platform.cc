@@ -256,6 +256,16 @@ void GtkPlatform::serve_app(WebKitURISchemeRequest* request, gpointer self) {
 
 void GtkPlatform::serve_local_file(WebKitURISchemeRequest* request, gpointer self) {
   auto* p = static_cast<GtkPlatform*>(self);
+  // Only a document view showing the app may load local files.
+  WebKitWebView* asking = webkit_uri_scheme_request_get_web_view(request);
+  const char* asking_uri = asking ? webkit_web_view_get_uri(asking) : nullptr;
+  bool known = false;
+  {
+    std::lock_guard l(p->views_mutex_);
+    for (const auto& [label, v] : p->views_) known = known || v->view == asking;
+  }
+  if (!known || !asking_uri || std::string_view(asking_uri).rfind(app_prefix(), 0) != 0)
+    return finish_error(request, G_IO_ERROR_PERMISSION_DENIED, "refused: not a document view");
   auto path = local_files::path_of_url(webkit_uri_scheme_request_get_uri(request));
   if (!path) return finish_error(request, G_IO_ERROR_NOT_FOUND, "not a local file address");
   auto checked = local_files::check(*path, p->options_.scope_roots);
