@@ -201,7 +201,8 @@ test.describe("paged layout", () => {
       () => getComputedStyle(document.querySelector("#pdf-test .pagedjs_margin-top-left .pagedjs_margin-content")!, "::after").content,
     );
     expect(titleShown).toBe('"A \\"quoted\\" \\\\ title"');
-    const first = await page.evaluate(() => document.querySelectorAll("style[data-pagedjs-inserted-styles]").length);
+    const countStyles = () => [document.querySelectorAll("style[data-pagedjs-inserted-styles]").length, document.querySelectorAll("style").length];
+    const first = await page.evaluate(countStyles);
     // Two layouts asked at once run one after the other; the later one's pages stay.
     const both = await page.evaluate(async () => {
       const { pdf } = window.__pdfHarness;
@@ -216,13 +217,13 @@ test.describe("paged layout", () => {
         rb: rb.pages,
         shown: pages.length,
         width: pages[0].getBoundingClientRect().width,
-        styles: document.querySelectorAll("style[data-pagedjs-inserted-styles]").length,
+        styles: [document.querySelectorAll("style[data-pagedjs-inserted-styles]").length, document.querySelectorAll("style").length],
         header: getComputedStyle(container.querySelector(".pagedjs_margin-top-left .pagedjs_margin-content")!, "::after").content,
       };
     });
     expect(both).toMatchObject({ ra: 1, rb: 1, shown: 1 });
     expect(Math.abs(both.width - 816)).toBeLessThan(1);
-    expect(both.styles).toBe(first);
+    expect(both.styles).toEqual(first);
     expect(both.header).toBe('"B"');
   });
 });

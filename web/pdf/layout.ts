@@ -79,9 +79,13 @@ async function runLayout(
 
   const { Previewer } = await loadLibrary();
   const previewer = new Previewer();
-  previousSheet = previewer.polisher.styleEl ?? null;
   const stylesheet = documentCss + printCss + pageStylesheet(settings, title);
-  const flow = await previewer.preview(template.content, [{ "document.css": stylesheet }], container);
+  let flow;
+  try {
+    flow = await previewer.preview(template.content, [{ "document.css": stylesheet }], container);
+  } finally {
+    previousSheet = previewer.polisher.styleEl ?? null;
+  }
 
   await waitForMedia(container);
   return { pages: flow.total, flags: checkPages(container) };

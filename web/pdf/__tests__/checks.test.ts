@@ -1,0 +1,62 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from "vitest";
+import { checkPages, sourceLineOf } from "../checks";
+
+// jsdom lays nothing out, so each element carries its rectangle in data-rect
+// ("right,bottom,width"); the content box is 0..600 wide and 0..900 high.
+function rectOf(el: Element): DOMRect {
+  const [right, bottom, width] = (el.getAttribute("data-rect") ?? "0,0,0").split(",").map(Number);
+  return { right, bottom, width, left: right - width, top: 0, height: bottom, x: right - width, y: 0, toJSON() {} } as DOMRect;
+}
+
+function pages(html: string): HTMLElement {
+  const container = document.createElement("div");
+  container.innerHTML = html;
+  for (const el of container.querySelectorAll("*")) el.getBoundingClientRect = () => rectOf(el);
+  // The image states a browser would report.
+  for (const img of container.querySelectorAll("img")) {
+    Object.defineProperty(img, "complete", { value: img.hasAttribute("data-complete") });
+    Object.defineProperty(img, "naturalWidth", { value: Number(img.getAttribute("data-natural") ?? 0) });
+  }
+  return container;
+}
+
+const page = (inner: string) =>
+  `<div class="pagedjs_page"><div class="pagedjs_page_content" data-rect="600,900,600">${inner}</div></div>`;
+
+describe("page checks over laid-out pages", () => {
+  it("flags in check order within a page, pages in order, with source lines", () => {
+    const container = pages(
+      page(`
+        <div class="md-block" data-line="9"><pre class="md-code" data-rect="640,100,640">x</pre></div>
+        <div class="md-block" data-line="7"><span class="katex-display"><span class="katex" data-rect="700,100,700"></span></span></div>
+        <div class="md-block" data-line="5"><img data-complete data-natural="0" data-rect="10,10,10"><img data-rect="10,10,10"></div>
+        <div class="md-block" data-line="4"><span class="md-blocked" data-blocked="missing"></span></div>
+        <div class="md-block" data-line="3"><div class="md-mermaid"><svg viewBox="0 0 1000 200" data-rect="500,300,500"></svg></div></div>
+        <div class="md-block" data-line="1"><table data-rect="800,200,800"><thead><tr>
+          <th data-rect="200,20,200"></th><th data-rect="400,20,200"></th><th data-rect="600,20,200"></th>
+          <th data-rect="700,20,100"></th><th data-rect="800,20,100"></th></tr></thead></table></div>`) +
+        `<div class="pagedjs_page"></div>` +
+        page(`<div class="md-block" data-line="20"><span class="md-blocked" data-blocked="remote"></span></div>
+          <div class="md-mermaid"><svg viewBox="0 0 100 100" data-rect="500,950,500"></svg></div>`),
+    );
+    expect(checkPages(container)).toEqual([
+      { page: 1, line: 1, kind: "table", message: "Table is wider than the page: 2 of 5 columns are cut off." },
+      { page: 1, line: 3, kind: "diagram", message: "Diagram is shrunk to 50% to fit. Its labels may be too small to read." },
+      { page: 1, line: 4, kind: "image", message: "Image file was not found, so the PDF shows a placeholder." },
+      { page: 1, line: 5, kind: "image", message: "Image could not be loaded and will be blank." },
+      { page: 1, line: 7, kind: "math", message: "Equation is wider than the page." },
+      { page: 1, line: 9, kind: "code", message: "Code block is wider than the page." },
+      { page: 3, line: null, kind: "diagram", message: "Diagram does not fit on the page." },
+      { page: 3, line: 20, kind: "image", message: "Remote image is not loaded, so the PDF shows a placeholder." },
+    ]);
+  });
+
+  it("finds the nearest data-line, the element itself included", () => {
+    const root = pages(`<div data-line="3"><p data-line="x"><b id="a">a</b></p><i id="b" data-line="0">b</i></div><em id="c"></em>`);
+    expect(sourceLineOf(root.querySelector("#a")!)).toBeNull(); // nearest holder's value is not a number
+    expect(sourceLineOf(root.querySelector("#b")!)).toBe(0);
+    expect(sourceLineOf(root.querySelector("#c")!)).toBeNull();
+    expect(sourceLineOf(root.querySelector("div")!)).toBe(3);
+  });
+});
