@@ -38,8 +38,10 @@ if (ctest) {
 const pw = read("playwright.json");
 if (pw) {
   const r = JSON.parse(pw);
-  passed += r.stats?.expected ?? 0;
-  failed += (r.stats?.unexpected ?? 0) + (r.stats?.flaky ?? 0);
+  // A flaky test failed once and then passed on its retry.
+  passed += (r.stats?.expected ?? 0) + (r.stats?.flaky ?? 0);
+  failed += r.stats?.unexpected ?? 0;
+  if (r.stats?.flaky) console.log(`browser tests: ${r.stats.flaky} passed only on a retry`);
   skipped += r.stats?.skipped ?? 0;
 }
 

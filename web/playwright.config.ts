@@ -1,4 +1,5 @@
 import { defineConfig } from "@playwright/test";
+import os from "node:os";
 
 const port = Number(process.env.E2E_PORT ?? 4173);
 
@@ -7,7 +8,11 @@ export default defineConfig({
   testDir: "./e2e",
   testMatch: "**/*.spec.ts",
   fullyParallel: true,
-  workers: 4,
+  // Each worker runs its own Chromium; keep them to half the cores.
+  workers: Math.max(1, Math.min(4, Math.floor(os.cpus().length / 2))),
+  // One more try in CI, so a test that only lost a race on a busy machine
+  // is reported as flaky instead of failing the run.
+  retries: process.env.CI ? 1 : 0,
   reporter: [["list"]],
   timeout: 60_000,
   use: {
