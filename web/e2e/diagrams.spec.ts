@@ -7,6 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { injectScript } from "./harness/inject";
 
 const web = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 const bundleFile = path.join(os.tmpdir(), "tolvane-diagram-harness", `diagrams-${process.pid}.js`);
@@ -33,7 +34,7 @@ function buildBundle(): Promise<string> {
 async function openPage(page: Page): Promise<void> {
   await page.route("**/*", (route) => route.abort());
   await page.setContent("<!doctype html><html><body></body></html>");
-  await page.addScriptTag({ path: await buildBundle() });
+  await injectScript(page, "diagrams.js", { file: await buildBundle() });
 }
 
 interface QueueApi {

@@ -2,6 +2,7 @@ import { test, expect, type Page } from "@playwright/test";
 import { rolldown } from "rolldown";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { injectScript } from "./harness/inject";
 
 // The browser branch of the file functions and the library, in real Chromium.
 // Origin Private File System handles stand in for the ones the pickers give.
@@ -24,7 +25,7 @@ test.beforeAll(async () => {
 
 async function load(page: Page): Promise<void> {
   await page.goto("/app");
-  await page.addScriptTag({ content: harnessCode });
+  await injectScript(page, "files.js", { code: harnessCode });
   await page.waitForFunction(() => !!window.__fileHarness);
   await page.evaluate(async () => {
     const root = await navigator.storage.getDirectory();

@@ -3,6 +3,7 @@ import { rolldown } from "rolldown";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { injectScript } from "./harness/inject";
 
 // Link cards in real Chromium: the hover card's place and timing over a
 // rendered block, the site endpoint of the browser build, and no picture
@@ -62,7 +63,7 @@ async function load(page: Page, html: string, embed = "https://embed.example/pos
   await page.setViewportSize({ width: 1000, height: 700 });
   await page.goto("/app");
   await page.addStyleTag({ content: linksCss });
-  await page.addScriptTag({ content: harnessCode });
+  await injectScript(page, "links.js", { code: harnessCode });
   await page.waitForFunction(() => !!window.__linksHarness);
   await page.evaluate(([h, e]) => window.__linksHarness.mount(h, e), [html, embed]);
   return { lookups, images };

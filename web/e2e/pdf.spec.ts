@@ -7,6 +7,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { injectScript } from "./harness/inject";
 import type { PdfSettings } from "@/pdf/settings";
 import type { PrintBlock } from "@/pdf/print-blocks";
 
@@ -41,7 +42,7 @@ test.beforeAll(async () => {
 
 async function load(page: Page): Promise<void> {
   await page.goto("/app");
-  await page.addScriptTag({ path: await buildBundle() });
+  await injectScript(page, "pdf.js", { file: await buildBundle() });
   await page.waitForFunction(() => !!window.__pdfHarness);
 }
 

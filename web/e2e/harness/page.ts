@@ -2,6 +2,7 @@
 // server recorded and aborted, so nothing ever leaves the machine.
 import type { Page, Request } from "@playwright/test";
 import { buildHarness } from "./build.mjs";
+import { injectScript } from "./inject";
 
 export type Watch = { offsite: string[]; all: string[] };
 
@@ -16,7 +17,7 @@ export async function openHarness(page: Page, opts: { path?: string } = {}): Pro
   });
   page.on("request", (r: Request) => watch.all.push(r.url()));
   await page.goto(opts.path ?? "/app");
-  await page.addScriptTag({ path: file });
+  await injectScript(page, "harness.js", { file });
   // The export may come from an older build without the head stylesheet.
   await page.evaluate(() => {
     const w = window as unknown as { __tq: { documentHeadCss: string } };
