@@ -1,7 +1,7 @@
 // Progressive rendering of a long document. Sanitising and mounting every
 // block of a 5,000-block draft before the first paint takes seconds, so the
 // blocks the reader sees come first (synchronously) and the rest follow in
-// idle time, a slice at a time. The final result is the same HTML per block;
+// short slices between frames. The final result is the same HTML per block;
 // only the moment it appears differs. Blocks already in the render cache cost
 // a lookup, so after an edit nearly everything is ready in the first slice.
 import type { Block } from "./blocks";
@@ -18,27 +18,47 @@ export type ProgressiveOptions = {
 };
 
 export type IdleScheduler = {
-  /** Runs `work` when the browser is idle, telling it how many ms it may use. */
+  /** Runs `work` soon as a task of its own, telling it how many ms it may use beyond one slice. */
   request(work: (budgetMs: number) => void): unknown;
   cancel(handle: unknown): void;
   now(): number;
 };
 
 const DEFAULT_FIRST_LINES = 120;
-const DEFAULT_SLICE_MS = 8;
+const DEFAULT_SLICE_MS = 12;
+
+// Slices run back to back as separate tasks (a message channel: no timer
+// clamping), so the browser paints and handles input between them. Idle
+// callbacks were tried first: on a busy machine they starve, and the rest of
+// a long document trickled in at a fraction of the speed.
+function messageChannelRunner(): ((work: () => void) => { cancelled: boolean }) | null {
+  if (typeof MessageChannel === "undefined") return null;
+  const channel = new MessageChannel();
+  const queue: { work: () => void; cancelled: boolean }[] = [];
+  channel.port1.onmessage = () => {
+    const job = queue.shift();
+    if (job && !job.cancelled) job.work();
+  };
+  return (work) => {
+    const job = { work, cancelled: false };
+    queue.push(job);
+    channel.port2.postMessage(null);
+    return job;
+  };
+}
+
+let runner: ReturnType<typeof messageChannelRunner> | undefined;
 
 export const browserScheduler: IdleScheduler = {
   request(work) {
-    const w = typeof window !== "undefined" ? window : undefined;
-    if (w && typeof w.requestIdleCallback === "function") {
-      return { idle: w.requestIdleCallback((d) => work(d.didTimeout ? 0 : d.timeRemaining()), { timeout: 50 }) };
-    }
+    if (runner === undefined) runner = messageChannelRunner();
+    if (runner) return runner(() => work(0));
     return { timer: setTimeout(() => work(0), 0) };
   },
   cancel(handle) {
-    const h = handle as { idle?: number; timer?: ReturnType<typeof setTimeout> };
-    if (h.idle !== undefined) window.cancelIdleCallback(h.idle);
+    const h = handle as { cancelled?: boolean; timer?: ReturnType<typeof setTimeout> };
     if (h.timer !== undefined) clearTimeout(h.timer);
+    else h.cancelled = true;
   },
   now: () => (typeof performance !== "undefined" ? performance.now() : Date.now()),
 };
@@ -146,7 +166,7 @@ export class ProgressiveRender {
       this.handle = null;
       if (this.disposed) return;
       const t0 = this.scheduler.now();
-      // Use the whole idle period when the browser offers one; at least one slice.
+      // At least one slice; more when the scheduler knows the browser is idle.
       const slice = Math.max(this.opts.sliceMs ?? DEFAULT_SLICE_MS, budget - 1);
       do this.step();
       while (this.cursor < this.order.length && this.scheduler.now() - t0 < slice);
