@@ -98,6 +98,8 @@ struct GtkPlatform::View {
   bool edited = false;
   bool crashed = false;
   bool closing = false;
+  gint64 close_asked_at = 0;      // monotonic time of a close request still unanswered
+  gint64 last_call_at = 0;        // monotonic time of the page's latest call
   GtkPlatform* owner = nullptr;
 };
 
@@ -351,6 +353,7 @@ gboolean GtkPlatform::on_message(WebKitUserContentManager* manager, JSCValue* me
     webkit_script_message_reply_return_error_message(reply, "Refused");
     return TRUE;
   }
+  v->last_call_at = g_get_monotonic_time();
   std::string name = field("cmd");
   std::string args = field("args");
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
@@ -734,8 +737,18 @@ Status GtkPlatform::add_tab(const std::string& after_label, const std::string& n
 Status GtkPlatform::request_close(const std::string& label) {
   View* v = find(label);
   if (!v) return "window not found: " + label;
-  bool refused = !v->crashed && event_handler_ && event_handler_(label, WindowEvent::CloseRequested);
+  // A crashed or hung page can never answer a close request, so the window
+  // must not wait for it forever: a page that made no call at all since it
+  // was asked, at least kCloseAnswerLimit ago, no longer gets a say. A page
+  // that answers (a question, a save, its own close) always calls the host.
+  constexpr gint64 kCloseAnswerLimit = 10 * G_USEC_PER_SEC;
+  gint64 now = g_get_monotonic_time();
+  bool unanswered = v->close_asked_at != 0 && v->last_call_at < v->close_asked_at;
+  bool silent = unanswered && now - v->close_asked_at >= kCloseAnswerLimit;
+  bool can_answer = !v->crashed && !silent && webkit_web_view_get_is_web_process_responsive(v->view);
+  bool refused = can_answer && event_handler_ && event_handler_(label, WindowEvent::CloseRequested);
   if (!refused) return destroy_window(label);
+  if (!unanswered) v->close_asked_at = now;
   return std::nullopt;
 }
 
