@@ -259,7 +259,9 @@ test.describe("canvas edges, focus and front matter", () => {
     // Line 3 is the blank line after "Two": the next block is the target.
     await page.evaluate(() => window.__canvasHarness!.focus(3, true));
     await expect(editor(page)).toHaveAttribute("data-line", "4");
+    await expect(editor(page).locator(".cm-content")).toBeFocused();
     await page.keyboard.press("Escape");
+    await expect(editor(page)).toHaveCount(0);
     await page.evaluate(() => window.__canvasHarness!.focus(99, false));
     await expect(block(page, 4)).toHaveAttribute("data-flash", "");
     await expect(block(page, 4)).not.toHaveAttribute("data-flash", "", { timeout: 3000 });
@@ -314,6 +316,7 @@ test.describe("canvas links, footnotes and the empty document", () => {
     await notes.locator("li.footnote-item").first().click();
     await expect(editor(page)).toHaveAttribute("data-line", "2");
     await expect(editor(page)).toContainText("[^a]: The note.");
+    await expect(editor(page)).toBeVisible();
     await page.keyboard.press("Control+End");
     await page.keyboard.type(" More.");
     await page.keyboard.press("Escape");

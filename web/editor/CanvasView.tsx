@@ -204,8 +204,9 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     window.setTimeout(() => el.removeAttribute("data-flash"), FLASH_MS);
   }, []);
 
-  // Focus requests: open the block (edit) or bring it into view.
-  useEffect(() => {
+  // Focus requests: open the block (edit) or bring it into view. A layout
+  // effect, so the editor opens before the next key can reach the page.
+  useLayoutEffect(() => {
     if (!focus || focus.nonce === handledNonce) return;
     handledNonce = focus.nonce;
     const target = focusTarget(parsed.blocks, focus.line);

@@ -1,6 +1,6 @@
 "use client";
 
-import { useEffect, useMemo, useRef } from "react";
+import { useLayoutEffect, useMemo, useRef } from "react";
 import { EditorState, Prec } from "@codemirror/state";
 import { EditorView, keymap } from "@codemirror/view";
 import { placeCaret } from "./caret";
@@ -31,7 +31,10 @@ export default function MarkdownBlockEditor(props: MarkdownBlockEditorProps) {
   latest.current = props;
   const initial = useRef({ text: props.initial, caret: props.caret, withAfter: props.withAfter });
 
-  useEffect(() => {
+  // Built and focused in the same commit that inserts the wrapper: with a
+  // passive effect a key pressed right after the block opened (after a focus
+  // request, say) could land on the page before the editor existed.
+  useLayoutEffect(() => {
     const parent = host.current;
     if (!parent) return;
     const call = () => latest.current;
