@@ -246,7 +246,13 @@ export class DocxConverter {
       };
       return options;
     };
-    const text = (value: string) => push(new TextRun({ ...runOptions(), text: value }));
+    // The checkbox run carries its own space; the item text's leading one would double it.
+    let afterCheckbox = false;
+    const text = (value: string) => {
+      const shown = afterCheckbox ? value.replace(/^\s+/, "") : value;
+      afterCheckbox = false;
+      if (shown !== "") push(new TextRun({ ...runOptions(), text: shown }));
+    };
 
     for (const token of tokens) {
       const markName = TOKEN_MARKS[token.tag] && token.type.startsWith(`${token.tag}_`) ? TOKEN_MARKS[token.tag] : undefined;
@@ -304,7 +310,7 @@ export class DocxConverter {
           push(await this.footnoteRef(token, ctx, runOptions()));
           break;
         case "html_inline":
-          this.inlineTag(token.content, marks, push, runOptions);
+          afterCheckbox = this.inlineTag(token.content, marks, push, runOptions);
           break;
       }
     }
@@ -312,25 +318,26 @@ export class DocxConverter {
     return out;
   }
 
-  private inlineTag(html: string, marks: Marks, push: (c: ParagraphChild) => void, runOptions: () => IRunOptions): void {
+  /** Applies one inline tag; true when it wrote a checkbox. */
+  private inlineTag(html: string, marks: Marks, push: (c: ParagraphChild) => void, runOptions: () => IRunOptions): boolean {
     const m = ONE_TAG_RE.exec(html.trim());
-    if (!m) return;
+    if (!m) return false;
     const closing = m[1] === "/";
     const name = m[2].toLowerCase();
     const attrs = m[3];
     const selfClosing = m[4] === "/";
     if (name === "br") {
       push(new TextRun({ ...runOptions(), break: 1 }));
-      return;
+      return false;
     }
     if (name === "input" && !closing) {
-      if (/\btype\s*=\s*["']?checkbox\b/i.test(attrs)) {
-        push(new TextRun({ ...runOptions(), text: /\bchecked\b/i.test(attrs) ? "☑ " : "☐ " }));
-      }
-      return;
+      if (!/\btype\s*=\s*["']?checkbox\b/i.test(attrs)) return false;
+      push(new TextRun({ ...runOptions(), text: /\bchecked\b/i.test(attrs) ? "☑ " : "☐ " }));
+      return true;
     }
     const mark = Object.prototype.hasOwnProperty.call(TAG_MARKS, name) ? TAG_MARKS[name] : undefined;
     if (mark && !selfClosing) bump(marks, mark, closing ? -1 : 1);
+    return false;
   }
 
   private async footnoteRef(token: Token, ctx: BlockContext, run: IRunOptions): Promise<ParagraphChild> {
