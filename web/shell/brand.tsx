@@ -3,7 +3,8 @@
 import { cn } from "./ui/cn";
 
 export const BRAND_NAME = "Tolvane";
-export const BRAND_TAIL = "for Mac";
+// The desktop program is the Linux one.
+export const BRAND_TAIL = "for Linux";
 
 export function BrandMark({ size = 24, className }: { size?: number; className?: string }) {
   return (

@@ -26,7 +26,7 @@ export const footerColumns: readonly FooterColumn[] = [
     links: [
       { href: "/#demo", label: "Live demo" },
       { href: "/#tour", label: "Features" },
-      { href: DOWNLOAD_ANCHOR, label: "Download for Mac" },
+      { href: DOWNLOAD_ANCHOR, label: "Download for Linux" },
       { href: "/app", label: "Web version" },
     ],
   },
