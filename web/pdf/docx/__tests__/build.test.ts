@@ -199,8 +199,11 @@ describe("inline runs", () => {
     expect(textOf(document)).toContain("&lt;w:p/&gt;");
     expect(document).toContain("&lt;/w:t&gt;&lt;w:r&gt;");
     // The package still parses as XML.
-    const { JSDOM } = await import("jsdom");
-    const parsed = new new JSDOM("").window.DOMParser().parseFromString(document, "application/xml");
+    const jsdom = "jsdom"; // untyped package: load it by name
+    const { JSDOM } = (await import(/* @vite-ignore */ jsdom)) as {
+      JSDOM: new (html: string) => { window: { DOMParser: typeof DOMParser } };
+    };
+    const parsed = new (new JSDOM("").window.DOMParser)().parseFromString(document, "application/xml");
     expect(parsed.getElementsByTagName("parsererror")).toHaveLength(0);
     expect(Object.keys(files).some((f) => f.startsWith("word/media/"))).toBe(true);
   });
@@ -212,11 +215,12 @@ describe("footnotes", () => {
     expect(document.match(/<w:footnoteReference w:id="\d+"\/>/g)).toHaveLength(2);
     const notes = footnotes.match(/<w:footnote w:id="[1-9]\d*">[\s\S]*?<\/w:footnote>/g) ?? [];
     expect(notes).toHaveLength(2);
-    expect(notes[0]).toContain('<w:sz w:val="18"/>');
-    expect(notes[0]).toContain('<w:spacing w:after="0" w:line="240"/>');
-    expect(textOf(notes[0])).toBe("First note, see2.");
-    expect(notes[0]).toMatch(/<w:vertAlign w:val="superscript"\/><\/w:rPr><w:t xml:space="preserve">2<\/w:t>/);
-    expect(textOf(notes[1])).toBe("Second note.");
+    const [first = "", second = ""] = notes;
+    expect(first).toContain('<w:sz w:val="18"/>');
+    expect(first).toContain('<w:spacing w:after="0" w:line="240"/>');
+    expect(textOf(first)).toBe("First note, see2.");
+    expect(first).toMatch(/<w:vertAlign w:val="superscript"\/><\/w:rPr><w:t xml:space="preserve">2<\/w:t>/);
+    expect(textOf(second)).toBe("Second note.");
     expect(textOf(document)).not.toContain("Second note");
   });
 });
