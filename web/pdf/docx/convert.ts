@@ -145,7 +145,9 @@ export class DocxConverter {
       hanging = 400;
     }
     let spacing: IParagraphOptions["spacing"];
-    if (ctx.note) spacing = { after: 0, line: 240 };
+    // A heading keeps its style's spacing, in lists and notes too.
+    if (extras.heading) spacing = undefined;
+    else if (ctx.note) spacing = { after: 0, line: 240 };
     else if (ctx.level > 0) spacing = { after: ctx.tail ? 160 : tight ? 60 : 120 };
     const indent = ctx.indent || hanging ? { left: ctx.indent, hanging } : undefined;
     return new Paragraph({
@@ -223,7 +225,10 @@ export class DocxConverter {
       if (!link) return;
       const done = link;
       link = null;
-      if (done.runs.length) out.push(new ExternalHyperlink({ link: done.href, children: done.runs }));
+      if (!done.runs.length) return;
+      // A link without an address stays plain text rather than an empty relationship.
+      if (done.href.trim() === "") out.push(...done.runs);
+      else out.push(new ExternalHyperlink({ link: done.href, children: done.runs }));
     };
     const runOptions = (): IRunOptions => {
       const kbd = on(marks, "kbd");

@@ -188,6 +188,15 @@ describe("inline runs", () => {
     expect(document).toMatch(/<w:hyperlink [^>]*r:id="[^"]+"/);
   });
 
+  it("keeps a heading's own spacing inside a list, and leaves an empty link address unlinked", async () => {
+    const { document } = await build("- # Title\n\n[nowhere]()");
+    const heading = paragraphWith(document, "Title");
+    expect(heading).toContain('<w:pStyle w:val="Heading1"/>');
+    expect(heading).not.toContain("<w:spacing");
+    expect(heading).not.toContain("<w:numPr>");
+    expect(paragraphWith(document, "nowhere")).not.toContain("<w:hyperlink");
+  });
+
   it("escapes hostile text everywhere it is written", async () => {
     const hostile = 'a <b>&amp;</b> "q" \'x\' ]]> <w:p/>';
     const image = "![" + '"/><evil a="' + "](local.png)";
