@@ -97,7 +97,7 @@ export async function copyWholeTable(model: TableModel): Promise<void> {
  * editor copies its text) without a selection or clipboard data. `onCut`
  * empties the cells after a cut.
  */
-export function copySelectedCells(
+export function copySelection(
   event: ClipboardEvent,
   model: TableModel,
   range: CellRange | null,

@@ -67,6 +67,12 @@ describe("parseHtmlTable", () => {
     ]);
   });
 
+  it("reads a word-processor table: paragraphs, spans, non-breaking spaces and soft breaks", () => {
+    const html = `<table class=MsoTableGrid><tr><td width=200 valign=top><p class=MsoNormal><span lang=EN-GB>Total&nbsp;<o:p></o:p></span></p></td>
+      <td><p class=MsoNormal><b><span>42</span></b><br>\n  <i>units</i></p><p class=MsoNormal>&nbsp;</p></td></tr></table>`;
+    expect(parseHtmlTable(html, "<br>")).toEqual([["Total", "42<br>units"]]);
+  });
+
   it("keeps columns in line under merged cells", () => {
     const html = `<table><tr><td rowspan="2">A</td><td>B</td><td>C</td></tr><tr><td>D</td><td>E</td></tr>
       <tr><td colspan="2">F</td><td>G</td></tr></table>`;

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { formatTable, type TableModel } from "../model";
 import { readTabSeparated } from "../clipboard-formats";
-import { copySelectedCells, copyTable, copyWholeTable, pasteCells, TABLE_COPIED, TSV_FLAVOUR } from "../table-copy";
+import { copySelection, copyTable, copyWholeTable, pasteCells, TABLE_COPIED, TSV_FLAVOUR } from "../table-copy";
 import { toastSnapshot } from "@/shell/ui/toast";
 
 /** A stand-in for a copy event's clipboard data. */
@@ -60,12 +60,12 @@ describe("copyTable", () => {
   });
 });
 
-describe("copySelectedCells", () => {
+describe("copySelection", () => {
   it("copies the selection headed by its first row; a cut then empties it", () => {
     const data = new FakeData();
     const ev = clipEvent("cut", data);
     const onCut = vi.fn();
-    expect(copySelectedCells(ev, model, { top: 1, left: 0, bottom: 2, right: 0 }, onCut)).toBe(true);
+    expect(copySelection(ev, model, { top: 1, left: 0, bottom: 2, right: 0 }, onCut)).toBe(true);
     expect(ev.defaultPrevented).toBe(true);
     expect(onCut).toHaveBeenCalledOnce();
     expect(data.getData("text/plain")).toBe("| **bold** |\n| -------- |\n| a \\| b   |");
@@ -73,7 +73,7 @@ describe("copySelectedCells", () => {
 
   it("leaves the event to the cell editor without a selection", () => {
     const ev = clipEvent("copy", new FakeData());
-    expect(copySelectedCells(ev, model, null)).toBe(false);
+    expect(copySelection(ev, model, null)).toBe(false);
     expect(ev.defaultPrevented).toBe(false);
   });
 });
