@@ -110,3 +110,14 @@ export function keyAction(key: string): PickerAction | "enter" | "escape" | null
   if (key === "ArrowDown") return { type: "step", field: "rows", by: 1 };
   return null;
 }
+
+/** Cells holding text that a resize to `size` would drop (the picker's warning count). */
+export function filledCellsOutside(rows: readonly (readonly string[])[], size: TableSize): number {
+  let n = 0;
+  rows.forEach((row, i) =>
+    row.forEach((cell, j) => {
+      if ((i >= size.rows || j >= size.columns) && cell.trim() !== "") n++;
+    }),
+  );
+  return n;
+}

@@ -3,7 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { pickTableSize, TableSizePicker } from "../size-picker";
-import { gridExtent, initialPickerState, pickerReducer, placePicker, type PickerAction } from "../size-picker-state";
+import { filledCellsOutside, gridExtent, initialPickerState, pickerReducer, placePicker, type PickerAction } from "../size-picker-state";
 import type { TableSize } from "../clipboard-formats";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -26,6 +26,13 @@ describe("picker state", () => {
     expect(s.field).toBe("rows");
     const h = run([{ type: "hover", size: { rows: 6, columns: 4 } }, { type: "toggle-field" }, { type: "digit", digit: 8 }]);
     expect(h).toMatchObject({ chosen: { rows: 8, columns: 4 }, hover: null, field: "rows", fresh: false });
+  });
+
+  it("counts filled cells a shrink drops", () => {
+    const rows = [["h", "h"], ["a", ""], ["b", "c"], ["", " "]];
+    expect(filledCellsOutside(rows, { rows: 2, columns: 2 })).toBe(2);
+    expect(filledCellsOutside(rows, { rows: 4, columns: 1 })).toBe(2);
+    expect(filledCellsOutside(rows, { rows: 9, columns: 9 })).toBe(0);
   });
 
   it.each([
