@@ -198,12 +198,14 @@ describe("inline runs", () => {
   });
 
   it("escapes hostile text everywhere it is written", async () => {
-    const hostile = 'a <b>&amp;</b> "q" \'x\' ]]> <w:p/>';
+    const hostile = 'a <b>&amp;</b> "q" \'x\' ]]> <w:p/> \u0001\u000b';
     const image = "![" + '"/><evil a="' + "](local.png)";
     const { document, files } = await build(`${hostile.replace(/</g, "\\<")}\n\n\`${hostile}\`\n\n${image}\n\n\`\`\`\n</w:t><w:r>\n\`\`\``, {
       image: () => onePixelPng(10, 10),
     });
     expect(document).not.toContain("<evil");
+    // Characters XML cannot hold would make the package unreadable.
+    expect(document).not.toMatch(/[\u0001-\u0008\u000b\u000c\u000e-\u001f]/);
     expect(document).not.toContain("</w:t><w:r>\n");
     expect(textOf(document)).toContain("&lt;w:p/&gt;");
     expect(document).toContain("&lt;/w:t&gt;&lt;w:r&gt;");
