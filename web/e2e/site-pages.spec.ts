@@ -180,6 +180,44 @@ test.describe("not-found page", () => {
   });
 });
 
+test.describe("site stylesheet rules", () => {
+  const fixture = `
+    <section id="rv" data-reveal><p id="rv-child" class="mk-r" style="--i: 2">Revealed</p></section>
+    <div class="mk-app" id="demo-view"><h1 id="demo-h1">Inside the editor</h1></div>`;
+
+  test("a reveal waits for its mark, then rises with its stagger; the embedded editor keeps its own type", async ({ page }) => {
+    const errors = watchErrors(page);
+    await page.emulateMedia({ reducedMotion: "no-preference" });
+    await page.goto(GUIDE);
+    await expect(page.locator("html")).toHaveAttribute("data-js", "1");
+    await page.locator("article").evaluate((el, html) => el.insertAdjacentHTML("beforeend", html), fixture);
+    const child = page.locator("#rv-child");
+    await expect(child).toHaveCSS("opacity", "0");
+    await page.locator("#rv").evaluate((el) => el.setAttribute("data-in", "1"));
+    await expect(child).toHaveCSS("animation-name", "mk-rise");
+    await expect(child).toHaveCSS("animation-delay", "0.16s");
+    await expect(child).toHaveCSS("opacity", "1", { timeout: 3000 });
+
+    const view = page.locator("#demo-view");
+    await expect(view).toHaveCSS("color-scheme", "light");
+    await expect(view).toHaveCSS("font-size", "13px");
+    await expect(view).toHaveCSS("line-height", "20px");
+    const h1Font = await page.locator("#demo-h1").evaluate((el) => getComputedStyle(el).fontFamily);
+    expect(h1Font).toMatch(/^"Inter Variable"/);
+    // The site's heading colour and weight stay outside the editor.
+    await expect(page.locator("#demo-h1")).not.toHaveCSS("font-weight", "500");
+    expect(errors).toEqual([]);
+  });
+
+  test("with reduced motion asked for, nothing waits for a reveal", async ({ page }) => {
+    await page.emulateMedia({ reducedMotion: "reduce" });
+    await page.goto(GUIDE);
+    await page.locator("article").evaluate((el, html) => el.insertAdjacentHTML("beforeend", html), fixture);
+    await expect(page.locator("#rv-child")).toHaveCSS("opacity", "1");
+    await expect(page.locator("#rv-child")).toHaveCSS("animation-name", "none");
+  });
+});
+
 test.describe("the site stylesheet and /app", () => {
   test("the editor page does not load it, and loading it there changes no computed style", async ({ page }) => {
     // Find the stylesheet the site pages carry.
