@@ -11,8 +11,9 @@ const harness = <T>(page: Page, fn: string): Promise<T> =>
 
 async function open(page: Page) {
   await page.goto("/canvas-harness");
-  await expect(page.locator("main.tq-app")).toHaveAttribute("data-ready", "true");
-  await expect(page.locator(".tq-canvas .tq-block").first()).toBeVisible();
+  // The first load parses the whole bundle; slow on a busy machine.
+  await expect(page.locator("main.tq-app")).toHaveAttribute("data-ready", "true", { timeout: 30_000 });
+  await expect(page.locator(".tq-canvas .tq-block").first()).toBeVisible({ timeout: 30_000 });
 }
 
 const block = (page: Page, line: number) => page.locator(`.tq-canvas article > .tq-block:not(.tq-edit)[data-line="${line}"]`);
@@ -307,6 +308,33 @@ test.describe("canvas links, footnotes and the empty document", () => {
     await block(page, 0).locator('a[href="#end"]').click();
     await expect(editor(page)).toHaveCount(0);
     expect(page.url()).not.toContain("#end");
+  });
+
+  test("a paragraph that is only an address shows a link card; Edit link opens its line", async ({ page }) => {
+    // No metadata: the card falls back to the address.
+    await page.route("**/api/link-preview?**", (route) => route.fulfill({ json: null }));
+    await load(page, "Intro\n\n<https://example.com/post>\n\nAfter.");
+    const card = block(page, 2).locator("p > a.tq-embed");
+    await expect(card).toHaveAttribute("href", "https://example.com/post");
+    await expect(card.locator("b")).toHaveText("https://example.com/post");
+    await page.evaluate(() => {
+      const w = window as unknown as { __opened: string[] };
+      w.__opened = [];
+      window.open = ((url: string) => {
+        w.__opened.push(String(url));
+        return null;
+      }) as typeof window.open;
+    });
+    await card.click();
+    await expect(editor(page)).toHaveCount(0);
+    expect(await page.evaluate(() => (window as unknown as { __opened: string[] }).__opened)).toEqual([
+      "https://example.com/post",
+    ]);
+    await block(page, 2).getByRole("button", { name: "Edit link" }).click();
+    await expect(editor(page)).toHaveAttribute("data-line", "2");
+    await expect(editor(page)).toContainText("<https://example.com/post>");
+    await page.keyboard.press("Escape");
+    await expect(block(page, 2).locator("a.tq-embed")).toBeVisible();
   });
 
   test("a footnote in the rendered list opens its definition line alone", async ({ page }) => {

@@ -86,6 +86,8 @@ test("hover card: waits, clamps to the right edge, opens upwards near the bottom
   await page.locator("#right").hover();
   await expect(card).toBeVisible();
   await expect(card).toContainText("Title of right.example");
+  // Measure after the pop-in: it starts at 95 % scale.
+  await card.evaluate((el) => Promise.all(el.getAnimations().map((a) => a.finished)));
   let box = (await card.boundingBox())!;
   expect(box.width).toBe(320);
   expect(box.x).toBeLessThanOrEqual(1000 - 332 + 0.5);

@@ -29,6 +29,7 @@ import {
   type PlacedBlock,
 } from "./line-edits";
 import { peekLink } from "./link-peek";
+import { LinkEmbed } from "@/links/LinkEmbed";
 import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
@@ -51,12 +52,13 @@ function blockText(lines: readonly string[], block: Block): string {
   return lines.slice(block.start, block.end).join("\n");
 }
 
-// Whether a paragraph is a bare link, per block object (one parse's worth).
-const bareLinkBlocks = new WeakMap<Block, boolean>();
-function isBareLink(lines: readonly string[], block: Block): boolean {
+// The address of a paragraph that is only a web address, else null; kept
+// per block object (one parse's worth).
+const bareLinkBlocks = new WeakMap<Block, string | null>();
+function bareLinkOf(lines: readonly string[], block: Block): string | null {
   let known = bareLinkBlocks.get(block);
   if (known === undefined) {
-    known = block.kind === "paragraph" && bareUrl(blockText(lines, block)) !== null;
+    known = block.kind === "paragraph" ? bareUrl(blockText(lines, block)) : null;
     bareLinkBlocks.set(block, known);
   }
   return known;
@@ -74,7 +76,8 @@ interface BlockViewProps {
   html: string | null;
   /** Block kind and lines for the placeholder height. */
   lines: number;
-  linkCard: boolean;
+  /** The address when the block is shown as a link card, else null. */
+  linkCard: string | null;
   onClick: (event: ReactMouseEvent<HTMLDivElement>, key: string) => void;
 }
 
@@ -84,6 +87,20 @@ interface BlockViewProps {
  */
 const BlockView = memo(function BlockView({ blockKey, kind, start, html, lines, linkCard, onClick }: BlockViewProps) {
   const handle = (event: ReactMouseEvent<HTMLDivElement>) => onClick(event, blockKey);
+  if (linkCard !== null) {
+    // Needs no rendered HTML. The card is a link (a click previews it); the
+    // button and the rest of the element open the block's editor.
+    return (
+      <div className="tq-block" data-kind={kind} data-line={start} onClick={handle}>
+        <p>
+          <LinkEmbed href={linkCard} />
+        </p>
+        <button type="button" className="tq-embed-edit" aria-label="Edit link" title="Edit link">
+          Edit link
+        </button>
+      </div>
+    );
+  }
   if (html === null) {
     return (
       <div
@@ -94,16 +111,6 @@ const BlockView = memo(function BlockView({ blockKey, kind, start, html, lines, 
         style={{ minHeight: pendingHeight({ kind: kind as Block["kind"], start: 0, end: lines }) }}
         onClick={handle}
       />
-    );
-  }
-  if (linkCard) {
-    return (
-      <div className="tq-block" data-kind={kind} data-line={start} onClick={handle}>
-        <div dangerouslySetInnerHTML={{ __html: html }} />
-        <button type="button" className="tq-embed-edit" aria-label="Edit link" title="Edit link">
-          Edit link
-        </button>
-      </div>
     );
   }
   return (
@@ -485,7 +492,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       placedEditor = true;
       continue;
     }
-    const linkCard = previews && isBareLink(parsed.lines, block);
+    const linkCard = previews ? bareLinkOf(parsed.lines, block) : null;
     children.push(
       <BlockView
         key={block.key}
