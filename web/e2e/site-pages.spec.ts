@@ -136,6 +136,28 @@ test.describe("guide page", () => {
     await expect(header).not.toHaveAttribute("data-stuck");
     expect(errors).toEqual([]);
   });
+
+  test("following a link to a section leaves its heading below the sticky header", async ({ page }) => {
+    await page.setViewportSize({ width: 1280, height: 600 });
+    await page.goto(GUIDE);
+    await page.locator("article").evaluate((el) => el.insertAdjacentHTML("afterbegin", '<a id="jump" href="#check-the-exported-file">jump</a>'));
+    await page.locator("#jump").click();
+    const heading = page.locator("#check-the-exported-file");
+    await expect.poll(() => page.evaluate(() => window.scrollY), { timeout: 5000 }).toBeGreaterThan(0);
+    // Wait for the smooth scroll to come to rest.
+    let last = -1;
+    await expect.poll(async () => {
+      const y = await page.evaluate(() => window.scrollY);
+      const still = y === last;
+      last = y;
+      return still;
+    }, { intervals: [150] }).toBe(true);
+    const header = await page.locator("header.mk-header").boundingBox();
+    const box = await heading.boundingBox();
+    expect(box!.y).toBeGreaterThanOrEqual(header!.y + header!.height);
+    // ...and the page did scroll to it rather than stop short of it.
+    expect(box!.y).toBeLessThan(header!.y + header!.height + 130);
+  });
 });
 
 test.describe("not-found page", () => {
