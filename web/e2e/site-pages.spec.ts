@@ -88,7 +88,7 @@ test.describe("guide page", () => {
       ["FAQ", "/#faq"],
     ]);
     await expect(header.locator("a.mk-cta")).toHaveAttribute("href", "/#download");
-    await expect(header.locator("a.mk-cta")).toContainText("Mac");
+    await expect(header.locator("a.mk-cta")).toContainText("Linux");
     await expect(header.locator(".mk-menu-btn")).toBeHidden();
 
     const footer = page.locator("footer.mk-footer");

@@ -57,7 +57,7 @@ export function SiteHeader() {
         </nav>
         <div className="mk-header-end">
           <a className="mk-cta" href={DOWNLOAD_ANCHOR}>
-            Download <span className="mk-cta-tag">Mac</span>
+            Download <span className="mk-cta-tag">Linux</span>
             <ArrowIcon className="mk-cta-icon" />
           </a>
           <button
