@@ -6,6 +6,7 @@
 import { spawn } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { buildCanvasHarness, openCanvasHarness } from "../e2e/harness/canvas.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const port = Number(process.env.BENCH_PORT ?? 4399);
@@ -29,6 +30,7 @@ function generate(blocks) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const fmt = (ms) => `${ms.toFixed(2)} ms`;
 
+await buildCanvasHarness();
 const server = spawn(process.execPath, ["e2e/serve.mjs", "--port", String(port)], { cwd: root, stdio: "ignore" });
 await new Promise((r) => setTimeout(r, 600));
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--headless", "--no-sandbox", "--disable-gpu"] });
@@ -57,7 +59,7 @@ const PROBES = () => {
 
 async function page(doc) {
   const p = await browser.newPage({ viewport: { width: 1100, height: 900 } });
-  await p.goto(`http://127.0.0.1:${port}/canvas-harness`);
+  await openCanvasHarness(p, `http://127.0.0.1:${port}`);
   await p.waitForFunction(() => window.__canvasHarness !== undefined);
   await p.evaluate((t) => window.__canvasHarness.load(t), doc);
   await p.waitForFunction(() => !document.querySelector(".tq-canvas [data-pending]"), null, { timeout: 120000 });

@@ -1,4 +1,5 @@
 import { test, expect, type Page } from "@playwright/test";
+import { buildCanvasHarness, openCanvasHarness } from "./harness/canvas.mjs";
 
 // Block editing on the canvas: open a block by clicking it, type, leave; only
 // that block's lines change and each commit is one undo step.
@@ -9,8 +10,13 @@ test.describe.configure({ timeout: 120_000 });
 const harness = <T>(page: Page, fn: string): Promise<T> =>
   page.evaluate(`window.__canvasHarness.${fn}`) as Promise<T>;
 
-async function open(page: Page) {
-  await page.goto("/canvas-harness");
+test.beforeAll(async () => {
+  test.setTimeout(180_000); // bundling on a busy machine
+  await buildCanvasHarness();
+});
+
+async function open(page: Page, { baseURL }: { baseURL?: string }) {
+  await openCanvasHarness(page, baseURL!);
   // The first load parses the whole bundle; slow on a busy machine.
   await expect(page.locator("main.tq-app")).toHaveAttribute("data-ready", "true", { timeout: 30_000 });
   await expect(page.locator(".tq-canvas .tq-block").first()).toBeVisible({ timeout: 30_000 });
@@ -25,7 +31,7 @@ const replaceLine = (source: string, index: number, text: string) =>
     .join("\n");
 
 test.describe("canvas block editing", () => {
-  test.beforeEach(async ({ page }) => open(page));
+  test.beforeEach(async ({ page, baseURL }) => open(page, { baseURL }));
 
   test("click a block, type, Escape: only that block's lines change, one undo step", async ({ page }) => {
     const before = await harness<string>(page, "source()");
@@ -184,7 +190,7 @@ test.describe("canvas block editing", () => {
 });
 
 test.describe("canvas edges, focus and front matter", () => {
-  test.beforeEach(async ({ page }) => open(page));
+  test.beforeEach(async ({ page, baseURL }) => open(page, { baseURL }));
 
   const load = async (page: Page, text: string) => {
     await page.evaluate((t) => window.__canvasHarness!.load(t), text);
@@ -284,7 +290,7 @@ test.describe("canvas edges, focus and front matter", () => {
 });
 
 test.describe("canvas links, footnotes and the empty document", () => {
-  test.beforeEach(async ({ page }) => open(page));
+  test.beforeEach(async ({ page, baseURL }) => open(page, { baseURL }));
 
   const load = async (page: Page, text: string) => {
     await page.evaluate((t) => window.__canvasHarness!.load(t), text);

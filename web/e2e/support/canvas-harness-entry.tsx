@@ -1,11 +1,16 @@
-"use client";
-
-import { useEffect, useState } from "react";
+// Test-only bundle for the canvas browser tests and the canvas benchmark: a
+// bare canvas over a fixed document, mounted into the /app page with its
+// scripts taken out (see e2e/harness/canvas.mjs), so nothing of it ships.
+import { useEffect, useRef, useState } from "react";
+import { createRoot } from "react-dom/client";
+import { EditorState } from "@codemirror/state";
+import { EditorView, keymap } from "@codemirror/view";
+import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+import { markdown } from "@codemirror/lang-markdown";
 import { DocumentProvider } from "@/render/context";
 import { updateSettings } from "@/render/reading";
 import { parseDocument } from "@/render/blocks";
 import { checkDocument } from "@/check/rules";
-import BareEditor from "./BareEditor";
 import { docActions, getDocState, useDocState } from "@/shell/store";
 import { commitActiveEdit } from "@/shell/actions";
 import Canvas from "@/editor/Canvas";
@@ -52,7 +57,25 @@ declare global {
   }
 }
 
-export default function Harness() {
+/** A plain CodeMirror editor with nothing of ours around it: the benchmark's baseline. */
+function BareEditor({ text }: { text: string }) {
+  const host = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!host.current) return;
+    const view = new EditorView({
+      parent: host.current,
+      state: EditorState.create({
+        doc: text,
+        extensions: [history(), markdown(), EditorView.lineWrapping, keymap.of([...defaultKeymap, ...historyKeymap])],
+      }),
+    });
+    view.focus();
+    return () => view.destroy();
+  }, [text]);
+  return <div ref={host} className="tq-bare-editor" />;
+}
+
+function Harness() {
   const screen = useDocState((s) => s.screen);
   const [ready, setReady] = useState(false);
   const [bareText, setBareText] = useState<string | null>(null);
@@ -88,3 +111,9 @@ export default function Harness() {
     </main>
   );
 }
+
+// The page's own markup is inert (its scripts were removed); start clean.
+document.body.replaceChildren();
+const host = document.createElement("div");
+document.body.appendChild(host);
+createRoot(host).render(<Harness />);
