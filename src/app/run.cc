@@ -12,11 +12,13 @@
 #include "commands/dispatcher.h"
 #include "commands/folder_commands.h"
 #include "commands/pandoc_commands.h"
+#include "commands/print_commands.h"
 #include "lib/assets.h"
 #include "lib/config.h"
 #include "lib/local_files.h"
 #include "lib/text.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/gtk_print.h"
 #include "windows/app_context.h"
 #include "windows/page_calls.h"
 #include "windows/window_commands.h"
@@ -200,6 +202,11 @@ void run(int argc, char** argv) {
   commands::register_folder_commands(*app->dispatcher);
   commands::register_pandoc_commands(*app->dispatcher);
   commands::register_fetch_page(*app->dispatcher);
+  commands::register_print_commands(
+      *app->dispatcher, [platform](std::function<void()> job) { platform->post_main(std::move(job)); },
+      [platform](const commands::PrintRequest& r, commands::PrintReport done) {
+        return platform::print_view(*platform, r.label, r.save_path, r.width_pt, r.height_pt, std::move(done));
+      });
   windows::register_window_commands(*app->dispatcher, *app->host);
   app->platform->set_call_handler([app](const std::string& label, const std::string& name, const std::string& args,
                                         platform::Reply reply) {

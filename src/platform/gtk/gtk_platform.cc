@@ -445,6 +445,11 @@ GtkWindow* GtkPlatform::window_of(const std::string& label) const {
   return v ? GTK_WINDOW(v->toplevel) : nullptr;
 }
 
+WebKitWebView* GtkPlatform::web_view(const std::string& label) const {
+  View* v = find(label);
+  return v ? v->view : nullptr;
+}
+
 std::vector<std::string> GtkPlatform::window_labels() const {
   std::lock_guard l(views_mutex_);
   std::vector<std::string> out;

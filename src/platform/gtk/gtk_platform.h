@@ -36,6 +36,8 @@ class GtkPlatform : public Platform {
   void set_automation_window_factory(std::function<std::string()> factory) { automation_factory_ = std::move(factory); }
   // The top-level window holding a label's view, or null (main thread).
   GtkWindow* toplevel_window(const std::string& label) const { return window_of(label); }
+  // The web view shown for a label, or null (main thread).
+  WebKitWebView* web_view(const std::string& label) const;
 
   void set_call_handler(CallHandler handler) override { call_handler_ = std::move(handler); }
   void set_window_event_handler(WindowEventHandler handler) override { event_handler_ = std::move(handler); }
