@@ -152,11 +152,18 @@ void register_print_commands(Dispatcher& d, PostMain post_main, StartPrint start
     PdfStaging staging;
     if (auto error = PdfStaging::create(path, staging)) return respond(Answer::error(*error));
     auto got = run_print(post_main, start, PrintRequest{caller.label, staging.temp_file(), width, height}, limits.pdf);
-    if (got.error) return respond(Answer::error(*got.error));
-    if (!got.success) return respond(Answer::error("PDF export did not finish"));
-    // Failure reported: whatever was written is not trusted.
-    if (!*got.success || !staging.commit()) return respond(Answer::error("PDF export failed"));
-    respond(Answer::json(nullptr));
+    Answer answer = Answer::json(nullptr);
+    if (got.error) {
+      answer = Answer::error(*got.error);
+    } else if (!got.success) {
+      answer = Answer::error("PDF export did not finish");
+    } else if (!*got.success || !staging.commit()) {
+      // Failure reported: whatever was written is not trusted.
+      answer = Answer::error("PDF export failed");
+    }
+    // Nothing staged may outlive the answer.
+    { PdfStaging gone = std::move(staging); }
+    respond(std::move(answer));
   });
 
   d.add_async("print_window", [post_main, start, limits](const json& args, const Caller& caller, Respond respond) {
