@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from harness import check, private_env, wait_for
+from harness import check, private_env, visible_windows, wait_for
 from webdriver import Driver
 
 binary = sys.argv[1]
@@ -134,6 +134,18 @@ try:
 
     r = result(start("print_window", {"widthPt": 100}))
     check(not r["ok"] and "invalid args `heightPt` for command `print_window`" in r["error"], f"print_window args: {r}")
+
+    # The print panel: cancelling it is an answer (false), not an error.
+    before = set(visible_windows("."))
+    ip = start("print_window", {"widthPt": 595, "heightPt": 842})
+    panel = wait_for(lambda: [w for w in visible_windows(".") if w not in before], what="the print panel")
+    # No window manager runs here: give the panel the keyboard by hand.
+    time.sleep(1.0)
+    subprocess.run(["xdotool", "windowfocus", "--sync", panel[-1]], capture_output=True)
+    subprocess.run(["xdotool", "key", "Escape"], capture_output=True)
+    r = result(ip)
+    check(r == {"ok": True, "value": False}, f"cancelled panel answers false: {r}")
+    check(export(os.path.join(out_dir, "after.pdf"), 200, 200)["ok"], "exports work after the panel closed")
     print("print: ok")
 finally:
     d.close()
