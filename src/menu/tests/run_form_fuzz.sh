@@ -9,4 +9,8 @@ for seed in 'window=main&on=toolbar&on=theme-night' 'p=%2Fa%2Fb.md&p=%2Fc%2Fd.md
 done
 "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$src" "$src/menu/tests/form_fuzz.cc" "$src/menu/form.cc" -o "$work/form_fuzz"
-"$work/form_fuzz" -max_total_time="$seconds" -rss_limit_mb=1024 "$work/corpus" 2>&1 | tail -5
+# libFuzzer exits non-zero on any finding; keep its status, show only the end.
+status=0
+"$work/form_fuzz" -max_total_time="$seconds" -rss_limit_mb=1024 "$work/corpus" > "$work/fuzz.log" 2>&1 || status=$?
+tail -n 20 "$work/fuzz.log"
+exit "$status"
