@@ -27,6 +27,10 @@ E2E_PORT="$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",
 export E2E_PORT
 step "browser tests" bash -c "cd web && PLAYWRIGHT_JSON_OUTPUT_NAME='$reports/playwright.json' npx playwright test --reporter=list,json"
 
+# Figures only: the benchmarks never fail the run.
+echo "== benchmarks"
+bash scripts/bench.sh
+
 node scripts/summary.mjs "$reports"
 if ((${#failed_steps[@]})); then
   echo "failed steps: ${failed_steps[*]}"
