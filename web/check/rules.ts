@@ -179,15 +179,7 @@ class FenceScan {
 
   constructor(
     private readonly lines: string[],
-    private readonly record: (
-      rule: RuleId,
-      severity: Severity,
-      line: number,
-      count: number,
-      title: string,
-      detail: string,
-      fix: IssueFix,
-    ) => void,
+    private readonly record: Recorder,
   ) {
     this.fenced = new Uint8Array(lines.length);
     this.records = lines.map((l) => (l.includes("```") || l.includes("~~~") ? parseFenceLine(l) : null));
@@ -395,15 +387,7 @@ const severityRank: Record<Severity, number> = { error: 0, warn: 1, info: 2 };
 export function checkDocument(text: string): CheckResult {
   const lines = text.split("\n");
   const recorded: CheckIssue[] = [];
-  const record = (
-    rule: RuleId,
-    severity: Severity,
-    line: number,
-    count: number,
-    title: string,
-    detail: string,
-    fix: IssueFix,
-  ) => {
+  const record: Recorder = (rule, severity, line, count, title, detail, fix) => {
     recorded.push({ rule, severity, line, count, title, detail, fix, id: `${rule}:${line}:${recorded.length}` });
   };
 
