@@ -2,20 +2,10 @@
 // generated 1 MB assistant draft, against markdown-it parsing the same text,
 // and the slowest of a set of adversarial 100,000-character lines.
 // Run: node bench/check.bench.mjs
-import { createServer } from "vite";
-import { fileURLToPath } from "node:url";
+import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
 
-const root = fileURLToPath(new URL("..", import.meta.url));
-const server = await createServer({
-  configFile: false,
-  root,
-  logLevel: "error",
-  appType: "custom",
-  resolve: { alias: { "@": root } },
-  server: { middlewareMode: true, hmr: false, watch: null },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await moduleServer();
 
 try {
   const { checkDocument } = await server.ssrLoadModule("/check/rules.ts");

@@ -1,10 +1,8 @@
 // Prints how long the Word builder takes on generated drafts of growing size
 // (headings, lists, tables, code, formulas, footnotes) and the package size.
 // Run: node bench/docx.bench.mjs  (ROUNDS=n to change)
-import { createServer } from "vite";
-import { fileURLToPath } from "node:url";
+import { moduleServer } from "./load-modules.mjs";
 
-const root = fileURLToPath(new URL("..", import.meta.url));
 const rounds = Number(process.env.ROUNDS ?? 3);
 
 function draft(sections) {
@@ -21,15 +19,7 @@ function draft(sections) {
   return out.join("\n");
 }
 
-const server = await createServer({
-  configFile: false,
-  root,
-  logLevel: "error",
-  appType: "custom",
-  resolve: { alias: { "@": root } },
-  server: { middlewareMode: true, hmr: false, watch: null, ws: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await moduleServer();
 
 try {
   const { buildDocx } = await server.ssrLoadModule("/pdf/docx/index.ts");

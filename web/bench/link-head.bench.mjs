@@ -4,19 +4,9 @@
 // comparison, the plain tag pattern is timed on the hostile heads cut to
 // 32 KiB (it is quadratic there; at full size it runs for minutes).
 // Run: node bench/link-head.bench.mjs  (ROUNDS=n to change)
-import { createServer } from "vite";
-import { fileURLToPath } from "node:url";
+import { moduleServer } from "./load-modules.mjs";
 
-const root = fileURLToPath(new URL("..", import.meta.url));
-const server = await createServer({
-  configFile: false,
-  root,
-  logLevel: "error",
-  appType: "custom",
-  resolve: { alias: { "@": root } },
-  server: { middlewareMode: true, hmr: false, watch: null, ws: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await moduleServer();
 
 const LIMIT = 524_288;
 const fit = (piece) => piece.repeat(Math.floor(LIMIT / piece.length));

@@ -1,8 +1,7 @@
 // Prints how long the block model takes on a generated 1 MB draft compared
 // with a plain markdown-it render of the same text, cold (nothing remembered)
 // and for a re-parse. Run: node bench/parse.bench.mjs  (ROUNDS=n to change)
-import { createServer } from "vite";
-import { fileURLToPath } from "node:url";
+import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
 import v8 from "node:v8";
 import vm from "node:vm";
@@ -11,16 +10,7 @@ import vm from "node:vm";
 v8.setFlagsFromString("--expose-gc");
 const collect = vm.runInNewContext("gc");
 
-const root = fileURLToPath(new URL("..", import.meta.url));
-const server = await createServer({
-  configFile: false,
-  root,
-  logLevel: "error",
-  appType: "custom",
-  resolve: { alias: { "@": root } },
-  server: { middlewareMode: true, hmr: false, watch: null, ws: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await moduleServer();
 
 try {
   const { parseDocument } = await server.ssrLoadModule("/render/blocks.ts");
