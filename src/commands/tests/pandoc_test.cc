@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <thread>
 
 #include "commands/child_process.h"
 #include "commands/pandoc.h"
@@ -306,9 +307,17 @@ TEST(ChildProcess, StopsAChildAtTheTimeLimit) {
   EXPECT_TRUE(no_children_left());
   const std::string bg = slurp(t / "bin/pandoc.bg");
   ASSERT_FALSE(bg.empty());
-  std::string state = slurp("/proc/" + bg.substr(0, bg.find('\n')) + "/stat");
-  auto close_paren = state.rfind(')');
-  bool gone = state.empty() || (close_paren != std::string::npos && state.substr(close_paren + 2, 1) == "Z");
+  // SIGKILL is delivered asynchronously: the process may still be on its
+  // way out for a moment after the group was signalled.
+  const std::string stat_path = "/proc/" + bg.substr(0, bg.find('\n')) + "/stat";
+  std::string state;
+  bool gone = false;
+  for (int i = 0; i < 100 && !gone; ++i) {
+    if (i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    state = slurp(stat_path);
+    auto close_paren = state.rfind(')');
+    gone = state.empty() || (close_paren != std::string::npos && state.substr(close_paren + 2, 1) == "Z");
+  }
   EXPECT_TRUE(gone) << state;
   EXPECT_EQ(pandoc::probe_pandoc_version(s), std::nullopt);
 }
