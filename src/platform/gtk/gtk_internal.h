@@ -1,0 +1,41 @@
+// What the GTK backend's files share: the record of one document view and a
+// few helpers for the main loop and the schemes. Not for use outside the backend.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/gtk/gtk_platform.h"
+
+namespace tolvane::platform {
+
+// The app origin with a trailing "/": what every document view's address starts with.
+std::string app_prefix();
+
+// Runs `f` on the main loop once it is idle.
+void later(std::function<void()> f);
+
+// Fails a scheme request with `text`.
+void finish_error(WebKitURISchemeRequest* request, int code, const std::string& text);
+
+struct GtkPlatform::View {
+  std::string label;
+  WebKitWebView* view = nullptr;
+  WebKitUserContentManager* manager = nullptr;
+  GtkWidget* page = nullptr;      // overlay holding the view, a notebook page
+  GtkWidget* toplevel = nullptr;  // the GtkApplicationWindow that shows the page
+  GtkWidget* tab = nullptr;        // the tab's label box with its close button
+  GtkWidget* tab_label = nullptr;
+  bool held = false;              // page and tab not yet in any window (created hidden)
+  WindowSpec spec;
+  unsigned background = 0;        // 0: the theme's own
+  std::string page_title;
+  bool edited = false;
+  bool crashed = false;
+  bool closing = false;
+  gint64 close_asked_at = 0;      // monotonic time of a close request still unanswered
+  gint64 last_call_at = 0;        // monotonic time of the page's latest call
+  GtkPlatform* owner = nullptr;
+};
+
+}  // namespace tolvane::platform

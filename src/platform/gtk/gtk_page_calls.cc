@@ -1,0 +1,89 @@
+// Calls from a document view's page to the host, and events from the host to
+// the page.
+#include "platform/gtk/gtk_internal.h"
+
+#include <nlohmann/json.hpp>
+
+#include "lib/bridge_script.h"
+
+namespace tolvane::platform {
+
+namespace {
+
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  bool answered = false;
+  PendingReply(WebKitScriptMessageReply* r, JSCContext* c)
+      : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
+  ~PendingReply() {
+    if (!answered) send("{\"ok\":false,\"error\":\"The call ended without an answer\"}");
+    webkit_script_message_reply_unref(reply);
+    g_object_unref(context);
+  }
+  void send(const std::string& text) {
+    if (answered) return;
+    answered = true;
+    JSCValue* value = jsc_value_new_string(context, text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+  }
+};
+
+bool same_key(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+}  // namespace
+
+gboolean GtkPlatform::on_message(WebKitUserContentManager* manager, JSCValue* message, WebKitScriptMessageReply* reply,
+                                 gpointer self) {
+  auto* p = static_cast<GtkPlatform*>(self);
+  View* v = p->find_by_manager(manager);
+  // Only a document view on the app origin, holding this run's key, may call.
+  const char* uri = v ? webkit_web_view_get_uri(v->view) : nullptr;
+  bool on_origin = uri && std::string_view(uri).rfind(app_prefix(), 0) == 0;
+  nlohmann::json call;
+  if (jsc_value_is_string(message)) {
+    char* text = jsc_value_to_string(message);
+    call = nlohmann::json::parse(text ? text : "", nullptr, false);
+    g_free(text);
+  }
+  auto field = [&](const char* key) {
+    auto it = call.is_object() ? call.find(key) : call.end();
+    return it != call.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  if (!v || !on_origin || !same_key(field("key"), p->options_.key)) {
+    webkit_script_message_reply_return_error_message(reply, "Refused");
+    return TRUE;
+  }
+  v->last_call_at = g_get_monotonic_time();
+  std::string name = field("cmd");
+  std::string args = field("args");
+  auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+  if (!p->call_handler_) return TRUE;
+  p->call_handler_(v->label, name, args.empty() ? "{}" : args, [pending](std::string envelope) {
+    pending->send(envelope);
+  });
+  return TRUE;
+}
+
+Status GtkPlatform::emit_to(const std::string& label, const std::string& event, const std::string& payload_json) {
+  View* v = find(label);
+  if (!v) return "window not found: " + label;
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert(&dict, "name", "s", std::string(bridge::object_name()).append("Deliver").c_str());
+  g_variant_dict_insert(&dict, "event", "s", event.c_str());
+  g_variant_dict_insert(&dict, "payload", "s", payload_json.c_str());
+  // Values travel as arguments, never pasted into the script text.
+  webkit_web_view_call_async_javascript_function(
+      v->view, "const f = window[name]; return typeof f === 'function' ? f(event, payload) : false;", -1,
+      g_variant_dict_end(&dict), nullptr, nullptr, nullptr, nullptr, nullptr);
+  return std::nullopt;
+}
+
+}  // namespace tolvane::platform
