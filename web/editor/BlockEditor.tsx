@@ -1,6 +1,7 @@
 "use client";
 
 import MarkdownBlockEditor from "./MarkdownBlockEditor";
+import TableEditor from "@/tables/TableEditor";
 import type { EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 
 export interface BlockEditorHostProps {
@@ -23,6 +24,18 @@ export interface BlockEditorHostProps {
  */
 export default function BlockEditor(props: BlockEditorHostProps) {
   const { editing } = props;
+  if (editing.editor === "table") {
+    return (
+      <TableEditor
+        initial={editing.initial}
+        caret={editing.caret}
+        line={editing.start}
+        onChange={props.onChange}
+        onDone={props.onDone}
+        onLeave={props.onLeave}
+      />
+    );
+  }
   const prose = editing.editor === "prose" || editing.editor === "note";
   return (
     <MarkdownBlockEditor

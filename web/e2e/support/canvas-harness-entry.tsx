@@ -14,6 +14,8 @@ import { checkDocument } from "@/check/rules";
 import { docActions, getDocState, useDocState } from "@/shell/store";
 import { commitActiveEdit } from "@/shell/actions";
 import Canvas from "@/editor/Canvas";
+import { ContextMenuHost } from "@/shell/ui/context-menu-host";
+import { ToastHost } from "@/shell/ui/toast-host";
 
 const FIXTURE = [
   "# Harness",
@@ -108,6 +110,8 @@ function Harness() {
       ) : (
         <DocumentProvider>{screen === "doc" ? <Canvas /> : null}</DocumentProvider>
       )}
+      <ContextMenuHost />
+      <ToastHost />
     </main>
   );
 }

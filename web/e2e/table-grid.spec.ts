@@ -1,0 +1,219 @@
+import { test, expect, type Page } from "@playwright/test";
+import { execFileSync } from "node:child_process";
+import { buildCanvasHarness, openCanvasHarness } from "./harness/canvas.mjs";
+
+// The table grid editor on the canvas, driven with the real pointer and keys.
+// After each change the block's Markdown is compared byte for byte with the
+// expected table and read back by pandoc as a table of the expected shape.
+
+test.describe.configure({ timeout: 120_000 });
+
+const TABLE = ["| Name  | Qty |", "| ----- | --: |", "| Apple |   3 |", "| Pear  |  10 |"];
+const DOC = ["# Tables", "", "Intro.", "", ...TABLE, "", "After."].join("\n");
+const START = 4; // first line of the table
+
+const harness = <T>(page: Page, fn: string): Promise<T> => page.evaluate(`window.__canvasHarness.${fn}`) as Promise<T>;
+
+test.beforeAll(async () => {
+  test.setTimeout(180_000);
+  await buildCanvasHarness();
+});
+
+async function open(page: Page, baseURL: string | undefined, doc = DOC) {
+  await openCanvasHarness(page, baseURL!);
+  await expect(page.locator("main.tq-app")).toHaveAttribute("data-ready", "true", { timeout: 30_000 });
+  await page.evaluate((t) => window.__canvasHarness!.load(t), doc);
+  await expect(page.locator('.tq-canvas .tq-block[data-kind="table"]')).toBeVisible({ timeout: 30_000 });
+}
+
+const grid = (page: Page) => page.locator('.tq-edit[data-kind="table"]');
+const cell = (page: Page, row: number, column: number) => grid(page).locator(`[data-row="${row}"][data-column="${column}"]`);
+const rendered = (page: Page) => page.locator('.tq-canvas article > .tq-block[data-kind="table"]:not(.tq-edit)');
+
+/** Opens the grid by clicking the rendered cell holding `text`. */
+async function openAt(page: Page, text: string) {
+  await rendered(page).getByText(text, { exact: true }).click();
+  await expect(grid(page).locator("[data-active] .cm-content")).toBeFocused();
+}
+
+/** Closes the grid (Escape twice: the selection first) and answers the table's lines. */
+async function tableAfter(page: Page): Promise<string> {
+  await page.keyboard.press("Escape");
+  if (await grid(page).count()) await page.keyboard.press("Escape");
+  await expect(grid(page)).toHaveCount(0);
+  const lines = (await harness<string>(page, "source()")).split("\n");
+  const end = lines.indexOf("", START);
+  return lines.slice(START, end < 0 ? undefined : end).join("\n");
+}
+
+/** Rows and columns pandoc reads from a Markdown table. */
+function pandocShape(markdown: string): [number, number] {
+  const json = JSON.parse(execFileSync("pandoc", ["-f", "gfm", "-t", "json"], { input: markdown }).toString());
+  const table = json.blocks.find((b: { t: string }) => b.t === "Table");
+  if (!table) throw new Error("pandoc read no table from:\n" + markdown);
+  const [, , colspecs, head, bodies] = table.c;
+  const bodyRows = bodies.reduce((n: number, b: unknown[]) => n + (b[3] as unknown[]).length, 0);
+  return [head[1].length + bodyRows, colspecs.length];
+}
+
+async function expectTable(page: Page, lines: string[]) {
+  const got = await tableAfter(page);
+  expect(got).toBe(lines.join("\n"));
+  expect(pandocShape(got)).toEqual([lines.length - 1, lines[0].split(" | ").length]);
+}
+
+test.describe("table grid editor", () => {
+  test.beforeEach(async ({ page, baseURL }) => open(page, baseURL));
+
+  test("typing in a cell, Tab and Enter move on and grow the table", async ({ page }) => {
+    await openAt(page, "Apple");
+    await expect(cell(page, 1, 0)).toHaveAttribute("data-active", "");
+    await expect(grid(page).locator("[data-active]")).toHaveCount(1);
+    // Every other cell shows rendered HTML, not an editor.
+    await expect(grid(page).locator(".cm-editor")).toHaveCount(1);
+    await page.keyboard.press("End");
+    await page.keyboard.type("s");
+    await page.keyboard.press("Tab"); // Qty of Apple, selected whole
+    await page.keyboard.type("30");
+    await page.keyboard.press("Enter"); // Qty of Pear
+    await page.keyboard.press("Tab"); // last cell: a new row, first cell
+    await page.keyboard.type("Plum **ripe**");
+    await page.keyboard.press("Enter"); // last row: a new row, same column
+    await page.keyboard.type("Fig");
+    await expect(cell(page, 3, 0)).toContainText("ripe");
+    await expect(cell(page, 3, 0).locator("strong")).toHaveText("ripe");
+    await expectTable(page, [
+      "| Name          | Qty |",
+      "| ------------- | --: |",
+      "| Apples        |  30 |",
+      "| Pear          |  10 |",
+      "| Plum **ripe** |     |",
+      "| Fig           |     |",
+    ]);
+  });
+
+  test("toolbar adds a row and a column and aligns the column", async ({ page }) => {
+    await openAt(page, "Pear");
+    const tools = page.getByRole("toolbar", { name: "Table" });
+    await tools.getByRole("button", { name: "Row" }).click();
+    await page.keyboard.type("Kiwi");
+    await tools.getByRole("button", { name: "Column" }).click();
+    await page.keyboard.type("New");
+    await tools.getByRole("button", { name: "Align centre" }).click();
+    await expect(tools.getByRole("button", { name: "Align centre" })).toHaveAttribute("aria-pressed", "true");
+    await expectTable(page, [
+      "| Name  |     | Qty |",
+      "| ----- | :-: | --: |",
+      "| Apple |     |   3 |",
+      "| Pear  |     |  10 |",
+      "| Kiwi  | New |     |",
+    ]);
+  });
+
+  test("context menu inserts, moves and deletes rows and columns", async ({ page }) => {
+    await openAt(page, "Apple");
+    const menu = (name: string) => page.getByRole("menuitem", { name });
+    await cell(page, 2, 0).click({ button: "right" });
+    await menu("Move row up").click();
+    await cell(page, 0, 1).click({ button: "right" });
+    await menu("Insert column left").click();
+    await page.keyboard.type("Kind");
+    await cell(page, 0, 0).click({ button: "right" });
+    await expect(menu("Delete row")).toBeDisabled();
+    await expect(menu("Move row down")).toBeDisabled();
+    await menu("Insert row above").click(); // from the header: just below it
+    await cell(page, 3, 2).click({ button: "right" });
+    await menu("Delete column").click();
+    await expectTable(page, [
+      "| Name  | Kind |",
+      "| ----- | ---- |",
+      "|       |      |",
+      "| Pear  |      |",
+      "| Apple |      |",
+    ]);
+  });
+
+  test("keys add, move, select and delete rows and columns", async ({ page }) => {
+    await openAt(page, "Apple");
+    await page.keyboard.press("Control+Enter"); // row below, its cell active
+    await page.keyboard.type("Lime");
+    await page.keyboard.press("Alt+ArrowUp"); // above Apple
+    await page.keyboard.press("Alt+ArrowRight"); // Name becomes the second column
+    await page.keyboard.press("Control+l"); // the whole row
+    await expect(grid(page).locator("[data-selected]")).toHaveCount(2);
+    await page.keyboard.press("Backspace"); // empties the selected cells
+    await page.keyboard.press("Escape"); // clears the selection, grid stays open
+    await expect(grid(page)).toHaveCount(1);
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Shift+Control+Backspace"); // deletes Apple's row
+    await expectTable(page, [
+      "| Qty | Name |",
+      "| --: | ---- |",
+      "|     |      |",
+      "|  10 | Pear |",
+    ]);
+  });
+
+  test("dragging grips moves rows and columns; a click on a grip selects", async ({ page }) => {
+    await openAt(page, "10");
+    const dragGrip = async (axis: "row" | "column", to: { x: number; y: number }) => {
+      const box = (await grid(page).locator(`.tq-grip[data-axis="${axis}"]`).boundingBox())!;
+      await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(box.x + box.width / 2 + 2, box.y + box.height / 2 + 2);
+      await page.mouse.move(to.x, to.y, { steps: 4 });
+      await expect(grid(page).locator(".tq-drop")).toHaveCount(1);
+      await expect(grid(page)).toHaveAttribute("data-dragging", "");
+      await page.mouse.up();
+    };
+    // Row 2 (Pear) dragged above row 1.
+    const apple = (await cell(page, 1, 0).boundingBox())!;
+    await dragGrip("row", { x: apple.x + 4, y: apple.y + 2 });
+    await expect(cell(page, 1, 1)).toHaveAttribute("data-active", "");
+    // Column 2 (Qty) dragged left of column 1.
+    await cell(page, 1, 1).hover();
+    const name = (await cell(page, 0, 0).boundingBox())!;
+    await dragGrip("column", { x: name.x + 2, y: name.y + 4 });
+    await expect(cell(page, 1, 0)).toHaveAttribute("data-active", "");
+    // A click on the row grip selects the row.
+    await cell(page, 1, 0).hover();
+    await grid(page).locator('.tq-grip[data-axis="row"]').click();
+    await expect(grid(page).locator("[data-selected]")).toHaveCount(2);
+    await expectTable(page, ["| Qty | Name  |", "| --: | ----- |", "|  10 | Pear  |", "|   3 | Apple |"]);
+  });
+
+  test("undo and redo in the grid, then through to the document, one step per key", async ({ page }) => {
+    // One document change before the grid opens.
+    await page.locator('.tq-canvas article > .tq-block[data-line="2"]').click();
+    await page.keyboard.press("End");
+    await page.keyboard.type("!");
+    await page.keyboard.press("Escape");
+    expect(await harness<number>(page, "undoDepth()")).toBe(1);
+
+    await openAt(page, "Pear");
+    await page.keyboard.press("End");
+    await page.keyboard.type("s!");
+    await page.keyboard.press("Control+Enter");
+    await page.keyboard.type("x");
+    await page.keyboard.press("Control+z"); // the cell's own typing
+    await page.keyboard.press("Control+z"); // the new row, from the grid's history
+    await expect(grid(page).locator("tbody tr")).toHaveCount(2);
+    await expect(cell(page, 2, 0)).toHaveText("Pears!");
+    // Leave the cell and come back: the whole visit's typing is one step.
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Control+z");
+    await expect(cell(page, 2, 0)).toHaveText("Pear");
+    await page.keyboard.press("Control+Shift+Z");
+    await expect(cell(page, 2, 0)).toHaveText("Pears!");
+    await page.keyboard.press("Control+z");
+    await expect(cell(page, 2, 0)).toHaveText("Pear");
+    // The grid did not touch the document's history.
+    expect(await harness<number>(page, "undoDepth()")).toBe(1);
+    // Nothing left in the grid: the same key closes it and undoes the document once.
+    await page.keyboard.press("Control+z");
+    await expect(grid(page)).toHaveCount(0);
+    expect(await harness<string>(page, "source()")).toBe(DOC);
+    expect(await harness<number>(page, "undoDepth()")).toBe(0);
+  });
+});

@@ -1,0 +1,128 @@
+"use client";
+// The table of the grid: header and body rows of memoised cells, so a change
+// repaints only the cells it touches. The active cell holds the live editor;
+// every other cell shows its text as rendered inline HTML.
+import { memo, useMemo, type CSSProperties } from "react";
+import type { EditorView } from "@codemirror/view";
+import type { Alignment, TableModel } from "./model";
+import type { CellRange } from "./clipboard-formats";
+import type { ActiveCell } from "./grid-controller";
+import { TableCellEditor } from "./TableCellEditor";
+
+/** What the live cell editor reports to the grid; stable for the editor's life. */
+export interface CellEditorHooks {
+  onChange(text: string): void;
+  onKey(word: string): boolean;
+  onPaste(event: ClipboardEvent): boolean;
+  onView(view: EditorView | null): void;
+}
+
+export interface DragMark {
+  axis: "row" | "column";
+  from: number;
+}
+
+interface CellProps {
+  text: string;
+  row: number;
+  column: number;
+  align: Alignment;
+  selected: boolean;
+  dragging: boolean;
+  active: ActiveCell | null;
+  inline: (text: string) => string;
+  hooks: CellEditorHooks;
+}
+
+const alignStyle = (align: Alignment): CSSProperties | undefined => (align ? { textAlign: align } : undefined);
+
+const Cell = memo(function Cell({ text, row, column, align, selected, dragging, active, inline, hooks }: CellProps) {
+  const Tag = row === 0 ? "th" : "td";
+  const html = useMemo(() => (active ? "" : inline(text)), [active, inline, text]);
+  const common = {
+    "data-row": row,
+    "data-column": column,
+    "data-selected": selected ? "" : undefined,
+    "data-dragging": dragging ? "" : undefined,
+    style: alignStyle(align),
+  };
+  if (active) {
+    return (
+      <Tag {...common} data-active="">
+        <TableCellEditor key={active.visit} value={text} caret={active.caret} {...hooks} />
+      </Tag>
+    );
+  }
+  return <Tag {...common} dangerouslySetInnerHTML={{ __html: html }} />;
+});
+
+interface RowProps {
+  cells: readonly string[];
+  row: number;
+  align: readonly Alignment[];
+  active: ActiveCell | null;
+  /** The selected columns of this row (left > right: none). */
+  selLeft: number;
+  selRight: number;
+  dragRow: boolean;
+  dragColumn: number;
+  inline: (text: string) => string;
+  hooks: CellEditorHooks;
+}
+
+const Row = memo(function Row({ cells, row, align, active, selLeft, selRight, dragRow, dragColumn, inline, hooks }: RowProps) {
+  return (
+    <tr>
+      {align.map((a, j) => (
+        <Cell
+          key={j}
+          text={cells[j] ?? ""}
+          row={row}
+          column={j}
+          align={a}
+          selected={j >= selLeft && j <= selRight}
+          dragging={dragRow || dragColumn === j}
+          active={active && active.column === j ? active : null}
+          inline={inline}
+          hooks={hooks}
+        />
+      ))}
+    </tr>
+  );
+});
+
+export interface GridTableProps {
+  model: TableModel;
+  active: ActiveCell | null;
+  selection: CellRange | null;
+  drag: DragMark | null;
+  inline: (text: string) => string;
+  hooks: CellEditorHooks;
+}
+
+export function GridTable({ model, active, selection, drag, inline, hooks }: GridTableProps) {
+  const row = (i: number) => {
+    const selected = selection && i >= selection.top && i <= selection.bottom ? selection : null;
+    return (
+      <Row
+        key={i}
+        cells={model.rows[i]}
+        row={i}
+        align={model.align}
+        active={active && active.row === i ? active : null}
+        selLeft={selected ? selected.left : 0}
+        selRight={selected ? selected.right : -1}
+        dragRow={drag?.axis === "row" && drag.from === i}
+        dragColumn={drag?.axis === "column" ? drag.from : -1}
+        inline={inline}
+        hooks={hooks}
+      />
+    );
+  };
+  return (
+    <table>
+      <thead>{row(0)}</thead>
+      <tbody>{model.rows.slice(1).map((_, k) => row(k + 1))}</tbody>
+    </table>
+  );
+}
