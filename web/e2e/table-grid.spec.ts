@@ -217,3 +217,109 @@ test.describe("table grid editor", () => {
     expect(await harness<number>(page, "undoDepth()")).toBe(0);
   });
 });
+
+test.describe("table grid clipboard and size", () => {
+  test.beforeEach(async ({ page, context, baseURL }) => {
+    await context.grantPermissions(["clipboard-read", "clipboard-write"], { origin: baseURL! });
+    await open(page, baseURL);
+  });
+
+  /** Puts flavours on the system clipboard, then pastes with the real key. */
+  async function paste(page: Page, flavours: Record<string, string>) {
+    await page.evaluate(async (f) => {
+      const item: Record<string, Blob> = {};
+      for (const [type, text] of Object.entries(f)) item[type] = new Blob([text], { type });
+      await navigator.clipboard.write([new ClipboardItem(item)]);
+    }, flavours);
+    await page.keyboard.press("Control+v");
+  }
+
+  test("a pasted pipe table grows the grid and is selected", async ({ page }) => {
+    await openAt(page, "10");
+    await paste(page, { "text/plain": "| x | y |\n|---|---|\n| 1 | 2 |\n" });
+    await expect(grid(page).locator("[data-selected]")).toHaveCount(4);
+    await expectTable(page, [
+      "| Name  | Qty |     |",
+      "| ----- | --: | --- |",
+      "| Apple |   3 |     |",
+      "| Pear  |   x | y   |",
+      "|       |   1 | 2   |",
+    ]);
+  });
+
+  test("a pasted HTML table keeps merged cells in their columns", async ({ page }) => {
+    await openAt(page, "Apple");
+    await paste(page, {
+      "text/html": '<table><tr><td colspan="2">wide</td><td>c</td></tr><tr><td>a<br>b</td><td>m</td><td>n</td></tr></table>',
+      "text/plain": "wide\tc\na b\tm\tn",
+    });
+    await expectTable(page, [
+      "| Name   | Qty |     |",
+      "| ------ | --: | --- |",
+      "| wide   |     | c   |",
+      "| a<br>b |   m | n   |",
+    ]);
+  });
+
+  test("pasted tab-separated text fills cells; one word goes into the cell", async ({ page }) => {
+    await openAt(page, "Pear");
+    await paste(page, { "text/plain": 'k1\tv1\nk2\t"q""x"\nk3\tv3\n' });
+    await page.keyboard.press("Escape"); // the selection
+    await page.keyboard.press("End");
+    await paste(page, { "text/plain": "plain" });
+    await expectTable(page, [
+      "| Name    | Qty |",
+      "| ------- | --: |",
+      "| Apple   |   3 |",
+      "| k1plain |  v1 |",
+      '| k2      | q"x |',
+      "| k3      |  v3 |",
+    ]);
+  });
+
+  test("selected cells copy as a table of their own and cut empties them", async ({ page }) => {
+    await openAt(page, "Apple");
+    await cell(page, 2, 1).click({ modifiers: ["Shift"] });
+    await expect(grid(page).locator("[data-selected]")).toHaveCount(4);
+    await page.keyboard.press("Control+x");
+    const copied = await page.evaluate(async () => {
+      const [item] = await navigator.clipboard.read();
+      const text = async (type: string) => (item.types.includes(type) ? (await item.getType(type)).text() : "");
+      return { plain: await text("text/plain"), html: await text("text/html") };
+    });
+    expect(copied.plain).toBe(["| Apple |   3 |", "| ----- | --: |", "| Pear  |  10 |"].join("\n"));
+    expect(copied.html).toContain("<table");
+    await expectTable(page, ["| Name | Qty |", "| ---- | --: |", "|      |     |", "|      |     |"]);
+  });
+
+  test("the size picker resizes the table and warns of lost cells", async ({ page }) => {
+    await openAt(page, "Apple");
+    await page.getByRole("toolbar", { name: "Table" }).getByRole("button", { name: "Table size" }).click();
+    const picker = page.getByRole("dialog", { name: "Resize table" });
+    await expect(picker).toBeVisible();
+    await page.keyboard.type("3");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("2");
+    await expect(picker).toContainText("2 filled cells will be removed");
+    await page.keyboard.press("Enter");
+    await expect(picker).toHaveCount(0);
+    await expectTable(page, ["| Name  | Qty |     |", "| ----- | --: | --- |", "| Apple |   3 |     |"]);
+  });
+
+  test("Shift+Enter writes a break; Ctrl+E selects the cell's text", async ({ page }) => {
+    await openAt(page, "Apple");
+    await page.keyboard.press("End");
+    await page.keyboard.press("Shift+Enter");
+    await page.keyboard.type("red");
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("End");
+    await page.keyboard.press("Control+e");
+    await page.keyboard.type("4");
+    await expectTable(page, [
+      "| Name         | Qty |",
+      "| ------------ | --: |",
+      "| Apple<br>red |   4 |",
+      "| Pear         |  10 |",
+    ]);
+  });
+});

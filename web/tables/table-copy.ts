@@ -41,28 +41,57 @@ export function copyTable(data: DataTransfer, model: TableModel): void {
   data.setData(TSV_FLAVOUR, tsv);
 }
 
+// Copies made anywhere in the page since it loaded; a delayed write checks
+// it so it never replaces something the user copied in the meantime.
+let copiesSeen = 0;
+let counting = false;
+function countCopies(): void {
+  if (counting || typeof document === "undefined") return;
+  counting = true;
+  const seen = () => void copiesSeen++;
+  document.addEventListener("copy", seen, true);
+  document.addEventListener("cut", seen, true);
+}
+
+/** Raised when a later copy made a pending clipboard write stale. */
+export class StaleCopyError extends Error {
+  constructor() {
+    super("Something else was copied meanwhile.");
+  }
+}
+
 /**
  * Writes the table through the asynchronous clipboard (HTML and Markdown;
- * that clipboard takes no tab-separated flavour).
+ * that clipboard takes no tab-separated flavour). `fresh` is asked right
+ * before the data is handed over; when it answers false nothing is written.
  */
-export async function writeTableClipboard(model: TableModel): Promise<void> {
+export async function writeTableClipboard(model: TableModel, fresh: () => boolean = () => true): Promise<void> {
   const { html, text } = tableClipboardTexts(model);
   if (typeof ClipboardItem === "undefined" || !navigator.clipboard?.write) {
     throw new Error("The clipboard is not available here.");
   }
-  await navigator.clipboard.write([
-    new ClipboardItem({
-      "text/html": new Blob([html], { type: "text/html" }),
-      "text/plain": new Blob([text], { type: "text/plain" }),
-    }),
-  ]);
+  if (!fresh()) throw new StaleCopyError();
+  // The flavours are handed over as promises checked once more when the
+  // clipboard takes them.
+  const part = (body: string, type: string) => {
+    const blob = Promise.resolve().then(() => {
+      if (!fresh()) throw new StaleCopyError();
+      return new Blob([body], { type });
+    });
+    blob.catch(() => undefined); // the clipboard may read only the first refusal
+    return blob;
+  };
+  await navigator.clipboard.write([new ClipboardItem({ "text/html": part(html, "text/html"), "text/plain": part(text, "text/plain") })]);
+  if (!fresh()) throw new StaleCopyError();
 }
 
 /**
  * "Copy table": through a copy event when the browser runs one (all three
- * flavours), else through the asynchronous clipboard. Ends in a toast either way.
+ * flavours), else through the asynchronous clipboard. Ends in a toast either
+ * way, unless the user copied something else before the write was done.
  */
 export async function copyWholeTable(model: TableModel): Promise<void> {
+  countCopies();
   let copied = false;
   const listener = (event: ClipboardEvent) => {
     if (!event.clipboardData) return;
@@ -83,11 +112,12 @@ export async function copyWholeTable(model: TableModel): Promise<void> {
     toast(TABLE_COPIED);
     return;
   }
+  const before = copiesSeen;
   try {
-    await writeTableClipboard(model);
+    await writeTableClipboard(model, () => copiesSeen === before);
     toast(TABLE_COPIED);
   } catch (error) {
-    toastError(error);
+    if (!(error instanceof StaleCopyError)) toastError(error);
   }
 }
 

@@ -131,4 +131,23 @@ describe("copyWholeTable", () => {
     await copyWholeTable(model);
     expect(toastSnapshot().at(-1)).toMatchObject({ message: TABLE_COPIED, tone: "ok" });
   });
+
+  it("a delayed write never replaces what the user copied meanwhile", async () => {
+    (document as { execCommand: unknown }).execCommand = () => false;
+    const written: string[] = [];
+    // The clipboard takes the data a while after the call; the user copies in between.
+    const write = vi.fn(async ([item]: { items: Record<string, Promise<Blob>> }[]) => {
+      document.dispatchEvent(clipEvent("copy", new FakeData()));
+      for (const part of Object.values(item.items)) written.push(String(await part));
+    });
+    Object.defineProperty(navigator, "clipboard", { value: { write }, configurable: true });
+    (globalThis as { ClipboardItem?: unknown }).ClipboardItem = class {
+      constructor(public items: Record<string, Promise<Blob>>) {}
+    };
+    const lastToast = toastSnapshot().at(-1)?.id;
+    await copyWholeTable(model);
+    expect(write).toHaveBeenCalledOnce();
+    expect(written).toEqual([]);
+    expect(toastSnapshot().at(-1)?.id).toBe(lastToast);
+  });
 });
