@@ -8,14 +8,14 @@ import type { Options, StateBlock, StateCore, Token } from "markdown-it";
 import type Renderer from "markdown-it/lib/renderer.mjs";
 import footnote from "markdown-it-footnote";
 import frontMatter from "markdown-it-front-matter";
-import taskLists from "markdown-it-task-lists";
-import texmath from "markdown-it-texmath";
 import katex from "katex";
 import hljs from "highlight.js/lib/common";
 import { envSettings, registerInlineRules } from "./inline-rules";
 import { getSettings, type ReadingSettings } from "./reading";
 import { diagramSource } from "./diagrams";
 import { footnoteTail } from "./footnote-tail";
+import { useMath } from "./math-rules";
+import { useTaskLists } from "./task-lists";
 
 export { envSettings };
 
@@ -278,6 +278,9 @@ function documentRule(state: StateCore): void {
   const env = state.env as RenderEnv;
   const settings = envSettings(env);
   const used = new Set<string>();
+  // Per base, the suffix to try first: every smaller one is already taken,
+  // so many identical headings cost no more than different ones.
+  const nextSuffix = new Map<string, number>();
   const toc: TocEntry[] = [];
   let counter = 0;
   const next = () => ++counter;
@@ -293,7 +296,12 @@ function documentRule(state: StateCore): void {
         const text = inlinePlainText(inline.children);
         const base = slugBase(text);
         let slug = base;
-        for (let n = 1; used.has(slug); n++) slug = `${base}-${n}`;
+        if (used.has(slug)) {
+          let n = nextSuffix.get(base) ?? 1;
+          while (used.has(`${base}-${n}`)) n++;
+          nextSuffix.set(base, n + 1);
+          slug = `${base}-${n}`;
+        }
         used.add(slug);
         token.attrSet("id", slug);
         toc.push({ level: Number(token.tag.slice(1)), slug, text });
@@ -474,8 +482,8 @@ const renderBlockquoteOpen: Rule = (tokens, idx, options, _env, self) => {
 md.use(footnote);
 md.core.ruler.at("footnote_tail", footnoteTail);
 md.use(frontMatter, () => {});
-md.use(taskLists, { enabled: true });
-md.use(texmath, { engine: katex, delimiters: ["dollars", "brackets"], katexOptions: { throwOnError: false } });
+md.use(useTaskLists);
+md.use(useMath);
 md.disable("replacements");
 
 md.renderer.rules.math_inline = (tokens, idx, _o, env) => renderTex(tokens[idx].content, false, env as RenderEnv);

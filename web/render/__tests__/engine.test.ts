@@ -59,6 +59,7 @@ describe("set-up", () => {
 describe("heading slugs and table of contents", () => {
   it.each([
     [["Intro", "Intro", "Intro 1"], ["intro", "intro-1", "intro-1-1"]],
+    [["A", "A-2", "A", "A", "A", "A-1"], ["a", "a-2", "a-1", "a-3", "a-4", "a-1-1"]],
     [["Pros & Cons"], ["pros--cons"]],
     [["?!"], ["heading"]],
     [["Café au lait", "snake_case"], ["café-au-lait", "snake_case"]],

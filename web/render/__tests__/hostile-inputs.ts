@@ -1,0 +1,18 @@
+// Texts built to make a parser's time grow faster than their size: each
+// repeats one unit up to about the asked size. Shared by the growth test and
+// the benchmark.
+export interface HostileInput {
+  name: string;
+  make: (size: number) => string;
+}
+
+const repeat = (unit: string) => (size: number) => unit.repeat(Math.ceil(size / unit.length));
+
+export const hostileInputs: readonly HostileInput[] = [
+  { name: "inline dollars", make: repeat("$a ") },
+  { name: "inline brackets", make: repeat("\\(a ") },
+  { name: "block brackets", make: repeat("\\[a\n") },
+  { name: "identical headings", make: repeat("# Same\n\n") },
+  { name: "task list", make: repeat("- [ ] x\n") },
+  { name: "nested task list", make: repeat("- [ ] x\n  - [x] y\n") },
+];

@@ -1,0 +1,75 @@
+import { describe, expect, it } from "vitest";
+import fc from "fast-check";
+import MarkdownIt from "markdown-it";
+import type { Token } from "markdown-it";
+import katex from "katex";
+import texmath from "markdown-it-texmath";
+import taskLists from "markdown-it-task-lists";
+import { useMath } from "@/render/math-rules";
+import { useTaskLists } from "@/render/task-lists";
+import { parseDocument } from "@/render/blocks";
+import { checkDocument } from "@/check/rules";
+import { defaultSettings } from "@/render/reading";
+import { hostileInputs } from "./hostile-inputs";
+
+const published = new MarkdownIt()
+  .use(taskLists, { enabled: true })
+  .use(texmath, { engine: katex, delimiters: ["dollars", "brackets"], katexOptions: { throwOnError: false } });
+const ours = new MarkdownIt().use(useTaskLists).use(useMath);
+
+type Plain = [string, string, string, string, string, unknown, unknown, Plain[] | null];
+const plain = (tokens: Token[]): Plain[] =>
+  tokens.map((t) => [t.type, t.tag, t.content, t.markup, t.info, t.attrs, t.map, t.children && plain(t.children)]);
+
+const same = (text: string): void => {
+  expect(plain(ours.parse(text, {}))).toEqual(plain(published.parse(text, {})));
+};
+
+describe("math and task-list rules", () => {
+  it.each([
+    "$a$ and $$b$$ and \\(c\\) and $5 or $ 6$",
+    "price $5 and $10, a $x$2 and \\$y$ and $a\\$ b$",
+    "$a \\\\$ $\\alpha$ $ $ $$ $x\ny$ \\(a\nb\\) \\(\\) \\(\\\\)\\)",
+    "$$\nx = 1\n$$ (3)\n\n\\[\ny\n\\]\n\n\\[ z \\] (eq)\n\n$$ a $$",
+    "> $a$ \\[\n> b\n> \\]",
+    "- [ ] one\n- [x] two\n  - [X] nested\n  - plain\n- [ ]no space\n\n1. [ ] ordered",
+    "- item\n\n  [ ] not first\n\n> - [ ] quoted",
+    "- [x] [x]: not a task\n\n[x]: https://example.com",
+    "text $a \u2028 b$ and \\(a\u2029b\\)",
+  ])("parse %j token for token as the published plug-ins do", same);
+
+  it("agree with the published plug-ins on arbitrary text", () => {
+    const piece = fc.constantFrom("$", "$$", "\\", "(", ")", "[", "]", " ", "a", "1", "\n", "\n\n", "- ", "[ ] ", "[x] ", "  ", "> ", "`");
+    fc.assert(fc.property(fc.array(piece, { maxLength: 40 }), (parts) => {
+          same(parts.join(""));
+        }), { numRuns: 400 });
+  });
+});
+
+/** Processor time of the fastest of three runs. */
+function fastest(fn: () => void): number {
+  let best = Infinity;
+  for (let i = 0; i < 3; i++) {
+    const t0 = process.cpuUsage();
+    fn();
+    const used = process.cpuUsage(t0);
+    best = Math.min(best, (used.user + used.system) / 1000);
+  }
+  return best;
+}
+
+describe("time grows with the size of hostile texts, not faster", () => {
+  // Eight times the text: linear work takes about eight times as long, the
+  // square of it sixty-four. The bound leaves room for a busy machine.
+  it.each(hostileInputs.map((input) => [input.name, input] as const))("%s", (_name, input) => {
+    const small = input.make(20_000);
+    const large = input.make(160_000);
+    const reading = { ...defaultSettings };
+    for (const work of [(t: string) => parseDocument(t, { reading: { ...reading } }), checkDocument]) {
+      work(small);
+      work(large);
+      const ratio = fastest(() => work(large)) / Math.max(fastest(() => work(small)), 1);
+      expect(ratio).toBeLessThan(32);
+    }
+  });
+});
