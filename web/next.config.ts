@@ -16,6 +16,9 @@ const nextConfig: NextConfig = {
   env: { APP_URL: process.env.APP_URL ?? "" },
   // Builds run in fresh clones; writing the bundler's cache only costs time.
   experimental: { turbopackFileSystemCacheForBuild: false },
+  // The paged-media library's source entry pulls in CommonJS helpers that
+  // break once bundled; its self-contained module build works as it stands.
+  turbopack: { resolveAlias: { pagedjs: "./node_modules/pagedjs/dist/paged.esm.js" } },
 };
 
 export default nextConfig;

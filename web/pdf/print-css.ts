@@ -63,9 +63,12 @@ export const printCss: string = [rules(general), rules(tableModes), rules(preset
 
 const marginBoxStyle = 'font: 500 7.5pt "Inter Variable", ui-sans-serif, system-ui, sans-serif; color: #707070;';
 
-/** A title as a CSS string: backslashes doubled, quotes escaped, line feeds as spaces. */
+/**
+ * A title as a CSS string: backslashes doubled, quotes escaped, and every
+ * line break (LF, CR, CRLF, FF) a space, since a raw one ends the string.
+ */
 export function cssString(text: string): string {
-  return `"${text.replace(/\\/g, "\\\\").replace(/"/g, '\\"').replace(/\r?\n/g, " ")}"`;
+  return `"${text.replace(/\\/g, "\\\\").replace(/"/g, '\\"').replace(/\r\n|[\n\r\f]/g, " ")}"`;
 }
 
 // Points keep their fractions but lose the float noise of subtraction.

@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import Canvas from "@/editor/Canvas";
 import { Dashboard } from "@/library/Dashboard";
+import { PdfInspector } from "@/pdf/inspector";
 import { useDocumentTheme, useSettings } from "@/render/reading";
 import { isDesktop } from "./bridge";
 import { DiskChangeBanner } from "./disk-change-banner";
@@ -40,6 +41,7 @@ function DocumentScreen({ embedded }: { embedded: boolean }) {
   const theme = useDocumentTheme();
   const settings = useSettings();
   const view = useDocState((s) => s.view);
+  const inspector = useDocState((s) => s.inspector);
   const on = (flag: boolean) => (flag ? "" : undefined);
   return (
     <div
@@ -54,6 +56,7 @@ function DocumentScreen({ embedded }: { embedded: boolean }) {
       {isDesktop() && !embedded && <div className="tq-drag" {...dragRegionProps} />}
       <DiskChangeBanner />
       <LayoutFrame>{view === "source" ? <PlainSourceView /> : <Canvas />}</LayoutFrame>
+      {inspector && <PdfInspector />}
       <ContextMenuHost />
       <ToastHost />
     </div>

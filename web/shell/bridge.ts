@@ -233,6 +233,19 @@ export async function exportPdf(
   return path;
 }
 
+/**
+ * Prints the window's laid-out pages on paper of `widthPt` × `heightPt`:
+ * the system's print panel on the desktop, the browser's print dialog
+ * otherwise. True when printing went ahead, false when it was cancelled.
+ */
+export async function printWindow(widthPt: number, heightPt: number): Promise<boolean> {
+  if (!isDesktop()) {
+    window.print();
+    return true;
+  }
+  return (await host().invoke<boolean>("print_window", { widthPt, heightPt })) === true;
+}
+
 // ---- Questions and links ---------------------------------------------------
 
 export function discardQuestion(name: string): string {

@@ -200,7 +200,10 @@ export type KeyDecision =
   | { kind: "history"; redo: boolean };
 
 /** What a key press does in a browser; null leaves it to the page. */
-export function browserKeyDecision(e: KeyLike, ctx: { docShown: boolean; inEditor: boolean }): KeyDecision | null {
+export function browserKeyDecision(
+  e: KeyLike,
+  ctx: { docShown: boolean; inEditor: boolean; inspector?: boolean },
+): KeyDecision | null {
   if (e.key === "F8") return { kind: "command", id: "focus-mode" };
   if (e.key === "F9") return { kind: "command", id: "typewriter-mode" };
   const mod = e.metaKey || e.ctrlKey;
@@ -209,6 +212,9 @@ export function browserKeyDecision(e: KeyLike, ctx: { docShown: boolean; inEdito
   const key = e.key.toLowerCase();
   if (key === "z") return ctx.inEditor ? null : { kind: "history", redo: e.shiftKey };
   const row = browserShortcuts.find((s) => s.key === key && s.shift === e.shiftKey);
+  // With no document to lay out, or the pages already shown, the browser's
+  // own print dialog keeps Ctrl+P.
+  if (row?.command === "export-pdf" && (!ctx.docShown || ctx.inspector)) return null;
   return row ? { kind: "command", id: row.command } : null;
 }
 
@@ -224,6 +230,7 @@ export function installBrowserKeys(target: Window = window): () => void {
     const d = browserKeyDecision(e, {
       docShown: getDocState().screen === "doc",
       inEditor: focusedTextEditor() != null,
+      inspector: getDocState().inspector,
     });
     if (!d) return;
     e.preventDefault();

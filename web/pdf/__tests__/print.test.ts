@@ -65,8 +65,16 @@ describe("page stylesheet", () => {
     expect(none).not.toContain("@top-left");
   });
 
-  it("escapes the title as a CSS string", () => {
-    expect(cssString('Say "hi"\\now\nthen')).toBe('"Say \\"hi\\"\\\\now then"');
+  it.each([
+    ['Say "hi"\\now\nthen', '"Say \\"hi\\"\\\\now then"'],
+    ["carriage\rreturn", '"carriage return"'],
+    ["windows\r\nbreak", '"windows break"'],
+    ["form\ffeed", '"form feed"'],
+  ])("escapes the title %j as a CSS string", (title, expected) => {
+    expect(cssString(title)).toBe(expected);
+  });
+
+  it("puts the escaped title in the header box", () => {
     expect(pageStylesheet(s({}), 'a"b', false)).toContain('content: "a\\"b";');
   });
 });

@@ -173,6 +173,15 @@ describe("browser keys", () => {
     expect(browserKeyDecision(key("f", "KeyF"), { docShown: false, inEditor: false })).toBeNull();
   });
 
+  it.each([
+    [{ docShown: true, inEditor: false }, { kind: "command", id: "export-pdf" }],
+    [{ docShown: true, inEditor: true, inspector: false }, { kind: "command", id: "export-pdf" }],
+    [{ docShown: false, inEditor: false }, null],
+    [{ docShown: true, inEditor: false, inspector: true }, null],
+  ])("Ctrl+P in %j decides %j", (ctx, decision) => {
+    expect(browserKeyDecision(key("p", "KeyP"), ctx)).toEqual(decision);
+  });
+
   it("has one row per key and shift state", () => {
     const rows = browserShortcuts.map((r) => `${r.key}${r.shift}`);
     expect(new Set(rows).size).toBe(rows.length);

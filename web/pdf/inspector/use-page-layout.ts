@@ -1,0 +1,89 @@
+"use client";
+// Lays the shown document out whenever its text, the page setup, the title,
+// the remote-image permission or a diagram drawing changes. Only the answer
+// of the newest live request is kept.
+import { useEffect, useState, useSyncExternalStore } from "react";
+import { renderForExport } from "@/render/context";
+import { diagramVersion, diagramsBusy, subscribeDiagrams } from "@/render/diagrams";
+import { useDocState } from "@/shell/store";
+import { toastError } from "@/shell/ui/toast";
+import { layoutDocument, removePagedStyles } from "../layout";
+import type { PageFlag, PageLayout } from "../page-checks";
+import type { PrintBlock } from "../print-blocks";
+import type { PdfSettings } from "../settings";
+import { raiseLayoutGeneration, requestLayout } from "./layout-queue";
+
+const noDiagrams = () => 0;
+
+/** Marks every laid-out page that holds a finding. */
+export function markFlaggedPages(container: ParentNode, flags: readonly PageFlag[]): void {
+  const flagged = new Set(flags.map((f) => f.page));
+  container.querySelectorAll(".pagedjs_page").forEach((page, i) => {
+    if (flagged.has(i + 1)) page.setAttribute("data-flagged", "");
+    else page.removeAttribute("data-flagged");
+  });
+}
+
+function printBlocksOf(source: string): PrintBlock[] {
+  return renderForExport(source, "html").map(({ block, html }) => ({
+    kind: block.kind,
+    line: block.start,
+    lines: block.end - block.start,
+    html,
+  }));
+}
+
+export interface PageLayoutState {
+  layout: PageLayout | null;
+  layingOut: boolean;
+}
+
+export function usePageLayout(
+  container: HTMLElement | null,
+  settings: PdfSettings,
+  title: string,
+): PageLayoutState {
+  const source = useDocState((s) => s.source);
+  const remoteImages = useDocState((s) => s.remoteImages);
+  const version = useSyncExternalStore(subscribeDiagrams, diagramVersion, noDiagrams);
+  const [layout, setLayout] = useState<PageLayout | null>(null);
+  const [layingOut, setLayingOut] = useState(true);
+
+  useEffect(() => {
+    if (!container || diagramsBusy()) return;
+    let live = true;
+    setLayingOut(true);
+    const blocks = printBlocksOf(source);
+    // Rendering queued drawings in the print tone: their end raises the
+    // diagram version, and the layout that follows is the one that counts.
+    if (diagramsBusy()) return;
+    requestLayout(() => layoutDocument(container, blocks, settings, title)).then(
+      (result) => {
+        if (!live || !result) return;
+        markFlaggedPages(container, result.flags);
+        setLayout(result);
+        setLayingOut(false);
+      },
+      (error: unknown) => {
+        if (!live) return;
+        setLayout(null);
+        setLayingOut(false);
+        toastError(error);
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [container, source, settings, title, remoteImages, version]);
+
+  // Closing skips every queued layout and takes the library's styles away.
+  useEffect(
+    () => () => {
+      raiseLayoutGeneration();
+      removePagedStyles();
+    },
+    [],
+  );
+
+  return { layout, layingOut };
+}
