@@ -58,7 +58,7 @@ export function makeSiteConfig(env: SiteEnv): SiteConfig {
     description: SITE_DESCRIPTION,
     supportEmail: `support@${domain}`,
     downloads: {
-      universal: `https://downloads.${domain}/${VERSION}/${PRODUCT_NAME}-${VERSION}-universal.dmg`,
+      universal: `https://downloads.${domain}/${VERSION}/${PRODUCT_NAME}-${VERSION}-linux.tar.gz`,
     },
   };
 }

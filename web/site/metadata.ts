@@ -34,7 +34,7 @@ export const viewport: Viewport = {
 export const ROBOTS = "index, follow, max-video-preview:-1, max-image-preview:large, max-snippet:-1";
 
 export function defaultTitle(site: SiteConfig = siteConfig): string {
-  return `${site.name}: open, fix and export Markdown on your Mac`;
+  return `${site.name}: open, fix and export Markdown on Linux`;
 }
 
 /** What every page shares: names, manifest, robots, icons and the social card. */
@@ -115,7 +115,7 @@ export function appMetadata(site: SiteConfig = siteConfig): Metadata {
 
 export const GUIDE_TITLE = "How to export Markdown to PDF without cutting off tables";
 export const GUIDE_DESCRIPTION =
-  "Check wide Markdown tables, missing images and diagrams before exporting a PDF on Mac. Use the page inspector to find and fix the affected page.";
+  "Check wide Markdown tables, missing images and diagrams before exporting a PDF on Linux. Use the page inspector to find and fix the affected page.";
 
 export function guideMetadata(site: SiteConfig = siteConfig): Metadata {
   const base = pageMetadata(
