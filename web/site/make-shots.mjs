@@ -118,10 +118,11 @@ try {
   page = await fresh();
   await openSample(page);
   await page.keyboard.press("Control+p");
-  const inspector = page.locator("[data-pdf-inspector], .tq-inspector").first();
+  const inspector = page.getByRole("dialog", { name: "PDF inspector" });
   try {
     await inspector.waitFor({ timeout: 20_000 });
-    await page.waitForTimeout(2500); // page layout
+    await inspector.locator(".pdf-status").filter({ hasNotText: "Laying out pages" }).waitFor({ timeout: 60_000 });
+    await page.waitForTimeout(1500); // the pages' images
     await save(page, "inspector.webp");
   } catch {
     console.warn("make-shots: the PDF inspector did not open; inspector.webp is left as it was");
