@@ -30,6 +30,7 @@ import {
 } from "./line-edits";
 import { peekLink } from "./link-peek";
 import { LinkEmbed } from "@/links/LinkEmbed";
+import { LINK_SELECTOR, linkHref } from "@/render/sanitize";
 import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
@@ -298,10 +299,10 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         docActions.remoteImages(true);
         return;
       }
-      const link = target.closest("a[href]");
+      const link = target.closest(LINK_SELECTOR);
       if (link) {
         event.preventDefault();
-        const href = link.getAttribute("href") ?? "";
+        const href = linkHref(link);
         if (href.startsWith("#")) {
           const id = href.slice(1);
           const dest = scroller.current?.querySelector(`[id="${CSS.escape(id)}"]`);

@@ -1,14 +1,14 @@
 "use client";
 
 import "./links.css";
-import { useLinkMeta } from "./link-meta";
+import { useCardMeta } from "./link-meta";
 import { LinkImage } from "./LinkImage";
 import { isHttpAddress } from "./meta-parse";
 import { SiteLine } from "./SiteLine";
 
 /** The wide card that stands for a paragraph holding nothing but a web address. */
 export function LinkEmbed({ href }: { href: string }) {
-  const meta = useLinkMeta(href);
+  const meta = useCardMeta(href);
   const pending = meta === undefined;
   return (
     <a className="tq-embed" href={isHttpAddress(href) ? href : undefined} target="_blank" rel="noopener noreferrer">

@@ -6,7 +6,7 @@ import { createPortal } from "react-dom";
 import { openExternal } from "@/shell/bridge";
 import { icons } from "@/shell/icons";
 import { toast } from "@/shell/ui/toast";
-import { useLinkMeta } from "./link-meta";
+import { useCardMeta } from "./link-meta";
 import { LinkImage } from "./LinkImage";
 import { HIDE_DELAY_MS, SHOW_DELAY_MS, hoverLinkAt, placeCard, type Box } from "./hover-place";
 import { SiteLine } from "./SiteLine";
@@ -34,7 +34,7 @@ interface LinkCardProps {
 }
 
 function LinkCard({ href, style, onEnter, onLeave }: LinkCardProps) {
-  const meta = useLinkMeta(href);
+  const meta = useCardMeta(href);
   const pending = meta === undefined;
   return createPortal(
     <div className="tq-linkcard" style={style} onMouseEnter={onEnter} onMouseLeave={onLeave}>

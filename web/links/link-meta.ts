@@ -2,6 +2,7 @@
 // endpoint (browser) about an address, once per address for the page's life.
 import { useEffect, useState } from "react";
 import { desktopApi, isDesktop } from "@/shell/bridge";
+import { useDocState } from "@/shell/store";
 import { isFramable, parseLinkMeta, type LinkMeta } from "./meta-parse";
 
 export type { LinkMeta } from "./meta-parse";
@@ -55,4 +56,16 @@ export function useLinkMeta(url: string | null): LinkMeta | null | undefined {
     };
   }, [url]);
   return url !== null && state !== null && state.href === url ? state.meta : undefined;
+}
+
+/**
+ * The record for a card shown in a document. Opening or hovering over a
+ * document is no request for the linked page: while the document keeps
+ * remote content off nothing is looked up and the answer is null, so the card
+ * shows the host name and the address.
+ */
+export function useCardMeta(url: string): LinkMeta | null | undefined {
+  const remote = useDocState((s) => s.remoteImages);
+  const meta = useLinkMeta(remote ? url : null);
+  return remote ? meta : null;
 }

@@ -172,6 +172,19 @@ export function sequenceToMermaid(text: string): string {
   return ["sequenceDiagram", ...(title ? [title] : []), ...participants, ...body].join("\n  ");
 }
 
+function randomMark(): string {
+  const bytes = new Uint8Array(12);
+  globalThis.crypto.getRandomValues(bytes);
+  return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");
+}
+
+/**
+ * Carried by the diagram elements the engine writes (`data-diagram`), so that
+ * an element of the same class written into a document as raw HTML is told
+ * apart and never starts a drawing. Made afresh for every page.
+ */
+export const diagramMark = randomMark();
+
 /** Mermaid text for a fence language, or null when the language is not a diagram language. */
 export function diagramSource(language: string, content: string): string | null {
   switch (language) {

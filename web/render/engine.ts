@@ -12,7 +12,7 @@ import katex from "katex";
 import hljs from "highlight.js/lib/common";
 import { envSettings, registerInlineRules } from "./inline-rules";
 import { getSettings, type ReadingSettings } from "./reading";
-import { diagramSource } from "./diagrams";
+import { diagramMark, diagramSource } from "./diagrams";
 import { footnoteTail } from "./footnote-tail";
 import { useMath } from "./math-rules";
 import { useTaskLists } from "./task-lists";
@@ -459,7 +459,7 @@ const renderFence: Rule = (tokens, idx, _options, env) => {
   if (envSettings(renv).diagrams) {
     const mermaid = diagramSource(language, token.content);
     if (mermaid !== null) {
-      return `<div class="md-mermaid"><pre class="md-code"><code>${escapeHtml(mermaid)}</code></pre></div>\n`;
+      return `<div class="md-mermaid" data-diagram="${diagramMark}"><pre class="md-code"><code>${escapeHtml(mermaid)}</code></pre></div>\n`;
     }
   }
   if (language === "math") {

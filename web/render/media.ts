@@ -3,8 +3,6 @@
 // been checked and rewritten here.
 import type { DiagramTone } from "./diagrams";
 
-export { resolveImage } from "@/shell/bridge";
-
 export type MediaPolicy = {
   /** Images, video, audio and frames from http and https addresses may load. */
   remoteImages: boolean;

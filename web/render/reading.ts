@@ -280,17 +280,9 @@ export function windowAppearanceFor(choice: ThemeChoice, effective: Tone): Tone 
 
 type AppearanceSetter = (appearance: Tone | null) => void;
 
-// The bridge is loaded on first use: it depends on the document store, which
-// itself reads these preferences, so a static import would form a cycle.
-let appearanceSetter: AppearanceSetter = (appearance) => {
-  import("@/shell/bridge")
-    .then((bridge) => {
-      if (bridge.isDesktop()) return bridge.desktopApi.setTheme(appearance);
-    })
-    .catch(() => {
-      // The window keeps its previous appearance; the page itself is already themed.
-    });
-};
+// The rendering layer knows nothing of the host: the shell hands in how the
+// window appearance reaches it when it starts (`setAppearanceSetter`).
+let appearanceSetter: AppearanceSetter = () => undefined;
 
 /** Replaces how the window appearance reaches the host (tests, embedded editors). */
 export function setAppearanceSetter(setter: AppearanceSetter): void {

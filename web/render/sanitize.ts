@@ -3,7 +3,7 @@
 // may load; links leave the page in a new context; diagrams come from the
 // diagram cache. Only then is the fragment serialised.
 import createDOMPurify, { type Config, type DOMPurify } from "dompurify";
-import { cachedDiagram, queueDiagram } from "./diagrams";
+import { cachedDiagram, diagramMark, queueDiagram } from "./diagrams";
 import { applyMediaPolicy, stripExternalUrlAttributes, type MediaPolicy } from "./media";
 import { renderCache } from "./render-cache";
 
@@ -42,6 +42,9 @@ function purify(): DOMPurify | null {
     const tag = node.nodeName.toLowerCase();
     if (data.attrName === "id" && (/^h[1-6]$/.test(tag) || tag === "a")) data.forceKeepAttr = true;
     if (data.attrName === "name" && tag === "a") data.forceKeepAttr = true;
+    // Only placeholders the media policy makes may switch remote content on
+    // when clicked; a look-alike written in a document is a plain element.
+    if (data.attrName === "data-blocked") data.keepAttr = false;
     // Local files written as file: addresses reach the media policy, which
     // turns them into asset addresses or placeholders; none survives as is.
     if (
@@ -62,14 +65,25 @@ function serialise(frag: DocumentFragment): string {
   return box.innerHTML;
 }
 
+const XLINK = "http://www.w3.org/1999/xlink";
+
+/** Every element that follows an address when clicked: HTML and SVG links and image-map areas. */
+export const LINK_SELECTOR = "a[href], area[href], a[*|href]";
+
+/** The address of a link element of any form. */
+export function linkHref(link: Element): string {
+  return link.getAttribute("href") ?? link.getAttributeNS(XLINK, "href") ?? "";
+}
+
 function applyLinks(root: DocumentFragment): void {
-  for (const a of Array.from(root.querySelectorAll("a[href]"))) {
-    const href = a.getAttribute("href") ?? "";
+  for (const a of Array.from(root.querySelectorAll(LINK_SELECTOR))) {
+    const href = linkHref(a);
     if (!href.startsWith("#")) {
       a.setAttribute("target", "_blank");
       a.setAttribute("rel", "noopener noreferrer");
       continue;
     }
+    if (!a.hasAttribute("href")) continue; // in-document SVG references stay as written
     try {
       a.setAttribute("href", "#" + decodeURIComponent(href.slice(1)));
     } catch {
@@ -127,6 +141,12 @@ function viewBoxWidth(svg: Element): number {
 function applyDiagrams(root: DocumentFragment, policy: MediaPolicy): boolean {
   let cacheable = true;
   for (const el of Array.from(root.querySelectorAll(".md-mermaid"))) {
+    // Written by a document rather than the engine: plain content.
+    if (el.getAttribute("data-diagram") !== diagramMark) {
+      el.classList.remove("md-mermaid");
+      continue;
+    }
+    el.removeAttribute("data-diagram");
     const source = (el.textContent ?? "").trim();
     el.setAttribute("data-code", source);
     const drawn = cachedDiagram(source, policy.tone);

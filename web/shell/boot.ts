@@ -1,7 +1,7 @@
 // The steps `Workspace` takes when the page starts, each one a function that
 // starts something and answers the function that undoes it. Kept apart from
 // the component so each step can be driven alone.
-import { applyTheme, subscribeSettings } from "@/render/reading";
+import { applyTheme, setAppearanceSetter, subscribeSettings } from "@/render/reading";
 import { startDraftAutosave, syncLibraryEntry } from "@/library/store";
 import {
   commitActiveEdit, confirmLeave, newDocument, openFile, openFilePath, pasteAsNew, redoCommand, saveAs,
@@ -277,6 +277,13 @@ export interface BootOptions {
 /** Every step of the full program's boot except the initial document. */
 export function bootSteps({ embedded, desktop }: BootOptions): Stop {
   if (embedded) return () => undefined;
+  if (desktop) {
+    setAppearanceSetter((appearance) => {
+      desktopApi.setTheme(appearance).catch(() => {
+        // The window keeps its previous appearance; the page itself is already themed.
+      });
+    });
+  }
   const stops: Stop[] = [startTheme()];
   if (desktop) {
     stops.push(startHostWiring());

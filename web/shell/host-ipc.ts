@@ -21,7 +21,24 @@ export interface HostIpc {
   convertFileSrc(path: string): string;
 }
 
-export function hostIpc(): HostIpc | undefined {
+/**
+ * The host object when the window holds it as a property of its own. An
+ * element of a document whose id is the same name is reachable as
+ * `window[name]` too, but only through the window's named properties, never
+ * as its own property, so a document cannot pose as the host.
+ */
+function ownHostIpc(): HostIpc | undefined {
   if (typeof window === "undefined") return undefined;
-  return (window as unknown as Record<string, HostIpc | undefined>)[HOST_IPC_NAME];
+  const own = Object.getOwnPropertyDescriptor(window, HOST_IPC_NAME);
+  const value: unknown = own && "value" in own ? own.value : undefined;
+  if (typeof value !== "object" || value === null) return undefined;
+  return typeof (value as HostIpc).invoke === "function" ? (value as HostIpc) : undefined;
+}
+
+// Taken when the page starts, before any document is shown: the host injects
+// its object ahead of every page script.
+const atStart = ownHostIpc();
+
+export function hostIpc(): HostIpc | undefined {
+  return atStart ?? ownHostIpc();
 }

@@ -51,7 +51,18 @@ async function show(node: React.ReactNode): Promise<void> {
 describe("LinkEmbed", () => {
   const href = "https://www.example.com/post";
 
+  it("looks nothing up while the document keeps remote content off: the host and the address", async () => {
+    const fetchSpy = vi.fn(() => new Promise<Response>(() => undefined));
+    vi.stubGlobal("fetch", fetchSpy);
+    await show(<LinkEmbed href={href} />);
+    const text = host.querySelector(".tq-embed-text")!;
+    expect([...text.children].map((c) => c.textContent)).toEqual(["example.com", href, href]);
+    expect(fetchSpy).not.toHaveBeenCalled();
+    expect(linkMetaCache.size).toBe(0);
+  });
+
   it("shows skeleton bars while pending, then site, title, description and picture", async () => {
+    docActions.remoteImages(true);
     known(href, "pending");
     await show(<LinkEmbed href={href} />);
     const card = host.querySelector("a.tq-embed")!;
@@ -82,10 +93,12 @@ describe("LinkEmbed", () => {
   });
 
   it("never renders page text as markup", async () => {
+    docActions.remoteImages(true);
     known(href, meta({ title: "<img src=x onerror=alert(1)>", description: "<b>bold</b>" }));
     await show(<LinkEmbed href={href} />);
     expect(host.querySelector(".tq-embed-text > b")!.textContent).toBe("<img src=x onerror=alert(1)>");
-    expect(host.querySelectorAll("img, .tq-embed-text b b")).toHaveLength(0);
+    const [, title, description] = [...host.querySelector(".tq-embed-text")!.children];
+    expect([title.children.length, description.children.length, description.textContent]).toEqual([0, 0, "<b>bold</b>"]);
   });
 });
 
@@ -159,6 +172,7 @@ describe("LinkHover", () => {
 
   beforeEach(async () => {
     vi.useFakeTimers();
+    docActions.remoteImages(true);
     known("https://one.example/", meta({ title: "One", description: null, image: null }));
     known("https://two.example/", "pending");
     await show(<Canvas />);
@@ -201,6 +215,22 @@ describe("LinkHover", () => {
     wait(1000);
     expect(card()).toBeNull();
     expect(fetchSpy).not.toHaveBeenCalled();
+  });
+
+  it("with remote content off shows the host and the address and looks nothing up", async () => {
+    act(() => docActions.remoteImages(false));
+    const fetchSpy = vi.fn(() => new Promise<Response>(() => undefined));
+    vi.stubGlobal("fetch", fetchSpy);
+    linkMetaCache.clear();
+    fire(el("two"), "mouseover", { clientY: 210 });
+    wait(380);
+    await act(async () => undefined);
+    const shown = card()!;
+    expect(shown.querySelector(".tq-link-site")!.textContent).toBe("two.example");
+    expect(shown.querySelector(".tq-linkcard-foot > span")!.textContent).toBe("https://two.example/");
+    expect(shown.querySelectorAll("i.tq-skeleton, img")).toHaveLength(0);
+    expect(fetchSpy).not.toHaveBeenCalled();
+    expect(linkMetaCache.size).toBe(0);
   });
 
   it("keeps a card the pointer reaches and removes it at once when the pointer leaves it", async () => {

@@ -15,6 +15,7 @@ import {
   type RenderEnv,
 } from "@/render/engine";
 import { defaultSettings, type ReadingSettings } from "@/render/reading";
+import { diagramMark } from "@/render/diagrams";
 
 const env = (reading: Partial<ReadingSettings> = {}, extra: Partial<RenderEnv> = {}): RenderEnv => ({
   reading: { ...defaultSettings, ...reading },
@@ -249,7 +250,7 @@ describe("code blocks", () => {
 
   it("renders diagram fences as Mermaid text only while diagrams are on", () => {
     expect(render("```mermaid\ngraph TD\nA-->B\n```")).toBe(
-      '<div class="md-mermaid"><pre class="md-code"><code>graph TD\nA--&gt;B\n</code></pre></div>\n',
+      `<div class="md-mermaid" data-diagram="${diagramMark}"><pre class="md-code"><code>graph TD\nA--&gt;B\n</code></pre></div>\n`,
     );
     expect(render("```mermaid\ngraph TD\n```", { diagrams: false })).toContain('data-lang="mermaid"');
     expect(render("```sequence\nA->B: hi\n```")).toContain("sequenceDiagram");

@@ -4,7 +4,7 @@ import { beforeEach, describe, expect, it } from "vitest";
 import { sanitizeHtml, sanitizeSvg } from "../sanitize";
 import { mediaPlaceholder, type MediaPolicy } from "../media";
 import { renderCache } from "../render-cache";
-import { diagramsIdle, diagramVersion, resetDiagrams } from "../diagrams";
+import { diagramMark, diagramsIdle, diagramVersion, resetDiagrams } from "../diagrams";
 
 const resolveLocal = (src: string): string | null =>
   !src || src.startsWith("blob:") || src === "gone.png" ? null : `tolvane-asset://localhost/docs/${src}`;
@@ -134,6 +134,26 @@ describe("sanitizeHtml: links", () => {
     expect(bad.getAttribute("href")).toBe("#%E0%A4%A");
   });
 
+  it("opens SVG links and image-map areas in a new context too", () => {
+    const box = dom(
+      sanitizeHtml(
+        `<svg><a xlink:href="https://e.test/svg"><text>s</text></a><a href="https://e.test/svg2"><text>t</text></a></svg>` +
+          `<map name="m"><area shape="rect" coords="0,0,9,9" href="https://e.test/area"></map>`,
+        off,
+      ),
+    );
+    const links = Array.from(box.querySelectorAll("svg a, area"));
+    expect(links).toHaveLength(3);
+    for (const link of links) expect(link.getAttribute("target")).toBe("_blank");
+  });
+
+  it("keeps the placeholder's switch away from look-alikes written in a document", () => {
+    const out = dom(sanitizeHtml(`<span class="md-blocked" data-blocked="remote">x</span><img src="https://e.test/a.png">`, off));
+    const blocked = Array.from(out.querySelectorAll("[data-blocked]"));
+    expect(blocked).toHaveLength(1);
+    expect(blocked[0].querySelector("b")!.textContent).toBe("Remote image not loaded");
+  });
+
   it("drops javascript addresses", () => {
     expect(sanitizeHtml(`<a href="javascript:alert(1)">x</a>`, off)).not.toMatch(/javascript/i);
   });
@@ -141,7 +161,7 @@ describe("sanitizeHtml: links", () => {
 
 describe("sanitizeHtml: diagrams and the cache", () => {
   const SOURCE = "graph TD; A-->B";
-  const block = `<div class="md-mermaid"><pre class="md-code"><code>${SOURCE.replace(">", "&gt;")}</code></pre></div>`;
+  const block = `<div class="md-mermaid" data-diagram="${diagramMark}"><pre class="md-code"><code>${SOURCE.replace(">", "&gt;")}</code></pre></div>`;
 
   beforeEach(() => {
     renderCache.clear();
@@ -179,10 +199,23 @@ describe("sanitizeHtml: diagrams and the cache", () => {
   });
 
   it("marks a diagram that cannot be drawn as failed", async () => {
-    const broken = `<div class="md-mermaid"><pre><code>broken</code></pre></div>`;
+    const broken = `<div class="md-mermaid" data-diagram="${diagramMark}"><pre><code>broken</code></pre></div>`;
     sanitizeHtml(broken, off);
     await diagramsIdle();
     expect(dom(sanitizeHtml(broken, off)).querySelector(".md-mermaid")!.hasAttribute("data-failed")).toBe(true);
+  });
+
+  it("starts no drawing for a diagram element written into a document", async () => {
+    for (const written of [
+      `<div class="md-mermaid"><code>graph TD; A-->B</code></div>`,
+      `<div class="md-mermaid" data-diagram="guess"><code>graph TD; A-->B</code></div>`,
+    ]) {
+      const out = dom(sanitizeHtml(written, off, "raw"));
+      expect(out.querySelector(".md-mermaid")).toBeNull();
+      expect(out.textContent).toBe("graph TD; A-->B");
+    }
+    await diagramsIdle();
+    expect(diagramVersion()).toBe(0);
   });
 
   it("answers a cached key without sanitising again", () => {
