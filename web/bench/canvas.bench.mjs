@@ -1,8 +1,18 @@
 // Prints block-editing figures of the canvas in Debian's Chromium against the
-// static export (build first: npx next build): click-to-caret on a block,
-// keystroke-to-paint in the open editor against a bare CodeMirror editor at
-// 10 and 5,000 blocks, and the commit of one block against a parse plus
-// check of the whole document. Run: node bench/canvas.bench.mjs (ROUNDS=n)
+// static export (build first: npx next build), each as a ratio to a reference
+// measured in the same run:
+// - at 10, 1,000, 5,000 and 20,000 blocks: click-to-caret, the first
+//   keystroke, keystroke-to-paint (against a bare CodeMirror editor), the
+//   commit of one block, undo and redo of that commit, each against the
+//   10-block figure; the elements restyled by opening an editor and by the
+//   first keystroke;
+// - opening 1 MB and 10 MB drafts: first screen and every block ready,
+//   against a plain markdown-it render of the same text plus paint; scrolling
+//   700 px steps against the same step in a 10-block draft;
+// - the JavaScript heap after 200 commits in the 5,000-block draft against
+//   the heap after opening it.
+// Run: node bench/canvas.bench.mjs (ROUNDS=n, SIZES=10,5000, OPEN=0 to skip
+// the large drafts)
 import { spawn } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -10,7 +20,9 @@ import { buildCanvasHarness, openCanvasHarness } from "../e2e/harness/canvas.mjs
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const port = Number(process.env.BENCH_PORT ?? 4399);
-const rounds = Number(process.env.ROUNDS ?? 15);
+const rounds = Number(process.env.ROUNDS ?? 9);
+const sizes = (process.env.SIZES ?? "10,1000,5000,20000").split(",").map(Number);
+const withOpen = process.env.OPEN !== "0";
 
 function generate(blocks) {
   const out = ["# Generated draft", ""];
@@ -27,13 +39,24 @@ function generate(blocks) {
   return out.join("\n");
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const fmt = (ms) => `${ms.toFixed(2)} ms`;
+/** A generated draft of about `bytes` bytes. */
+function generateBytes(bytes) {
+  const per = generate(1000).length / 1000;
+  return generate(Math.ceil(bytes / per));
+}
+
+const median = (xs) => (xs.length ? [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)] : NaN);
+const fmt = (ms) => `${ms.toFixed(1)} ms`;
+const ratio = (a, b) => `${(a / b).toFixed(2)}x`;
+const mb = (bytes) => `${(bytes / 1048576).toFixed(1)} MB`;
 
 await buildCanvasHarness();
 const server = spawn(process.execPath, ["e2e/serve.mjs", "--port", String(port)], { cwd: root, stdio: "ignore" });
 await new Promise((r) => setTimeout(r, 600));
-const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--headless", "--no-sandbox", "--disable-gpu"] });
+const browser = await chromium.launch({
+  executablePath: "/usr/bin/chromium",
+  args: ["--headless", "--no-sandbox", "--disable-gpu", "--js-flags=--expose-gc"],
+});
 
 // In-page probes: time from an input event to the next painted frame.
 const PROBES = () => {
@@ -55,24 +78,53 @@ const PROBES = () => {
     },
     true,
   );
+  w.__afterPaint = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r)));
 };
 
-async function page(doc) {
+async function newHarness() {
   const p = await browser.newPage({ viewport: { width: 1100, height: 900 } });
   await openCanvasHarness(p, `http://127.0.0.1:${port}`);
   await p.waitForFunction(() => window.__canvasHarness !== undefined);
-  await p.evaluate((t) => window.__canvasHarness.load(t), doc);
-  await p.waitForFunction(() => !document.querySelector(".tq-canvas [data-pending]"), null, { timeout: 120000 });
   await p.evaluate(PROBES);
+  return p;
+}
+
+async function page(doc) {
+  const p = await newHarness();
+  await p.evaluate((t) => window.__canvasHarness.load(t), doc);
+  await p.waitForFunction(() => !document.querySelector(".tq-canvas [data-pending]"), null, { timeout: 300000 });
   return p;
 }
 
 const takeMarks = (p, label) =>
   p.evaluate((l) => {
     const got = window.__marks.filter((m) => m.label === l).map((m) => m.ms);
-    window.__marks = [];
+    window.__marks = window.__marks.filter((m) => m.label !== l);
     return got;
   }, label);
+
+/** Milliseconds from calling a harness action in the page to the next paint. */
+const timed = (p, action) =>
+  p.evaluate(async (a) => {
+    const t0 = performance.now();
+    window.__canvasHarness[a]();
+    await window.__afterPaint();
+    return performance.now() - t0;
+  }, action);
+
+/** Elements whose style the browser recalculated while `act` ran. */
+async function restyled(p, act) {
+  await browser.startTracing(p, { categories: ["devtools.timeline"] });
+  await act();
+  await p.waitForTimeout(100);
+  const trace = JSON.parse((await browser.stopTracing()).toString());
+  let elements = 0;
+  for (const e of trace.traceEvents ?? []) {
+    if (e.name !== "UpdateLayoutTree") continue;
+    elements += e.args?.elementCount ?? e.args?.data?.elementCount ?? 0;
+  }
+  return elements;
+}
 
 async function editingFigures(blocks) {
   const doc = generate(blocks);
@@ -80,33 +132,46 @@ async function editingFigures(blocks) {
   // A paragraph in the middle of the document.
   const paragraphs = p.locator('.tq-canvas article > .tq-block[data-kind="paragraph"]');
   const target = paragraphs.nth(Math.floor((await paragraphs.count()) / 2));
-  const clicks = [];
-  const keys = [];
-  const commits = [];
-  const parses = [];
-  for (let i = 0; i < rounds; i++) {
+  await target.scrollIntoViewIfNeeded();
+  const openRestyle = await restyled(p, () => target.click());
+  await p.waitForTimeout(50);
+  const keyRestyle = await restyled(p, () => p.keyboard.press("x"));
+  await p.keyboard.press("Escape");
+  await p.waitForTimeout(100);
+  await p.evaluate(() => (window.__marks = []));
+
+  const f = { click: [], first: [], key: [], commit: [], undo: [], redo: [] };
+  const n = blocks >= 20000 ? Math.max(3, Math.ceil(rounds / 2)) : rounds;
+  for (let i = 0; i < n; i++) {
     await target.scrollIntoViewIfNeeded();
     await target.click();
     await p.waitForTimeout(50);
-    clicks.push(...(await takeMarks(p, "caret")));
+    f.click.push(...(await takeMarks(p, "caret")));
     for (let k = 0; k < 5; k++) {
       await p.keyboard.press("x");
       await p.waitForTimeout(30);
     }
-    keys.push(...(await takeMarks(p, "key")));
+    const keys = await takeMarks(p, "key");
+    f.first.push(keys[0]);
+    f.key.push(...keys.slice(1));
     await p.keyboard.press("Escape");
     await p.waitForTimeout(80);
-    commits.push(...(await takeMarks(p, "commit")));
-    parses.push(await p.evaluate(() => window.__canvasHarness.parseAndCheck()));
+    f.commit.push(...(await takeMarks(p, "commit")));
+    f.undo.push(await timed(p, "undo"));
+    await p.waitForTimeout(30);
+    f.redo.push(await timed(p, "redo"));
+    await p.waitForTimeout(30);
   }
   const blockCount = await p.locator(".tq-canvas article > .tq-block").count();
   await p.close();
-  return { blockCount, click: median(clicks), key: median(keys), commit: median(commits), parse: median(parses) };
+  const out = { blockCount, bytes: doc.length, openRestyle, keyRestyle };
+  for (const [k, v] of Object.entries(f)) out[k] = median(v);
+  return out;
 }
 
-async function bareKeys(blocks) {
+async function bareKeys() {
   const p = await page(generate(10));
-  const text = generate(blocks).split("\n")[2];
+  const text = generate(10).split("\n")[2];
   await p.evaluate((t) => window.__canvasHarness.bare(t), text);
   await p.waitForSelector(".tq-bare-editor .cm-content");
   await p.click(".tq-bare-editor .cm-content");
@@ -120,16 +185,109 @@ async function bareKeys(blocks) {
   return median(keys);
 }
 
-try {
-  const bare = await bareKeys(10);
-  console.log(`bare CodeMirror editor: keystroke-to-paint ${fmt(bare)}`);
-  for (const n of [10, 5000]) {
-    const f = await editingFigures(n);
-    console.log(`${n} blocks (${f.blockCount} shown):`);
-    console.log(`  click-to-caret      ${fmt(f.click)}`);
-    console.log(`  keystroke-to-paint  ${fmt(f.key)}  (${(f.key / bare).toFixed(2)}x bare; target 1.2x)`);
-    console.log(`  commit one block    ${fmt(f.commit)}  vs parse+check ${fmt(f.parse)}  (${(f.commit / f.parse).toFixed(2)}x; target 2x)`);
+/** Opens `doc`: first screen and every block ready, from the store taking the text. */
+async function openFigures(doc) {
+  const p = await newHarness();
+  const raw = await p.evaluate((t) => window.__canvasHarness.rawRender(t), doc);
+  const times = await p.evaluate(async (t) => {
+    const t0 = performance.now();
+    window.__canvasHarness.load(t);
+    let first = null;
+    for (;;) {
+      await window.__afterPaint();
+      const now = performance.now() - t0;
+      if (first === null && document.querySelector(".tq-canvas .tq-block:not([data-pending])")) first = now;
+      if (first !== null && !document.querySelector(".tq-canvas [data-pending]")) return { first, all: now };
+      if (now > 600000) return { first: first ?? now, all: now };
+    }
+  }, doc);
+  return { p, raw, ...times };
+}
+
+async function scrollSteps(p, steps) {
+  return p.evaluate(async (n) => {
+    const el = document.querySelector(".tq-canvas");
+    const out = [];
+    for (let i = 0; i < n; i++) {
+      const t0 = performance.now();
+      el.scrollTop += 700;
+      await window.__afterPaint();
+      out.push(performance.now() - t0);
+    }
+    return out;
+  }, steps);
+}
+
+async function heapFigures(blocks) {
+  const doc = generate(blocks);
+  const p = await page(doc);
+  const cdp = await p.context().newCDPSession(p);
+  const heap = async () => {
+    await cdp.send("HeapProfiler.collectGarbage");
+    return (await cdp.send("Runtime.getHeapUsage")).usedSize;
+  };
+  const opened = await heap();
+  const lines = doc.split("\n");
+  const paragraphLines = lines.flatMap((l, i) => (l.startsWith("Paragraph ") ? [i] : []));
+  for (let i = 0; i < 200; i++) {
+    const line = paragraphLines[(i * 7919) % paragraphLines.length];
+    await p.evaluate(
+      async ([l, t]) => {
+        window.__canvasHarness.editLine(l, t);
+        await window.__afterPaint();
+      },
+      [line, `${lines[line]} edit ${i}`],
+    );
   }
+  const after = await heap();
+  await p.close();
+  return { opened, after };
+}
+
+try {
+  const bare = await bareKeys();
+  console.log(`bare CodeMirror editor: keystroke-to-paint ${fmt(bare)}`);
+  const figures = [];
+  for (const n of sizes) {
+    const f = await editingFigures(n);
+    figures.push([n, f]);
+    const ref = figures[0][1];
+    console.log(`${n} blocks (${f.blockCount} shown, ${mb(f.bytes)}):`);
+    console.log(`  click-to-caret      ${fmt(f.click)}  (${ratio(f.click, ref.click)} the ${figures[0][0]}-block figure; target 1.5x)`);
+    console.log(`  first keystroke     ${fmt(f.first)}  (${ratio(f.first, ref.first)}; ${ratio(f.first, bare)} bare)`);
+    console.log(`  keystroke-to-paint  ${fmt(f.key)}  (${ratio(f.key, bare)} bare; target 1.2x)`);
+    console.log(`  commit one block    ${fmt(f.commit)}  (${ratio(f.commit, ref.commit)}; target 1.5x)`);
+    console.log(`  undo                ${fmt(f.undo)}  (${ratio(f.undo, ref.undo)}; target 1.5x)`);
+    console.log(`  redo                ${fmt(f.redo)}  (${ratio(f.redo, ref.redo)}; target 1.5x)`);
+    console.log(`  elements restyled   opening an editor ${f.openRestyle}, first keystroke ${f.keyRestyle}`);
+  }
+
+  if (withOpen) {
+    const small = await page(generate(10));
+    const smallSteps = await scrollSteps(small, 10);
+    await small.close();
+    const oneMb = generateBytes(1 << 20);
+    const a = await openFigures(oneMb);
+    const steps = await scrollSteps(a.p, 20);
+    await a.p.close();
+    console.log(`open ${mb(oneMb.length)}: first screen ${fmt(a.first)}, every block ready ${fmt(a.all)}; markdown-it render + paint ${fmt(a.raw)} (${ratio(a.all, a.raw)}; target 2x)`);
+    console.log(`  scroll 700 px       median ${fmt(median(steps))}, max ${fmt(Math.max(...steps))}; 10 blocks ${fmt(median(smallSteps))} (${ratio(median(steps), median(smallSteps))}; target 2x)`);
+    const tenMb = generateBytes(10 << 20);
+    const b = await openFigures(tenMb);
+    const target = b.p.locator('.tq-canvas article > .tq-block[data-kind="paragraph"]').first();
+    await target.click();
+    await b.p.waitForTimeout(100);
+    const caret = await takeMarks(b.p, "caret");
+    await b.p.keyboard.press("x");
+    await b.p.waitForTimeout(100);
+    const key = await takeMarks(b.p, "key");
+    await b.p.close();
+    console.log(`open ${mb(tenMb.length)}: first screen ${fmt(b.first)} (${ratio(b.first, a.first)} the 1 MB first screen; target 2x), every block ready ${fmt(b.all)}; markdown-it render + paint ${fmt(b.raw)}`);
+    console.log(`  click-to-caret ${fmt(caret[0] ?? NaN)}, keystroke-to-paint ${fmt(key[0] ?? NaN)}`);
+  }
+
+  const h = await heapFigures(5000);
+  console.log(`heap, 5000 blocks: opened ${mb(h.opened)}, after 200 commits ${mb(h.after)} (${ratio(h.after, h.opened)}; target 1.5x)`);
 } finally {
   await browser.close();
   server.kill();

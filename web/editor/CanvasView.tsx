@@ -54,13 +54,17 @@ function blockText(lines: readonly string[], block: Block): string {
 }
 
 // The address of a paragraph that is only a web address, else null; kept
-// per block object (one parse's worth).
-const bareLinkBlocks = new WeakMap<Block, string | null>();
+// per block key (the key follows the block's text), so blocks that only
+// moved are not looked at again.
+const bareLinkBlocks = new Map<string, string | null>();
+const BARE_LINK_MEMO = 50_000;
 function bareLinkOf(lines: readonly string[], block: Block): string | null {
-  let known = bareLinkBlocks.get(block);
+  if (block.kind !== "paragraph") return null;
+  let known = bareLinkBlocks.get(block.key);
   if (known === undefined) {
-    known = block.kind === "paragraph" ? bareUrl(blockText(lines, block)) : null;
-    bareLinkBlocks.set(block, known);
+    known = bareUrl(blockText(lines, block));
+    if (bareLinkBlocks.size >= BARE_LINK_MEMO) bareLinkBlocks.clear();
+    bareLinkBlocks.set(block.key, known);
   }
   return known;
 }
@@ -133,7 +137,7 @@ const BlockView = memo(function BlockView({ blockKey, kind, start, html, lines, 
  */
 export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const settings = useSettings();
-  const { previews, readonly } = settings;
+  const { previews, readonly, focus: focusMode } = settings;
   const focus = useDocState((s) => s.focus);
 
   const [editing, setEditing] = useState<EditSession | null>(null);
@@ -518,7 +522,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         onMouseDownCapture={onMouseDownCapture}
         onClick={onEmptyClick}
       >
-        <article className="md-doc tq-page" ref={article}>
+        <article className="md-doc tq-page" ref={article} data-editing={focusMode && editing ? "" : undefined}>
           {children.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : children}
         </article>
       </div>

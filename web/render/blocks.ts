@@ -130,18 +130,40 @@ function isBlank(line: string): boolean {
 
 const escapeHtml = markdownEngine.utils.escapeHtml;
 
-export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocument {
-  const lines = source.split("\n");
-  const tokens = parseMarkdown(source, env);
-  const covered = new Uint8Array(lines.length);
+/** Blocks made from one token list, in token order, before the definitions pass. */
+export interface TokenBlocks {
+  blocks: Block[];
+  headings: HeadingEntry[];
+  links: LinkEntry[];
+  images: ImageEntry[];
+}
+
+export type KeyMaker = (kind: BlockKind, hash: string) => string;
+
+/** Key maker with one counter per prefix: the count of earlier equal prefixes. */
+export function keyMaker(): KeyMaker {
   const counts = new Map<string, number>();
-  const keyFor = (kind: BlockKind, hash: string): string => {
+  return (kind, hash) => {
     const prefix = `${kind}-${hash}`;
     const n = counts.get(prefix) ?? 0;
     counts.set(prefix, n + 1);
     return `${prefix}-${n}`;
   };
+}
 
+/**
+ * Walks a top-level token list into blocks. Token line ranges are relative
+ * to `base` in `lines` (a parse of part of a document); `covered` marks the
+ * lines the blocks claim.
+ */
+export function blocksOfTokens(
+  tokens: Token[],
+  env: RenderEnv,
+  lines: readonly string[],
+  base: number,
+  covered: Uint8Array,
+  keyFor: KeyMaker,
+): TokenBlocks {
   const blocks: Block[] = [];
   const headings: HeadingEntry[] = [];
   const links: LinkEntry[] = [];
@@ -169,8 +191,8 @@ export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocume
       continue;
     }
 
-    const start = first.map[0];
-    let end = Math.min(first.map[1], lines.length);
+    const start = first.map[0] + base;
+    let end = Math.min(first.map[1] + base, lines.length);
     while (end > start + 1 && isBlank(lines[end - 1])) end--;
     covered.fill(1, start, Math.max(start, end));
 
@@ -180,7 +202,7 @@ export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocume
     // Body cells of a table carry no line range of their own; their row does.
     let nearest = start;
     for (const token of slice) {
-      if (token.map) nearest = token.map[0];
+      if (token.map) nearest = token.map[0] + base;
       if (token.type === "inline") collectInline(token, nearest, links, images);
     }
 
@@ -194,6 +216,29 @@ export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocume
     }
     blocks.push(block);
   }
+  return { blocks, headings, links, images };
+}
+
+export function isBlankLine(line: string): boolean {
+  return isBlank(line);
+}
+
+/** The text of the first level-1 heading, else of the first heading, else null. */
+export function titleOf(headings: readonly HeadingEntry[]): string | null {
+  return (headings.find((h) => h.level === 1) ?? headings[0])?.text ?? null;
+}
+
+export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocument {
+  return parseDocumentWithTokens(source, env).parsed;
+}
+
+/** `parseDocument`, also answering the engine's top-level token list. */
+export function parseDocumentWithTokens(source: string, env: RenderEnv = {}): { parsed: ParsedDocument; tokens: Token[] } {
+  const lines = source.split("\n");
+  const tokens = parseMarkdown(source, env);
+  const covered = new Uint8Array(lines.length);
+  const keyFor = keyMaker();
+  const { blocks, headings, links, images } = blocksOfTokens(tokens, env, lines, 0, covered, keyFor);
 
   // Lines no token claims (reference and footnote definitions) become blocks
   // of their own, so line-wise editing around them never drops them.
@@ -224,8 +269,7 @@ export function parseDocument(source: string, env: RenderEnv = {}): ParsedDocume
   // Array.prototype.sort is stable, so equal starts keep the order they were made in.
   blocks.sort((a, b) => a.start - b.start);
 
-  const title = (headings.find((h) => h.level === 1) ?? headings[0])?.text ?? null;
-  return { lines, blocks, headings, links, images, title };
+  return { parsed: { lines, blocks, headings, links, images, title: titleOf(headings) }, tokens };
 }
 
 function collectInline(inline: Token, line: number, links: LinkEntry[], images: ImageEntry[]): void {

@@ -1,17 +1,18 @@
 "use client";
 // The rendering context of the current document: its parse, its check
 // findings and the three rendering functions every component uses.
-import { createContext, useContext, useMemo, useSyncExternalStore, type ReactNode } from "react";
+import { createContext, useContext, useMemo, useRef, useSyncExternalStore, type ReactNode } from "react";
 import { checkDocument, type CheckResult } from "@/check/rules";
 import { getDocState, useDocState } from "@/shell/store";
 import { resolveImage } from "@/shell/bridge";
 import { frontMatterRoot } from "@/shell/image-resolve";
 import { parseDocument, type Block, type ParsedDocument } from "./blocks";
+import { updateParse } from "./incremental-parse";
 import { diagramVersion, subscribeDiagrams } from "./diagrams";
 import { renderInlineMarkdown, type RenderEnv } from "./engine";
 import type { MediaPolicy } from "./media";
 import { useEffectiveTheme, useSettings } from "./reading";
-import { fitRenderCache, renderCacheKey } from "./render-cache";
+import { fitRenderCache, renderCache, renderCacheKey } from "./render-cache";
 import { sanitizeHtml } from "./sanitize";
 
 export type DocumentContext = {
@@ -37,30 +38,50 @@ export function DocumentProvider({ children }: { children?: ReactNode }) {
   const tone = useEffectiveTheme();
   const reading = useSettings();
 
-  const parsed = useMemo(() => parseDocument(source, { reading }), [source, reading]);
+  // Each parse starts from the one before: an edit re-parses its own blocks.
+  const lastParsed = useRef<ParsedDocument | null>(null);
+  const parsed = useMemo(() => {
+    const next = updateParse(lastParsed.current, source, reading);
+    lastParsed.current = next;
+    return next;
+  }, [source, reading]);
   const lint = useMemo(() => checkDocument(source), [source]);
   const imageRoot = useMemo(() => frontMatterRoot(source), [source]);
 
+  const policy = useMemo<MediaPolicy>(
+    () => ({ remoteImages, resolveImage: (src) => resolveImage(src, path), tone }),
+    [remoteImages, path, tone],
+  );
+
+  // Sanitised HTML per block key while the media policy stands, so a commit
+  // looks up each unchanged block without building its cache key again.
+  const render = useMemo(() => {
+    const keyInput = { remoteImages, path, diagramVersion: version, tone, imageRoot };
+    const byKey = new Map<string, string>();
+    return (block: Block): string => {
+      let html = byKey.get(block.key);
+      if (html === undefined) {
+        html = sanitizeHtml(block.html, policy, renderCacheKey(block, keyInput));
+        if (byKey.size >= renderCache.capacity) byKey.clear();
+        byKey.set(block.key, html);
+      }
+      return html;
+    };
+  }, [policy, remoteImages, path, version, tone, imageRoot]);
 
   const value = useMemo<DocumentContext>(() => {
-    const policy: MediaPolicy = {
-      remoteImages,
-      resolveImage: (src) => resolveImage(src, path),
-      tone,
-    };
-    const keyInput = { remoteImages, path, diagramVersion: version, tone, imageRoot };
     fitRenderCache(parsed.blocks.length);
     return {
       parsed,
       lint,
-      render: (block) => sanitizeHtml(block.html, policy, renderCacheKey(block, keyInput)),
+      render,
       inline: (text) => sanitizeHtml(renderInlineMarkdown(text, { reading }), policy),
       preview: (text) =>
         parseDocument(text, { reading })
           .blocks.map((b) => sanitizeHtml(b.html, policy))
           .join(""),
     };
-  }, [parsed, lint, remoteImages, path, version, tone, reading, imageRoot]);
+  }, [parsed, lint, render, policy, reading]);
 
   return <Ctx.Provider value={value}>{children}</Ctx.Provider>;
 }

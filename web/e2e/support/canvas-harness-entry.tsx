@@ -7,9 +7,10 @@ import { EditorState } from "@codemirror/state";
 import { EditorView, keymap } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { markdown } from "@codemirror/lang-markdown";
+import MarkdownIt from "markdown-it";
 import { DocumentProvider } from "@/render/context";
 import { updateSettings } from "@/render/reading";
-import { parseDocument } from "@/render/blocks";
+import { parseDocument, replaceLines } from "@/render/blocks";
 import { checkDocument } from "@/check/rules";
 import { docActions, getDocState, useDocState } from "@/shell/store";
 import { commitActiveEdit } from "@/shell/actions";
@@ -51,6 +52,18 @@ interface HarnessApi {
   parseAndCheck(): number;
   /** Shows a plain editor over `text` instead of the canvas (null: the canvas again). */
   bare(text: string | null): void;
+  undo(): void;
+  redo(): void;
+  /** Replaces source line `line` by `text` as one store edit, the way a commit writes. */
+  editLine(line: number, text: string): void;
+  /** Milliseconds for a plain markdown-it render of `text` into the page until the next paint. */
+  rawRender(text: string): Promise<number>;
+}
+
+const plainEngine = new MarkdownIt({ html: true, linkify: true });
+
+function afterPaint(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
 }
 
 declare global {
@@ -98,6 +111,20 @@ function Harness() {
         return performance.now() - t0;
       },
       bare: (text) => setBareText(text),
+      undo: () => void docActions.undo(),
+      redo: () => void docActions.redo(),
+      editLine: (line, text) => docActions.edit(replaceLines(getDocState().source, line, line + 1, text)),
+      rawRender: async (text) => {
+        const t0 = performance.now();
+        const box = document.createElement("article");
+        box.className = "md-doc";
+        box.innerHTML = plainEngine.render(text);
+        document.body.appendChild(box);
+        await afterPaint();
+        const ms = performance.now() - t0;
+        box.remove();
+        return ms;
+      },
     };
     docActions.create(FIXTURE, "Harness");
     setReady(true);

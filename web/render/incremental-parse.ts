@@ -1,0 +1,301 @@
+// Re-parses only what an edit touched. The text between the unchanged head
+// and tail of the document is parsed again from the start of the block before
+// the change up to a block boundary after it where the new parse falls back
+// into step with the old one; every other block keeps its object, key and
+// HTML (shifted when the line count changed). Whatever the document holds
+// that ties distant blocks together (footnotes, reference definitions,
+// equation numbers, a table of contents, duplicate heading slugs) sends the
+// edit back to a full parse when the edit touches it, so the result is always
+// the one a full parse gives.
+import type { Token } from "markdown-it";
+import {
+  blocksOfTokens,
+  isBlankLine,
+  keyMaker,
+  parseDocumentWithTokens,
+  titleOf,
+  type Block,
+  type HeadingEntry,
+  type ParsedDocument,
+} from "./blocks";
+import { inlinePlainText, parseMarkdown, slugBase, type RenderEnv } from "./engine";
+import { commonPrefixLength, commonSuffixLength } from "./text-diff";
+import type { ReadingSettings } from "./reading";
+
+interface SlugEntry {
+  line: number;
+  base: string;
+  slug: string;
+}
+
+interface ParseMemo {
+  source: string;
+  reading: ReadingSettings;
+  references: Record<string, unknown> | undefined;
+  /** Every heading of the document, nested ones too, in order. */
+  slugs: SlugEntry[];
+  hasToc: boolean;
+  /** Blocks per key prefix; handed on to the next parse, null once handed on. */
+  prefixes: Map<string, number> | null;
+}
+
+const memos = new WeakMap<ParsedDocument, ParseMemo>();
+
+/** Past this share of the document a window is no cheaper than a full parse. */
+const WINDOW_SHARE = 0.5;
+
+// A line that may define a link reference or a footnote, and text that may
+// hold equations numbered across the document.
+const DEFINITION_LINE = /\[[^\]\n]*\]:/;
+const MATH_TEXT = /\$\$|\\\[|\\begin\{|^\s*(?:`{3,}|~{3,})\s*math/im;
+
+function prefixOf(key: string): string {
+  return key.slice(0, key.lastIndexOf("-"));
+}
+
+function headingSlugs(tokens: readonly Token[], base: number, until = Infinity): { token: Token; entry: SlugEntry }[] {
+  const out: { token: Token; entry: SlugEntry }[] = [];
+  for (let i = 0; i < tokens.length; i++) {
+    const t = tokens[i];
+    if (t.type !== "heading_open" || !t.map) continue;
+    const line = t.map[0] + base;
+    if (line >= until) break;
+    const inline = tokens[i + 1];
+    if (!inline || inline.type !== "inline") continue;
+    out.push({ token: t, entry: { line, base: slugBase(inlinePlainText(inline.children)), slug: t.attrGet("id") ?? "" } });
+  }
+  return out;
+}
+
+function dedupe(used: Set<string>, base: string): string {
+  let slug = base;
+  for (let n = 1; used.has(slug); n++) slug = `${base}-${n}`;
+  used.add(slug);
+  return slug;
+}
+
+/** A full parse whose result later edits can update. */
+export function fullParse(source: string, reading: ReadingSettings): ParsedDocument {
+  const env: RenderEnv = { reading };
+  const { parsed, tokens } = parseDocumentWithTokens(source, env);
+  const prefixes = new Map<string, number>();
+  for (const b of parsed.blocks) {
+    const p = prefixOf(b.key);
+    prefixes.set(p, (prefixes.get(p) ?? 0) + 1);
+  }
+  memos.set(parsed, {
+    source,
+    reading,
+    references: (env as { references?: Record<string, unknown> }).references,
+    slugs: headingSlugs(tokens, 0).map((h) => h.entry),
+    hasToc: parsed.blocks.some((b) => b.kind === "toc"),
+    prefixes,
+  });
+  return parsed;
+}
+
+/**
+ * The parse of `source`, reusing `prev` (an earlier result of this module)
+ * for everything the change between the two texts did not touch.
+ */
+export function updateParse(prev: ParsedDocument | null, source: string, reading: ReadingSettings): ParsedDocument {
+  const memo = prev ? memos.get(prev) : undefined;
+  if (!prev || !memo || memo.reading !== reading || !memo.prefixes) return fullParse(source, reading);
+  if (memo.source === source) return prev;
+  return incremental(prev, memo, source) ?? fullParse(source, reading);
+}
+
+/** First index in `blocks` whose start is at least `line`. */
+function firstFrom(blocks: readonly Block[], line: number): number {
+  let lo = 0;
+  let hi = blocks.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (blocks[mid].start < line) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+function firstLineFrom<T extends { line: number }>(entries: readonly T[], line: number): number {
+  let lo = 0;
+  let hi = entries.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (entries[mid].line < line) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+function shifted<T extends { line: number }>(entries: readonly T[], delta: number): T[] {
+  return delta === 0 ? entries.slice() : entries.map((e) => ({ ...e, line: e.line + delta }));
+}
+
+/** Splices entries sorted by line: [0, from) kept, `mid`, [to, ...) shifted. */
+function spliceByLine<T extends { line: number }>(old: readonly T[], from: number, to: number, mid: readonly T[], delta: number): T[] {
+  const a = firstLineFrom(old, from);
+  const b = firstLineFrom(old, to);
+  return old.slice(0, a).concat(mid, shifted(old.slice(b), delta));
+}
+
+function syncable(b: Block | undefined): boolean {
+  return b !== undefined && b.kind !== "definitions" && b.kind !== "footnotes";
+}
+
+function incremental(prev: ParsedDocument, memo: ParseMemo, source: string): ParsedDocument | null {
+  const old = memo.source;
+  const oldLines = prev.lines;
+  const L = oldLines.length;
+
+  // Unchanged whole lines at the head and the tail; at least one line of
+  // each text stays between them.
+  const cp = commonPrefixLength(old, source);
+  let p = 0;
+  let headChars = 0;
+  while (p < L - 1 && headChars + oldLines[p].length + 1 <= cp) headChars += oldLines[p++].length + 1;
+  const cs = commonSuffixLength(old, source, Math.min(old.length, source.length) - headChars);
+  let s = 0;
+  let tailChars = 0;
+  while (p + s < L - 1 && tailChars + oldLines[L - 1 - s].length + 1 <= cs) tailChars += oldLines[L - 1 - s++].length + 1;
+  const middle = source.slice(headChars, source.length - tailChars).split("\n");
+  const oldMiddleEnd = L - s;
+  const delta = p + middle.length - oldMiddleEnd;
+  const lines = oldLines.slice(0, p).concat(middle, oldLines.slice(oldMiddleEnd));
+
+  const oldMiddle = oldLines.slice(p, oldMiddleEnd).join("\n");
+  if (oldMiddle.includes("[^") || DEFINITION_LINE.test(oldMiddle) || MATH_TEXT.test(oldMiddle)) return null;
+
+  const blocks = prev.blocks;
+  // The window starts at a block at least two lines above the first changed
+  // line: whether a block ends can hang on the line after the next block's
+  // first (a table's delimiter row interrupts a paragraph).
+  const from = Math.max(0, firstFrom(blocks, p - 1) - 1);
+  const R = from < blocks.length && blocks[from].start < p - 1 ? blocks[from].start : 0;
+  const keepBefore = R === 0 ? 0 : from;
+  if (keepBefore < blocks.length && R > 0 && !syncable(blocks[keepBefore])) return null;
+
+  // Grow the window until a block of the old parse starts where the new
+  // parse also starts a block.
+  let j = firstFrom(blocks, oldMiddleEnd);
+  let step = 1;
+  const pad = R > 0 ? 1 : 0;
+  const base = R - pad;
+  let tokens!: Token[];
+  let env!: RenderEnv;
+  let syncLine: number; // in new lines; lines.length when the window runs to the end
+  // The footnotes block stands after every other and has no lines.
+  const last = blocks.length > 0 && blocks[blocks.length - 1].kind === "footnotes" ? blocks.length - 1 : blocks.length;
+  for (;;) {
+    while (j < last && !syncable(blocks[j])) j++;
+    j = Math.min(j, last);
+    const sync = j < last ? blocks[j] : undefined;
+    syncLine = sync ? sync.start + delta : lines.length;
+    let ahead = j + 1;
+    while (ahead < last && !syncable(blocks[ahead])) ahead++;
+    const windowEnd = sync ? (ahead < last ? blocks[ahead].start : L) + delta : lines.length;
+    if (windowEnd - R > lines.length * WINDOW_SHARE && lines.length > 200) return null;
+    const text = (pad ? "\n" : "") + lines.slice(R, windowEnd).join("\n");
+    if (text.includes("[^") || DEFINITION_LINE.test(text) || MATH_TEXT.test(text)) return null;
+    env = { reading: memo.reading };
+    if (memo.references) (env as { references?: object }).references = Object.create(memo.references) as object;
+    tokens = parseMarkdown(text, env);
+    if (!sync) break;
+    const at = tokens.findIndex((t) => t.level === 0 && t.map !== null && t.map[0] + base >= syncLine);
+    if (at !== -1 && tokens[at].map![0] + base === syncLine) {
+      tokens = tokens.slice(0, at);
+      break;
+    }
+    j += step;
+    step *= 2;
+  }
+  if (tokens.some((t) => t.type === "toc" || (t.level === 0 && t.nesting !== -1 && !t.map))) return null;
+
+  const oldSyncLine = syncLine - delta;
+  const removed = blocks.slice(keepBefore, j);
+  if (removed.some((b) => b.kind === "definitions")) return null;
+
+  // Heading slugs are numbered across the document.
+  const windowHeadings = headingSlugs(tokens, base);
+  const oldFrom = firstLineFrom(memo.slugs, R);
+  const oldTo = firstLineFrom(memo.slugs, oldSyncLine);
+  let slugs: SlugEntry[];
+  if (windowHeadings.length > 0 || oldTo > oldFrom) {
+    if (memo.hasToc) return null;
+    const used = new Set<string>();
+    for (let i = 0; i < oldFrom; i++) used.add(memo.slugs[i].slug);
+    for (const h of windowHeadings) {
+      h.entry.slug = dedupe(used, h.entry.base);
+      h.token.attrSet("id", h.entry.slug);
+    }
+    for (let i = oldTo; i < memo.slugs.length; i++) {
+      if (dedupe(used, memo.slugs[i].base) !== memo.slugs[i].slug) return null;
+    }
+    slugs = memo.slugs.slice(0, oldFrom).concat(
+      windowHeadings.map((h) => h.entry),
+      shifted(memo.slugs.slice(oldTo), delta),
+    );
+  } else {
+    slugs = memo.slugs.slice(0, oldFrom).concat(shifted(memo.slugs.slice(oldTo), delta));
+  }
+
+  const covered = new Uint8Array(lines.length);
+  const made = blocksOfTokens(tokens, env, lines, base, covered, keyMaker());
+  // A block parsed again to the same result keeps its object.
+  const removedAt = new Map(removed.map((b) => [b.start, b]));
+  made.blocks = made.blocks.map((b) => {
+    const was = removedAt.get(b.start);
+    return was && was.key === b.key && was.end === b.end && b.start < p ? was : b;
+  });
+  for (let i = R; i < syncLine; i++) if (!covered[i] && !isBlankLine(lines[i])) return null;
+
+  // Keys count earlier blocks with the same prefix across the document.
+  const prefixes = memo.prefixes!;
+  const touched = new Set<string>();
+  for (const b of removed) {
+    const k = prefixOf(b.key);
+    prefixes.set(k, prefixes.get(k)! - 1);
+    touched.add(k);
+  }
+  let recount = false;
+  for (const b of made.blocks) {
+    const k = prefixOf(b.key);
+    if ((prefixes.get(k) ?? 0) > 0) recount = true;
+    touched.add(k);
+  }
+  for (const k of touched) if (!recount && (prefixes.get(k) ?? 0) > 0) recount = true;
+  for (const b of made.blocks) {
+    const k = prefixOf(b.key);
+    prefixes.set(k, (prefixes.get(k) ?? 0) + 1);
+  }
+  memo.prefixes = null;
+
+  const tail = delta === 0 ? blocks.slice(j) : blocks.slice(j).map((b) => ({ ...b, start: b.start + delta, end: b.end + delta }));
+  let nextBlocks = blocks.slice(0, keepBefore).concat(made.blocks, tail);
+  let headings = spliceByLine(prev.headings, R, oldSyncLine, made.headings, delta);
+  if (recount) {
+    const counts = new Map<string, number>();
+    nextBlocks = nextBlocks.map((b) => {
+      const k = prefixOf(b.key);
+      if (!touched.has(k)) return b;
+      const n = counts.get(k) ?? 0;
+      counts.set(k, n + 1);
+      const key = `${k}-${n}`;
+      return key === b.key ? b : { ...b, key };
+    });
+    headings = nextBlocks
+      .filter((b) => b.kind === "heading")
+      .map((b): HeadingEntry => ({ key: b.key, level: b.level ?? 1, text: b.text ?? "", line: b.start }));
+  }
+
+  const parsed: ParsedDocument = {
+    lines,
+    blocks: nextBlocks,
+    headings,
+    links: spliceByLine(prev.links, R, oldSyncLine, made.links, delta),
+    images: spliceByLine(prev.images, R, oldSyncLine, made.images, delta),
+    title: titleOf(headings),
+  };
+  memos.set(parsed, { source, reading: memo.reading, references: memo.references, slugs, hasToc: memo.hasToc, prefixes });
+  return parsed;
+}
