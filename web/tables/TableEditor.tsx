@@ -15,6 +15,7 @@ import { openContextMenu } from "@/shell/ui/context-menu";
 import { copySelection } from "./table-copy";
 import { TableGrid, tableCommands, type GridHost } from "./grid-controller";
 import { firstCell, inRange, spanRange } from "./grid-ops";
+import { cellHtmlCache } from "./cell-html";
 import { GridTable, type CellEditorHooks, type DragMark } from "./grid-cells";
 import { GridGrips } from "./grid-grips";
 import { GridToolbar } from "./grid-toolbar";
@@ -59,7 +60,12 @@ export default function TableEditor(props: TableEditorProps) {
   const [root, setRoot] = useState<HTMLDivElement | null>(null);
   const [hovered, setHovered] = useState<CellPoint | null>(null);
   const [drag, setDrag] = useState<DragMark | null>(null);
-  const { inline } = useDocument();
+  const { inline, preview } = useDocument();
+  const html = useMemo(() => {
+    const cache = cellHtmlCache(inline, preview);
+    cache.prime(grid.model);
+    return cache;
+  }, [grid, inline, preview]);
 
   const hooks = useMemo<CellEditorHooks>(
     () => ({
@@ -198,7 +204,7 @@ export default function TableEditor(props: TableEditorProps) {
           active={grid.active}
           selection={grid.selection}
           drag={drag}
-          inline={inline}
+          html={html}
           hooks={hooks}
         />
       </div>

@@ -2,12 +2,13 @@
 // The table of the grid: header and body rows of memoised cells, so a change
 // repaints only the cells it touches. The active cell holds the live editor;
 // every other cell shows its text as rendered inline HTML.
-import { memo, useMemo, type CSSProperties } from "react";
+import { memo, type CSSProperties } from "react";
 import type { EditorView } from "@codemirror/view";
 import type { Alignment, TableModel } from "./model";
 import type { CellRange } from "./clipboard-formats";
 import type { ActiveCell } from "./grid-controller";
 import { TableCellEditor } from "./TableCellEditor";
+import { isPlainHtml, type CellHtml } from "./cell-html";
 
 /** What the live cell editor reports to the grid; stable for the editor's life. */
 export interface CellEditorHooks {
@@ -30,15 +31,14 @@ interface CellProps {
   selected: boolean;
   dragging: boolean;
   active: ActiveCell | null;
-  inline: (text: string) => string;
+  html: CellHtml;
   hooks: CellEditorHooks;
 }
 
 const alignStyle = (align: Alignment): CSSProperties | undefined => (align ? { textAlign: align } : undefined);
 
-const Cell = memo(function Cell({ text, row, column, align, selected, dragging, active, inline, hooks }: CellProps) {
+const Cell = memo(function Cell({ text, row, column, align, selected, dragging, active, html, hooks }: CellProps) {
   const Tag = row === 0 ? "th" : "td";
-  const html = useMemo(() => (active ? "" : inline(text)), [active, inline, text]);
   const common = {
     "data-row": row,
     "data-column": column,
@@ -53,7 +53,10 @@ const Cell = memo(function Cell({ text, row, column, align, selected, dragging, 
       </Tag>
     );
   }
-  return <Tag {...common} dangerouslySetInnerHTML={{ __html: html }} />;
+  const shown = html.of(text);
+  // Plain text goes in as a text node, cheaper than parsing HTML.
+  if (isPlainHtml(shown)) return <Tag {...common}>{shown}</Tag>;
+  return <Tag {...common} dangerouslySetInnerHTML={{ __html: shown }} />;
 });
 
 interface RowProps {
@@ -66,11 +69,45 @@ interface RowProps {
   selRight: number;
   dragRow: boolean;
   dragColumn: number;
-  inline: (text: string) => string;
+  html: CellHtml;
   hooks: CellEditorHooks;
 }
 
-const Row = memo(function Row({ cells, row, align, active, selLeft, selRight, dragRow, dragColumn, inline, hooks }: RowProps) {
+const ALIGN_STYLE: Record<string, string> = { left: "left", center: "center", right: "right" };
+
+/**
+ * A row without the live cell, as one HTML text: one parse per row is much
+ * cheaper than a component per cell in a large table. The cell HTML is
+ * sanitised; everything else written here is numbers and fixed words.
+ */
+function rowHtml(
+  cells: readonly string[],
+  row: number,
+  align: readonly Alignment[],
+  selLeft: number,
+  selRight: number,
+  dragRow: boolean,
+  dragColumn: number,
+  html: CellHtml,
+): string {
+  const tag = row === 0 ? "th" : "td";
+  let out = "";
+  for (let j = 0; j < align.length; j++) {
+    const a = align[j];
+    out +=
+      `<${tag} data-row="${row}" data-column="${j}"` +
+      (j >= selLeft && j <= selRight ? ' data-selected=""' : "") +
+      (dragRow || dragColumn === j ? ' data-dragging=""' : "") +
+      (a ? ` style="text-align: ${ALIGN_STYLE[a]};"` : "") +
+      `>${html.of(cells[j] ?? "")}</${tag}>`;
+  }
+  return out;
+}
+
+const Row = memo(function Row({ cells, row, align, active, selLeft, selRight, dragRow, dragColumn, html, hooks }: RowProps) {
+  if (!active) {
+    return <tr dangerouslySetInnerHTML={{ __html: rowHtml(cells, row, align, selLeft, selRight, dragRow, dragColumn, html) }} />;
+  }
   return (
     <tr>
       {align.map((a, j) => (
@@ -82,8 +119,8 @@ const Row = memo(function Row({ cells, row, align, active, selLeft, selRight, dr
           align={a}
           selected={j >= selLeft && j <= selRight}
           dragging={dragRow || dragColumn === j}
-          active={active && active.column === j ? active : null}
-          inline={inline}
+          active={active.column === j ? active : null}
+          html={html}
           hooks={hooks}
         />
       ))}
@@ -96,11 +133,11 @@ export interface GridTableProps {
   active: ActiveCell | null;
   selection: CellRange | null;
   drag: DragMark | null;
-  inline: (text: string) => string;
+  html: CellHtml;
   hooks: CellEditorHooks;
 }
 
-export function GridTable({ model, active, selection, drag, inline, hooks }: GridTableProps) {
+export function GridTable({ model, active, selection, drag, html, hooks }: GridTableProps) {
   const row = (i: number) => {
     const selected = selection && i >= selection.top && i <= selection.bottom ? selection : null;
     return (
@@ -114,7 +151,7 @@ export function GridTable({ model, active, selection, drag, inline, hooks }: Gri
         selRight={selected ? selected.right : -1}
         dragRow={drag?.axis === "row" && drag.from === i}
         dragColumn={drag?.axis === "column" ? drag.from : -1}
-        inline={inline}
+        html={html}
         hooks={hooks}
       />
     );
