@@ -7,6 +7,7 @@ import "@fontsource/ibm-plex-mono/500.css";
 import "katex/dist/katex.min.css";
 import "@/shell/app.css";
 import "@/pdf/inspector/inspector.css";
+import "@/editor/editors.css";
 import { documentHeadCss, themeBootstrapScript } from "@/render/document-css";
 import { baseMetadata, viewport as siteViewport } from "@/site/metadata";
 

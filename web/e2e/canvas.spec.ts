@@ -337,8 +337,8 @@ test.describe("canvas links, footnotes and the empty document", () => {
       "https://example.com/post",
     ]);
     await block(page, 2).getByRole("button", { name: "Edit link" }).click();
-    await expect(editor(page)).toHaveAttribute("data-line", "2");
-    await expect(editor(page)).toContainText("<https://example.com/post>");
+    await expect(page.locator(".tq-canvas article > .tq-edit")).toHaveAttribute("data-line", "2");
+    await expect(page.getByRole("textbox", { name: "Link address" })).toHaveValue("https://example.com/post");
     await page.keyboard.press("Escape");
     await expect(block(page, 2).locator("a.tq-embed")).toBeVisible();
   });

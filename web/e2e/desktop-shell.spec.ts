@@ -123,7 +123,7 @@ test.describe("desktop boot", () => {
     await boot(page, { pending: "/home/tester/notes.md", files: { "/home/tester/notes.md": NOTES } });
     await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });
     await page.evaluate(() => window.__fakeHost.deliver("menu", "toggle-source"));
-    await expect(page.getByLabel("Markdown source")).toHaveValue(NOTES);
+    await expect(page.getByRole("textbox", { name: "Markdown source" }).locator(".cm-line")).toHaveText(NOTES.split("\n"));
     await expect
       .poll(async () => (await calls(page)).filter((c) => c[0] === "emit" && c[1] === "menu-state").map((c) => String(c[2])).at(-1))
       .toContain("on=toggle-source");

@@ -2,6 +2,10 @@
 
 import MarkdownBlockEditor from "./MarkdownBlockEditor";
 import TableEditor from "@/tables/TableEditor";
+import CodeBlockEditor from "./CodeBlockEditor";
+import DetailsEditor from "./DetailsEditor";
+import EmbedEditor from "./EmbedEditor";
+import ImageEditor from "./ImageEditor";
 import type { EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 
 export interface BlockEditorHostProps {
@@ -18,12 +22,25 @@ export interface BlockEditorHostProps {
 }
 
 /**
- * Mounts the editor of an edit session by its editor kind. Every kind uses
- * the general Markdown block editor for now; prose editors close on
- * Mod-Enter and join on Backspace, the others open a paragraph below.
+ * Mounts the editor of an edit session by its editor kind. Kinds without an
+ * editor of their own use the general Markdown block editor; prose editors
+ * close on Mod-Enter and join on Backspace, the others open a paragraph below.
  */
 export default function BlockEditor(props: BlockEditorHostProps) {
   const { editing } = props;
+  const common = {
+    initial: editing.initial,
+    caret: editing.caret,
+    line: editing.start,
+    onChange: props.onChange,
+    onDone: props.onDone,
+    onLeave: props.onLeave,
+    onAfter: props.onAfter,
+  };
+  if (editing.editor === "code") return <CodeBlockEditor {...common} kind={editing.kind} />;
+  if (editing.editor === "details") return <DetailsEditor {...common} />;
+  if (editing.editor === "image") return <ImageEditor {...common} />;
+  if (editing.editor === "embed") return <EmbedEditor {...common} />;
   if (editing.editor === "table") {
     return (
       <TableEditor

@@ -10,6 +10,8 @@ import { useBlockHtml } from "./use-block-html";
 import { docActions, getDocState, useDocState } from "@/shell/store";
 import { setActiveEditChanged, setActiveEditCommit } from "@/shell/action-slots";
 import BlockEditor from "./BlockEditor";
+import FindDock from "./FindDock";
+import { markBrokenImage } from "./broken-image";
 import { bareUrl } from "./bare-url";
 import type { CaretTarget } from "./caret";
 import { chooseEditor } from "./choose-editor";
@@ -426,7 +428,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     };
     const broken = (event: Event) => {
       const target = event.target;
-      if (target instanceof HTMLImageElement) target.setAttribute("data-broken", "");
+      if (target instanceof HTMLImageElement) markBrokenImage(target);
     };
     el.addEventListener(UNDO_EVENT, undo);
     el.addEventListener(REDO_EVENT, redo);
@@ -522,6 +524,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         onMouseDownCapture={onMouseDownCapture}
         onClick={onEmptyClick}
       >
+        <FindDock page={article} scroller={scroller} parsed={parsed} footnotes={lint.footnotes} />
         <article className="md-doc tq-page" ref={article} data-editing={focusMode && editing ? "" : undefined}>
           {children.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : children}
         </article>

@@ -1,6 +1,7 @@
 import { parseTable } from "@/tables/model";
 import { bareUrl } from "./bare-url";
-import { detailsPattern, imagePattern } from "./patterns";
+import { detailsPattern } from "./patterns";
+import { isImageText } from "./image-text";
 import type { EditorKind } from "./protocol";
 
 /** The editor a block opens in; the first rule that matches wins. */
@@ -9,7 +10,7 @@ export function chooseEditor(kind: string, text: string, previews: boolean): Edi
   if (kind === "code" || kind === "frontmatter") return "code";
   if (kind === "html" && detailsPattern.test(text)) return "details";
   if (kind === "diagram" || kind === "math" || kind === "html") return "figure";
-  if (kind === "paragraph" && imagePattern.test(text.trim())) return "image";
+  if (kind === "paragraph" && isImageText(text)) return "image";
   if (kind === "paragraph" && previews && bareUrl(text) !== null) return "embed";
   return "prose";
 }

@@ -130,6 +130,41 @@ function isBlank(line: string): boolean {
 
 const escapeHtml = markdownEngine.utils.escapeHtml;
 
+/** The index of the last token of the top-level group that starts at `at`. */
+function groupEnd(tokens: readonly Token[], at: number): number {
+  let last = at;
+  if (tokens[at].nesting === 1) {
+    let depth = 1;
+    while (depth > 0 && last + 1 < tokens.length) {
+      last++;
+      depth += tokens[last].nesting;
+    }
+  }
+  return last;
+}
+
+function detailsBalance(html: string): number {
+  return (html.match(/<details[\s>]/gi)?.length ?? 0) - (html.match(/<\/details\s*>/gi)?.length ?? 0);
+}
+
+/**
+ * A <details> element whose body holds blank lines (a list, paragraphs) is
+ * cut by the Markdown parser into several blocks; it is one block here, so
+ * its content renders inside the box. Unclosed, it stays as parsed.
+ */
+function detailsEnd(tokens: readonly Token[], at: number, last: number): number {
+  const first = tokens[at];
+  if (first.type !== "html_block" || !/^\s*<details[\s>]/i.test(first.content)) return last;
+  let depth = detailsBalance(first.content);
+  let end = last;
+  while (depth > 0 && end + 1 < tokens.length) {
+    const next = end + 1;
+    end = groupEnd(tokens, next);
+    if (tokens[next].type === "html_block") depth += detailsBalance(tokens[next].content);
+  }
+  return depth === 0 ? end : last;
+}
+
 /** Blocks made from one token list, in token order, before the definitions pass. */
 export interface TokenBlocks {
   blocks: Block[];
@@ -172,14 +207,7 @@ export function blocksOfTokens(
   let i = 0;
   while (i < tokens.length) {
     const first = tokens[i];
-    let last = i;
-    if (first.nesting === 1) {
-      let depth = 1;
-      while (depth > 0 && last + 1 < tokens.length) {
-        last++;
-        depth += tokens[last].nesting;
-      }
-    }
+    const last = detailsEnd(tokens, i, groupEnd(tokens, i));
     const slice = tokens.slice(i, last + 1);
     i = last + 1;
 
@@ -192,7 +220,9 @@ export function blocksOfTokens(
     }
 
     const start = first.map[0] + base;
-    let end = Math.min(first.map[1] + base, lines.length);
+    let end = first.map[1];
+    for (const token of slice) if (token.map && token.map[1] > end) end = token.map[1];
+    end = Math.min(end + base, lines.length);
     while (end > start + 1 && isBlank(lines[end - 1])) end--;
     covered.fill(1, start, Math.max(start, end));
 

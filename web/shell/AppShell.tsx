@@ -2,12 +2,12 @@
 // The library screen or the document screen with its layout.
 import type { ReactNode } from "react";
 import Canvas from "@/editor/Canvas";
+import SourceView from "@/editor/SourceView";
 import { Dashboard } from "@/library/Dashboard";
 import { PdfInspector } from "@/pdf/inspector";
 import { useDocumentTheme, useSettings } from "@/render/reading";
 import { isDesktop } from "./bridge";
 import { DiskChangeBanner } from "./disk-change-banner";
-import { PlainSourceView } from "./plain-source-view";
 import { useDocState } from "./store";
 import { ContextMenuHost, ToastHost, cn } from "./ui";
 import { dragRegionProps } from "./window-drag";
@@ -55,7 +55,7 @@ function DocumentScreen({ embedded }: { embedded: boolean }) {
     >
       {isDesktop() && !embedded && <div className="tq-drag" {...dragRegionProps} />}
       <DiskChangeBanner />
-      <LayoutFrame>{view === "source" ? <PlainSourceView /> : <Canvas />}</LayoutFrame>
+      <LayoutFrame>{view === "source" ? <SourceView /> : <Canvas />}</LayoutFrame>
       {inspector && <PdfInspector />}
       <ContextMenuHost />
       <ToastHost />

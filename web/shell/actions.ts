@@ -1,6 +1,8 @@
 // The user's file commands: open, new, paste as new, save, save as, back to
 // the library, open a library entry, source view, undo and redo. Each one is
 // asynchronous and ends every failure in a toast or a question.
+import { EditorView } from "@codemirror/view";
+import { redo, redoDepth, undo, undoDepth } from "@codemirror/commands";
 import { docActions, fileRefOf, getDocState, hasFile, isDirty } from "./store";
 import type { OpenedFile } from "./file-types";
 import {
@@ -235,13 +237,34 @@ export function focusedTextEditor(): HTMLElement | null {
   return tag === "INPUT" || tag === "TEXTAREA" ? active : null;
 }
 
+/**
+ * Undo or redo in a focused code editor: a block editor with nothing left in
+ * its own history hands the step to the canvas (which commits it and steps
+ * the document); the source view keeps to its own history.
+ */
+function editorHistory(element: HTMLElement, kind: "undo" | "redo"): boolean {
+  const view = EditorView.findFromDOM(element.closest(".cm-editor") as HTMLElement);
+  if (!view) return false;
+  const depth = kind === "undo" ? undoDepth(view.state) : redoDepth(view.state);
+  if (depth > 0 || !view.dom.closest(".tq-edit")) {
+    (kind === "undo" ? undo : redo)(view);
+    return true;
+  }
+  view.dom.dispatchEvent(new Event(kind === "undo" ? "tq-undo" : "tq-redo", { bubbles: true }));
+  return true;
+}
+
 function historyCommand(kind: "undo" | "redo"): void {
   const editor = focusedTextEditor();
   if (editor) {
-    // The focused editor undoes its own typing.
+    if (editor.closest(".cm-editor") && editorHistory(editor, kind)) return;
+    // A field undoes its own typing.
     document.execCommand(kind);
     return;
   }
+  // The block open in an editor is written back first, so the step undone is
+  // the whole document's latest one and the editor's text is not lost.
+  commitActiveEdit();
   const done = kind === "undo" ? docActions.undo() : docActions.redo();
   if (!done) toast(kind === "undo" ? "Nothing to undo." : "Nothing to redo.");
 }

@@ -18,6 +18,7 @@ import {
   undoCommand,
 } from "./actions";
 import { docActions, getDocState, type SidePanel } from "./store";
+import { findOrReplace } from "@/editor/find-state";
 
 export { keyHint, formatChord, detectKeyPlatform, type KeyPlatform } from "@/menus/shortcuts";
 
@@ -45,11 +46,13 @@ export const commandHandlers = new Map<string, CommandHandler[]>();
 export function registerCommandHandler(id: string, handler: CommandHandler): () => void {
   const list = commandHandlers.get(id) ?? [];
   commandHandlers.set(id, [...list, handler]);
+  notifyAvailability();
   return () => {
     const now = commandHandlers.get(id) ?? [];
     const rest = now.filter((h) => h !== handler);
     if (rest.length) commandHandlers.set(id, rest);
     else commandHandlers.delete(id);
+    notifyAvailability();
   };
 }
 
@@ -73,8 +76,7 @@ export function runCommandHandlers(id: string): boolean {
  * when they load:
  * - PDF inspector: openInspector (the default below already opens it);
  * - exports and copies: exportHtml, exportDocx, copyRich, copyMarkdown;
- * - find and replace: findOrReplace.
- * Until a target is registered its commands do nothing.
+ * Until a target is registered its commands show disabled (`commandAvailable`).
  */
 export interface CommandTargets {
   newDocument(): unknown;
@@ -102,6 +104,7 @@ const defaultTargets: Partial<CommandTargets> = {
   undoCommand,
   redoCommand,
   toggleSourceView,
+  findOrReplace,
   openInspector: () => {
     commitActiveEdit();
     if (getDocState().screen === "doc") docActions.inspector(true);
@@ -112,6 +115,7 @@ const targets: Partial<CommandTargets> = { ...defaultTargets };
 
 export function provideCommandTargets(provided: Partial<CommandTargets>): void {
   Object.assign(targets, provided);
+  notifyAvailability();
 }
 
 function call<K extends keyof CommandTargets>(name: K, ...args: Parameters<CommandTargets[K]>): void {
@@ -163,6 +167,59 @@ export const commandActions: Readonly<Record<string, () => void>> = Object.freez
 export function runMenuCommand(id: string): void {
   if (runCommandHandlers(id)) return;
   commandActions[id]?.();
+}
+
+// ---- Which ids the page can act on --------------------------------------
+
+/** The target each map entry calls; the entry is live only once it exists. */
+const targetOf: Readonly<Record<string, keyof CommandTargets>> = {
+  new: "newDocument",
+  open: "openFile",
+  "paste-new": "pasteAsNew",
+  save: "saveDocument",
+  "save-as": "saveAs",
+  "export-pdf": "openInspector",
+  inspector: "openInspector",
+  "export-html": "exportHtml",
+  "export-docx": "exportDocx",
+  "copy-rich": "copyRich",
+  "copy-markdown": "copyMarkdown",
+  undo: "undoCommand",
+  redo: "redoCommand",
+  find: "findOrReplace",
+  replace: "findOrReplace",
+  "toggle-source": "toggleSourceView",
+};
+
+/** Ids the host acts on itself (or the system's own items); never disabled by the page. */
+export const HOST_COMMAND_IDS: readonly string[] = ["new-window", "always-on-top", "fullscreen"];
+
+const availabilityListeners = new Set<() => void>();
+
+function notifyAvailability(): void {
+  for (const listener of [...availabilityListeners]) listener();
+}
+
+/** Called whenever a handler or a target comes or goes. */
+export function subscribeCommandAvailability(listener: () => void): () => void {
+  availabilityListeners.add(listener);
+  return () => {
+    availabilityListeners.delete(listener);
+  };
+}
+
+/** Whether choosing the id would reach something that acts on it. */
+export function commandAvailable(id: string): boolean {
+  if (HOST_COMMAND_IDS.includes(id)) return true;
+  if (commandHandlers.has(id)) return true;
+  if (!(id in commandActions)) return false;
+  const target = targetOf[id];
+  return target === undefined || targets[target] != null;
+}
+
+/** The menu ids to show disabled: nothing acts on them yet. */
+export function unavailableCommandIds(): string[] {
+  return commandIds.filter((id) => !commandAvailable(id));
 }
 
 // ---- Browser shortcuts ----------------------------------------------------
@@ -228,7 +285,8 @@ export function runKeyDecision(d: KeyDecision): void {
 export function installBrowserKeys(target: Window = window): () => void {
   const onKey = (e: KeyboardEvent) => {
     const d = browserKeyDecision(e, {
-      docShown: getDocState().screen === "doc",
+      // Without a find to open, Ctrl+F stays the browser's own.
+      docShown: getDocState().screen === "doc" && commandAvailable("find"),
       inEditor: focusedTextEditor() != null,
       inspector: getDocState().inspector,
     });

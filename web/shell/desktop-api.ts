@@ -86,9 +86,9 @@ export const desktopApi = {
   setTheme: async (theme: "light" | "dark" | null): Promise<void> => {
     await call(SHELL_COMMANDS.windowSetTheme, { theme });
   },
-  setMenuState: async (checked: readonly string[]): Promise<void> => {
+  setMenuState: async (checked: readonly string[], off: readonly string[] = []): Promise<void> => {
     const label = await call<string>(SHELL_COMMANDS.windowLabel);
-    await host().emit("menu-state", menuStatePayload(label, checked));
+    await host().emit("menu-state", menuStatePayload(label, checked, off));
   },
   onMenu: (callback: (id: string) => void): Promise<Unlisten> =>
     listen("menu", (payload) => {

@@ -4,8 +4,9 @@
 import { appTone, documentThemeFor, getSettings, subscribeSettings, subscribeTheme, type ReadingSettings } from "@/render/reading";
 import { syncLibraryEntry } from "@/library/store";
 import { getActiveEditCommit } from "./action-slots";
-import { runMenuCommand } from "./commands";
+import { runMenuCommand, subscribeCommandAvailability, unavailableCommandIds } from "./commands";
 import { desktopApi } from "./desktop-api";
+import { startDesktopCommands } from "./desktop-commands";
 import { hostIpc } from "./host-ipc";
 import { getDocState, isDirty, subscribeDocState, type DocView } from "./store";
 
@@ -32,21 +33,29 @@ function currentChecks(): string[] {
  * Reports the check marks at once, whenever they change and when the window
  * gains focus (the menu bar is shared, so the focused window's marks win).
  */
-export function startMenuStateSync(send: (ids: string[]) => unknown = (ids) => desktopApi.setMenuState(ids)): () => void {
+export function startMenuStateSync(
+  send: (ids: string[], off: string[]) => unknown = (ids, off) => desktopApi.setMenuState(ids, off),
+): () => void {
   let last = "";
   const report = (force: boolean) => {
     const ids = currentChecks();
-    const key = ids.join("&");
+    const off = unavailableCommandIds();
+    const key = ids.join("&") + "|" + off.join("&");
     if (!force && key === last) return;
     last = key;
     void Promise.resolve()
-      .then(() => send(ids))
+      .then(() => send(ids, off))
       .catch(() => undefined);
   };
   report(true);
   const onChange = () => report(false);
   const onFocus = () => report(true);
-  const stops = [subscribeSettings(onChange), subscribeTheme(onChange), subscribeDocState(onChange)];
+  const stops = [
+    subscribeSettings(onChange),
+    subscribeTheme(onChange),
+    subscribeDocState(onChange),
+    subscribeCommandAvailability(onChange),
+  ];
   if (typeof window !== "undefined") window.addEventListener("focus", onFocus);
   return () => {
     for (const stop of stops) stop();
@@ -87,6 +96,7 @@ export function startMenuBridge(): () => void {
   stops.push(ipc.listen(BEFORE_QUIT_EVENT, () => {
     void prepareForQuit().finally(() => ipc.emit(QUIT_READY_EVENT, null).catch(() => undefined));
   }));
+  stops.push(startDesktopCommands());
   stops.push(startMenuStateSync());
   return () => {
     for (const stop of stops) stop();

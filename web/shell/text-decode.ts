@@ -33,10 +33,12 @@ export function normalizePath(path: string): string {
 }
 
 /** The form-urlencoded "menu-state" payload: the window pair, then one `on` pair per id. */
-export function menuStatePayload(windowLabel: string, checked: readonly string[]): string {
+export function menuStatePayload(windowLabel: string, checked: readonly string[], off: readonly string[] = []): string {
   const params = new URLSearchParams();
   params.append("window", windowLabel);
   for (const id of checked) params.append("on", id);
+  // Items nothing on the page acts on yet: the host shows them disabled.
+  for (const id of off) params.append("off", id);
   return params.toString();
 }
 

@@ -140,3 +140,19 @@ describe("replaceLines", () => {
     expect(replaceLines(source, start, end, text)).toBe(want);
   });
 });
+
+describe("details elements", () => {
+  it.each([
+    ["a list inside", "<details>\n<summary>More</summary>\n\n- one\n- two\n\n</details>\n\nAfter.\n", [["html", 0, 7], ["paragraph", 8, 9]]],
+    ["nested details", "<details>\n<summary>A</summary>\n\n<details>\n<summary>B</summary>\n\nx\n\n</details>\n\n</details>\n", [["html", 0, 11]]],
+    ["never closed: left as parsed", "<details>\n<summary>A</summary>\n\n- one\n", [["html", 0, 2], ["list", 3, 4]]],
+  ])("%s", (_name, source, want) => {
+    const got = parseDocument(source).blocks.map((b) => [b.kind, b.start, b.end]);
+    expect(got).toEqual(want);
+  });
+
+  it("renders the body inside the element", () => {
+    const [block] = parseDocument("<details>\n<summary>More</summary>\n\n- one\n\n</details>\n").blocks;
+    expect(block.html).toMatch(/<summary>More<\/summary>\n<ul>\n<li>one<\/li>\n<\/ul>\n<\/details>/);
+  });
+});

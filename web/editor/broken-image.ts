@@ -1,0 +1,12 @@
+// An image that failed to load says so: the element is marked and a
+// "not found" note stands in its place, instead of an empty box.
+import { mediaPlaceholder } from "@/render/media";
+
+export function markBrokenImage(img: HTMLImageElement): void {
+  img.setAttribute("data-broken", "");
+  const next = img.nextElementSibling;
+  if (next?.classList.contains("md-blocked")) return;
+  const note = mediaPlaceholder(img.ownerDocument, "missing", img.getAttribute("data-src") ?? img.getAttribute("src") ?? "", img.getAttribute("alt") ?? "");
+  img.after(note);
+  img.style.display = "none";
+}

@@ -1,0 +1,111 @@
+// Where a query occurs in the Markdown source as the reader sees it: parts
+// the page never shows as text (addresses, tags, fence languages, comments,
+// reference definitions, image descriptions, formulas, footnote labels) do
+// not count. Pure; the find dock maps the matches it shows onto these.
+import { parser as baseParser, Emoji, GFM, Subscript, Superscript } from "@lezer/markdown";
+
+const parser = baseParser.configure([GFM, Subscript, Superscript, Emoji]);
+
+type Span = [number, number];
+
+// Formulas as the engine reads them: $$…$$, $…$, \[…\] and \(…\).
+const mathPattern = /\$\$[\s\S]+?\$\$|\$(?=\S)[^$\n]*?\S\$(?!\d)|\\\[[\s\S]+?\\\]|\\\([\s\S]+?\\\)/g;
+const footnoteLabelPattern = /\[\^[^\]\s]+\](:)?/g;
+const tagPattern = /<[^>]+>/g;
+const wholeNodes = new Set(["HTMLTag", "CodeInfo", "CommentBlock", "LinkReference", "Image"]);
+const codeNodes = new Set(["FencedCode", "CodeBlock", "InlineCode"]);
+
+/** Source ranges whose text never shows on the page. */
+export function hiddenSpans(source: string): Span[] {
+  const spans: Span[] = [];
+  const code: Span[] = [];
+  parser.parse(source).iterate({
+    enter(node) {
+      const name = node.name;
+      if (codeNodes.has(name)) code.push([node.from, node.to]);
+      // A footnote definition reads like a reference definition; its text shows.
+      if (name === "LinkReference" && source.startsWith("[^", node.from)) return false;
+      if (wholeNodes.has(name)) {
+        spans.push([node.from, node.to]);
+        return false;
+      }
+      if (name === "URL") {
+        const parent = node.node.parent?.name;
+        if (parent === "Link" || parent === "Image") spans.push([node.from, node.to]);
+      } else if (name === "HTMLBlock") {
+        const text = source.slice(node.from, node.to);
+        for (const m of text.matchAll(tagPattern)) spans.push([node.from + m.index, node.from + m.index + m[0].length]);
+      }
+      return undefined;
+    },
+  });
+  const inCode = (from: number) => code.some(([a, b]) => from >= a && from < b);
+  for (const pattern of [mathPattern, footnoteLabelPattern]) {
+    for (const m of source.matchAll(pattern)) {
+      if (!inCode(m.index)) spans.push([m.index, m.index + m[0].length]);
+    }
+  }
+  return spans;
+}
+
+/** Offsets of the query in the source (case ignored, no overlaps), hidden parts left out. */
+export function sourceMatches(source: string, query: string): number[] {
+  if (!query) return [];
+  const text = source.toLowerCase();
+  const q = query.toLowerCase();
+  const hidden = hiddenSpans(source);
+  const out: number[] = [];
+  let at = text.indexOf(q);
+  while (at !== -1) {
+    const end = at + q.length;
+    if (!hidden.some(([a, b]) => at < b && end > a)) out.push(at);
+    at = text.indexOf(q, end);
+  }
+  return out;
+}
+
+/** Character range of source lines [start, end). */
+export function lineRange(lines: readonly string[], start: number, end: number): Span {
+  let from = 0;
+  for (let i = 0; i < start && i < lines.length; i++) from += lines[i].length + 1;
+  let to = from;
+  for (let i = start; i < end && i < lines.length; i++) to += lines[i].length + (i > start ? 1 : 0);
+  return [from, to];
+}
+
+/**
+ * The source offsets behind chosen rendered matches. Each rendered match
+ * names the source range it was shown from; the n-th match shown from a range
+ * is that range's n-th source occurrence (its last one when there are fewer).
+ */
+export function offsetsFor(
+  source: string,
+  query: string,
+  places: readonly Span[],
+  chosen: readonly number[],
+): number[] {
+  const all = sourceMatches(source, query);
+  const rank: number[] = [];
+  const seen = new Map<string, number>();
+  for (const [from, to] of places) {
+    const key = `${from}:${to}`;
+    const n = seen.get(key) ?? 0;
+    rank.push(n);
+    seen.set(key, n + 1);
+  }
+  const out = new Set<number>();
+  for (const i of chosen) {
+    const place = places[i];
+    if (!place) continue;
+    const inside = all.filter((at) => at >= place[0] && at + query.length <= place[1]);
+    if (inside.length) out.add(inside[Math.min(rank[i], inside.length - 1)]);
+  }
+  return [...out].sort((a, b) => a - b);
+}
+
+/** The source with the query's length at every offset replaced, last first. */
+export function replaceAt(source: string, offsets: readonly number[], length: number, replacement: string): string {
+  let out = source;
+  for (const at of [...offsets].sort((a, b) => b - a)) out = out.slice(0, at) + replacement + out.slice(at + length);
+  return out;
+}
