@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include <nlohmann/json.hpp>
+
 #include "child_process.h"
 #include "utf8.h"
 
@@ -33,6 +35,57 @@ bool word_char(char c) {
 }
 
 Outcome fail(std::string text) { return Outcome{std::nullopt, std::move(text)}; }
+
+// Metadata a writer only prints; any other key (a cover image, a style
+// sheet, a reference file) could make the writer read a file.
+bool printed_meta(const std::string& key) {
+  static const char* const keys[] = {"title", "subtitle", "author", "date", "lang", "dir", "abstract",
+                                     "keywords", "subject", "description", "category"};
+  for (const char* k : keys)
+    if (key == k) return true;
+  return false;
+}
+
+// Every image becomes its description: the only resources a writer reads
+// are images and metadata, and both would come from the document.
+void drop_images(nlohmann::json& node) {
+  if (node.is_array()) {
+    for (auto& item : node) drop_images(item);
+    return;
+  }
+  if (!node.is_object()) return;
+  auto t = node.find("t");
+  auto c = node.find("c");
+  if (t != node.end() && *t == "Image" && c != node.end() && c->is_array() && c->size() == 3) {
+    nlohmann::json span = {{"t", "Span"}, {"c", nlohmann::json::array({(*c)[0], (*c)[1]})}};
+    node = std::move(span);
+  }
+  for (auto& [key, value] : node.items()) drop_images(value);
+}
+
+}  // namespace
+
+std::optional<std::string> inert_document(const std::string& ast_json) {
+  nlohmann::json doc = nlohmann::json::parse(ast_json, nullptr, false);
+  if (!doc.is_object() || !doc.contains("blocks")) return std::nullopt;
+  if (auto meta = doc.find("meta"); meta != doc.end() && meta->is_object()) {
+    for (auto it = meta->begin(); it != meta->end();) {
+      if (printed_meta(it.key())) ++it;
+      else it = meta->erase(it);
+    }
+    drop_images(*meta);
+  }
+  drop_images(doc["blocks"]);
+  return doc.dump();
+}
+
+namespace {
+
+// pandoc 2.17 cannot find its own data files inside the sandbox (the Word,
+// OpenDocument, PowerPoint and EPUB writers fail there).
+bool sandbox_lacks_data(const Outcome& out) {
+  return !out.text && out.error.find("Could not find data file") != std::string::npos;
+}
 
 }  // namespace
 
@@ -117,7 +170,7 @@ bool is_format_name(const std::string& name) {
 
 Outcome run_pandoc_import(const Setup& setup, const std::string& path, const std::string& from) {
   if (!is_format_name(from)) return fail("Not a pandoc format name: " + from);
-  return run_pandoc(setup, {"-f", from, "-t", "gfm", "--wrap=none", "--", file_argument(path)}, std::nullopt,
+  return run_pandoc(setup, {"--sandbox", "-f", from, "-t", "gfm", "--wrap=none", "--", file_argument(path)}, std::nullopt,
                     std::nullopt);
 }
 
@@ -125,7 +178,18 @@ Outcome run_pandoc_export(const Setup& setup, const std::string& text, const std
                           const std::string& path, const std::optional<std::string>& cwd) {
   if (!is_format_name(from)) return fail("Not a pandoc format name: " + from);
   if (!is_format_name(to)) return fail("Not a pandoc format name: " + to);
-  Outcome out = run_pandoc(setup, {"-f", from, "-t", to, "-s", "-o", file_argument(path)}, cwd, text);
+  // Read the text in the sandbox, make the document inert, then write it.
+  Outcome ast = run_pandoc(setup, {"--sandbox", "-f", from, "-t", "json"}, cwd, text);
+  if (!ast.text) return ast;
+  auto inert = inert_document(*ast.text);
+  if (!inert) return fail("pandoc gave an unreadable document");
+  const std::vector<std::string> write = {"-f", "json", "-t", to, "-s", "-o", file_argument(path)};
+  std::vector<std::string> sandboxed = write;
+  sandboxed.insert(sandboxed.begin(), "--sandbox");
+  Outcome out = run_pandoc(setup, sandboxed, cwd, *inert);
+  // The inert document names nothing to read, so writing it outside the
+  // sandbox reads only pandoc's own files.
+  if (sandbox_lacks_data(out)) out = run_pandoc(setup, write, cwd, *inert);
   if (out.text) out.text->clear();  // the file is the result; what pandoc printed is dropped
   return out;
 }

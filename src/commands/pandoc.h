@@ -42,6 +42,11 @@ struct Outcome {
 Outcome run_pandoc(const Setup& setup, const std::vector<std::string>& args, const std::optional<std::string>& cwd,
                    const std::optional<std::string>& input);
 
+// Both conversions run sandboxed: a document names images and includes, and
+// pandoc would otherwise read any file (or address) it names into the output.
+// Export first reads the text into pandoc's document form and writes that
+// with its images and file-naming metadata removed.
+
 // A file converted to GitHub-flavoured Markdown.
 Outcome run_pandoc_import(const Setup& setup, const std::string& path, const std::string& from);
 
@@ -49,6 +54,10 @@ Outcome run_pandoc_import(const Setup& setup, const std::string& path, const std
 // empty: the command answers null).
 Outcome run_pandoc_export(const Setup& setup, const std::string& text, const std::string& from,
                           const std::string& to, const std::string& path, const std::optional<std::string>& cwd);
+
+// A pandoc document (its JSON form) with every image turned into its
+// description and only printed metadata kept; none when it is not one.
+std::optional<std::string> inert_document(const std::string& ast_json);
 
 // The first line of `pandoc --version`, or none.
 std::optional<std::string> probe_pandoc_version(const Setup& setup);

@@ -176,6 +176,21 @@ TEST_F(PandocCommands, HostileNamesAreFilesNeverOptionsOrAddresses) {
   EXPECT_FALSE(fs::exists(dir / "ran"));
 }
 
+TEST_F(PandocCommands, ADocumentNeverPullsOtherFilesIntoTheResult) {
+  if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
+  register_pandoc_commands(h.dispatcher);
+  const std::string secret = "PRIVATE-KEY-0d1e2f3a4b5c";
+  spit(dir / "id_rsa", secret);
+  spit(dir / "id.png", secret);
+  const std::string docx = dir / "out.docx";
+  const std::string text = "# Notes\n\n![a](" + (dir / "id_rsa") + ")\n\n![b](id.png)\n";
+  EXPECT_EQ(ok("pandoc_export", {{"text", text}, {"from", "markdown"}, {"to", "docx"}, {"path", docx}, {"cwd", dir.path()}}),
+            nullptr);
+  ASSERT_TRUE(fs::exists(docx));
+  // Names of the package's parts are stored as they are: no media part at all.
+  EXPECT_EQ(slurp(docx).find("word/media/"), std::string::npos);
+}
+
 TEST_F(PandocCommands, ExportRunsInTheWorkingFolderOnlyWhenItIsAFolder) {
   if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
   register_pandoc_commands(h.dispatcher);
@@ -244,7 +259,7 @@ TEST_F(PandocCommands, StandInResultsAreAnsweredAsThePartSays) {
       {"output that is not UTF-8 is replaced", "printf 'a\\377b\\n'", {{"path", "/x"}, {"from", "docx"}}, true,
        "a\xEF\xBF\xBD" "b\n"},
       {"the arguments in their fixed order", "printf '%s|' \"$@\"", {{"path", "/in.docx"}, {"from", "docx"}}, true,
-       "-f|docx|-t|gfm|--wrap=none|--|/in.docx|"},
+       "--sandbox|-f|docx|-t|gfm|--wrap=none|--|/in.docx|"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -254,12 +269,24 @@ TEST_F(PandocCommands, StandInResultsAreAnsweredAsThePartSays) {
     EXPECT_EQ(c.ok ? json::parse(a.text).get<std::string>() : a.text, c.answer);
   }
 
-  // Export feeds the text on standard input and drops what is printed.
-  stand_in(bin, "printf '%s|' \"$@\" > \"$0.args\"; cat > \"$0.in\"; echo ignored");
+  // Export reads the text (on standard input) into a document in the
+  // sandbox, then writes that document without its images and with only
+  // printed metadata; what is printed is dropped.
+  const std::string ast =
+      R"({"pandoc-api-version":[1,22],"meta":{"title":{"t":"MetaString","c":"T"},"epub-cover-image":)"
+      R"({"t":"MetaString","c":"/k"}},"blocks":[{"t":"Para","c":[{"t":"Image","c":[["",[],[]],)"
+      R"([{"t":"Str","c":"alt"}],["/home/u/.ssh/id_rsa",""]]}]}]})";
+  spit(bin + "/ast.json", ast);
+  stand_in(bin, "if [ \"$5\" = json ]; then printf '%s|' \"$@\" > \"$0.args1\"; cat > \"$0.in1\"; cat \"${0%/*}/ast.json\";"
+                " else printf '%s|' \"$@\" > \"$0.args2\"; cat > \"$0.in2\"; echo ignored; fi");
   EXPECT_EQ(ok("pandoc_export", {{"text", "caf\xC3\xA9"}, {"from", "gfm"}, {"to", "docx"}, {"path", "o.docx"}}),
             nullptr);
-  EXPECT_EQ(slurp(bin + "/pandoc.args"), "-f|gfm|-t|docx|-s|-o|./o.docx|");
-  EXPECT_EQ(slurp(bin + "/pandoc.in"), "caf\xC3\xA9");
+  EXPECT_EQ(slurp(bin + "/pandoc.args1"), "--sandbox|-f|gfm|-t|json|");
+  EXPECT_EQ(slurp(bin + "/pandoc.in1"), "caf\xC3\xA9");
+  EXPECT_EQ(slurp(bin + "/pandoc.args2"), "--sandbox|-f|json|-t|docx|-s|-o|./o.docx|");
+  json written = json::parse(slurp(bin + "/pandoc.in2"));
+  EXPECT_EQ(written["meta"].dump(), R"({"title":{"c":"T","t":"MetaString"}})");
+  EXPECT_EQ(written["blocks"][0]["c"][0].dump(), R"({"c":[["",[],[]],[{"c":"alt","t":"Str"}]],"t":"Span"})");
 
   // The version is the first line without its line end, whatever the status.
   stand_in(bin, "printf 'pandoc 9.1\\r\\nmore\\r\\n'; exit 3");

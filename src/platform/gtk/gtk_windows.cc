@@ -11,6 +11,13 @@ namespace {
 
 constexpr const char* kChannel = "tolvane";
 constexpr const char* kEditedMark = "\u2022 ";
+// WebKitGTK's "pretty" line breaker aborts the web process on some lines of
+// long unbreakable runs between inline boundaries (a row of badge links is
+// enough), so every paragraph wraps the ordinary way here; headings keep
+// their balanced wrapping, which is not affected.
+constexpr const char* kWrapStyle =
+    "*, ::before, ::after { text-wrap-style: auto !important; }\n"
+    ".md-doc :is(h1, h2, h3, h4, h5, h6) { text-wrap-style: balance !important; }\n";
 
 }  // namespace
 
@@ -113,6 +120,10 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(v->manager, user_script);
   webkit_user_script_unref(user_script);
+  WebKitUserStyleSheet* wrap = webkit_user_style_sheet_new(kWrapStyle, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                           WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
+  webkit_user_content_manager_add_style_sheet(v->manager, wrap);
+  webkit_user_style_sheet_unref(wrap);
 
   v->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                          v->manager, "is-controlled-by-automation", options_.automation ? TRUE : FALSE,
