@@ -10,7 +10,8 @@
 namespace tolvane::commands {
 
 // True for loopback, private, shared, link-local, unique-local, multicast,
-// unspecified and reserved addresses (IPv4 inside IPv6 included).
+// unspecified, documentation and reserved addresses (IPv4 inside IPv6
+// included), and for the addresses of this machine's own interfaces.
 // `allow_loopback` lets tests reach a server on 127.0.0.1 or ::1.
 bool is_forbidden_address(const struct sockaddr* addr, bool allow_loopback = false);
 

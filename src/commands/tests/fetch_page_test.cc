@@ -1,4 +1,6 @@
 #include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 
 #include <gtest/gtest.h>
@@ -247,7 +249,8 @@ TEST(AddressPolicy, RefusesEveryInternalRange) {
       {"::", true, true},              {"fe80::1", true, true},         {"fd12:3456::1", true, true},
       {"fc00::1", true, true},         {"ff02::1", true, true},         {"::ffff:127.0.0.1", true, false},
       {"::ffff:10.0.0.1", true, true}, {"::ffff:8.8.8.8", false, false}, {"64:ff9b::a00:1", true, true},
-      {"2002:c0a8:101::1", true, true},
+      {"2002:c0a8:101::1", true, true}, {"192.0.2.7", true, true},    {"198.51.100.7", true, true},
+      {"203.0.113.7", true, true},     {"2001:db8::7", true, true},     {"203.0.114.1", false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.addr);
@@ -261,6 +264,24 @@ TEST(AddressPolicy, RefusesEveryInternalRange) {
       EXPECT_EQ(is_forbidden_address(reinterpret_cast<sockaddr*>(&a), true), c.forbidden_in_tests);
     }
   }
+}
+
+TEST(AddressPolicy, RefusesThisMachinesOwnAddresses) {
+  ifaddrs* list = nullptr;
+  ASSERT_EQ(getifaddrs(&list), 0);
+  int checked = 0;
+  for (ifaddrs* i = list; i; i = i->ifa_next) {
+    if (!i->ifa_addr || (i->ifa_addr->sa_family != AF_INET && i->ifa_addr->sa_family != AF_INET6)) continue;
+    SCOPED_TRACE(std::string(i->ifa_name) + " " + address_text(i->ifa_addr));
+    bool loopback = (i->ifa_flags & IFF_LOOPBACK) != 0;
+    // Whatever range the address is in (a public one included), it is refused;
+    // the loopback interface stays open to tests only.
+    EXPECT_TRUE(is_forbidden_address(i->ifa_addr));
+    EXPECT_EQ(is_forbidden_address(i->ifa_addr, true), !loopback);
+    ++checked;
+  }
+  freeifaddrs(list);
+  EXPECT_GT(checked, 0);
 }
 
 TEST(FetchPageCommand, DecodesItsArgumentAndAnswersOffTheMainThread) {
