@@ -61,13 +61,17 @@ Answer run_guarded(const SyncHandler& h, const nlohmann::json& args, const Calle
 }  // namespace
 
 Dispatcher::Dispatcher(PostMain post_main)
-    : post_main_(std::move(post_main)), pool_(std::make_unique<WorkerPool>()) {}
+    : post_main_(std::move(post_main)),
+      pool_(std::make_unique<WorkerPool>()),
+      network_pool_(std::make_unique<WorkerPool>(kNetworkThreads)) {}
 
 Dispatcher::~Dispatcher() = default;
 
 void Dispatcher::add_sync(std::string name, SyncHandler h) { table_[std::move(name)] = Entry{std::move(h), {}}; }
 
-void Dispatcher::add_async(std::string name, AsyncHandler h) { table_[std::move(name)] = Entry{{}, std::move(h)}; }
+void Dispatcher::add_async(std::string name, AsyncHandler h, Lane lane) {
+  table_[std::move(name)] = Entry{{}, std::move(h), lane};
+}
 
 std::vector<std::string> Dispatcher::names() const {
   std::vector<std::string> out;
@@ -100,7 +104,8 @@ void Dispatcher::dispatch(std::string_view name, std::string_view args_json, con
       reply->answer(Answer::error("The command failed"));
     }
   };
-  if (!pool_->submit(std::move(job))) {
+  WorkerPool& pool = entry.lane == Lane::Network ? *network_pool_ : *pool_;
+  if (!pool.submit(std::move(job))) {
     reply->answer(Answer::error("Command " + std::string(name) + " could not start: no worker thread"));
   }
 }

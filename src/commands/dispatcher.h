@@ -35,6 +35,12 @@ using AsyncHandler = std::function<void(const nlohmann::json& args, const Caller
 
 class WorkerPool;
 
+// Where an asynchronous command runs: the shared pool, or the small pool of
+// outgoing page fetches, which a document full of links can keep busy
+// without holding up saves, exports and folder walks.
+enum class Lane { Shared, Network };
+inline constexpr std::size_t kNetworkThreads = 4;
+
 class Dispatcher {
  public:
   explicit Dispatcher(PostMain post_main);
@@ -43,7 +49,8 @@ class Dispatcher {
   Dispatcher& operator=(const Dispatcher&) = delete;
 
   void add_sync(std::string name, SyncHandler);   // runs on the calling (main) thread
-  void add_async(std::string name, AsyncHandler); // handler runs on a worker thread; Respond posts back
+  // The handler runs on a worker thread of its lane; Respond posts back.
+  void add_async(std::string name, AsyncHandler, Lane lane = Lane::Shared);
   void dispatch(std::string_view name, std::string_view args_json, const Caller&, Respond) const;
 
   // Names currently registered, sorted; for diagnostics and tests.
@@ -53,10 +60,12 @@ class Dispatcher {
   struct Entry {
     SyncHandler sync;
     AsyncHandler async;
+    Lane lane = Lane::Shared;
   };
   PostMain post_main_;
   std::unordered_map<std::string, Entry> table_;
   std::unique_ptr<WorkerPool> pool_;
+  std::unique_ptr<WorkerPool> network_pool_;
 };
 
 void register_file_commands(Dispatcher&);

@@ -262,7 +262,7 @@ void register_fetch_page(Dispatcher& d) {
     ArgReader a(args, "fetch_page");
     FetchOutcome out = fetch_html(a.text("url"));
     respond(out.page ? Answer::json(to_json(*out.page)) : Answer::error(out.error));
-  });
+  }, Lane::Network);
 }
 
 }  // namespace tolvane::commands

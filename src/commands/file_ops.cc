@@ -1,6 +1,8 @@
 #include "file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -169,6 +171,37 @@ Status mtime_millis(const std::string& path, std::uint64_t& out) {
   return Status::success();
 }
 
+namespace {
+
+// Saves killed midway leave their temporary file ("." + name + "." + process
+// id + ".tmp") beside the document. Those of processes that no longer exist
+// are removed; a live process's save (ours included) is never touched.
+void remove_dead_leftovers(const std::string& dir, const std::string& name) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  const std::string prefix = "." + name + ".";
+  const pid_t self = ::getpid();
+  while (const struct dirent* e = ::readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (entry.size() <= prefix.size() + 4 || entry.substr(0, prefix.size()) != prefix ||
+        entry.substr(entry.size() - 4) != ".tmp")
+      continue;
+    std::string_view digits = entry.substr(prefix.size(), entry.size() - prefix.size() - 4);
+    if (digits.size() > 9 || digits.front() == '0' ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::strtol(std::string(digits).c_str(), nullptr, 10));
+    if (pid == self || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+    const std::string leftover = join_path(dir, std::string(entry));
+    struct stat st;
+    if (::lstat(leftover.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+      ::unlink(leftover.c_str());
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
 Status atomic_write(const std::string& path, std::string_view data, std::uint64_t* mtime) {
   if (!final_name(path)) return Status::fail("Invalid file path: " + path);
 
@@ -185,6 +218,7 @@ Status atomic_write(const std::string& path, std::string_view data, std::uint64_
   if (!name || !dir) return Status::fail("Invalid file path: " + path);
   const std::string tmp =
       join_path(*dir, "." + utf8_lossy(*name) + "." + std::to_string(::getpid()) + ".tmp");
+  remove_dead_leftovers(*dir, utf8_lossy(*name));
 
   // Never through a link and never someone else's file: a leftover of ours
   // (the name holds our process id) is removed and the create retried once.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -243,6 +244,31 @@ TEST(Dispatcher, SlowAsyncCommandDoesNotDelayOthers) {
   EXPECT_EQ(order.front(), "\"fast\"");
   release = true;
   ASSERT_TRUE(h.main.pump_until([&] { return order.size() == 5; }));
+}
+
+TEST(Dispatcher, PageFetchesRunAFewAtATimeAndNeverHoldUpOtherCommands) {
+  Harness h;
+  std::atomic<bool> release{false};
+  std::atomic<int> running{0}, most{0};
+  h.dispatcher.add_async("fetch", [&](const json&, const Caller&, Respond respond) {
+    int now = ++running;
+    for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {}
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    --running;
+    respond(Answer::json("fetched"));
+  }, Lane::Network);
+  h.dispatcher.add_async("save", [](const json&, const Caller&, Respond respond) { respond(Answer::json("saved")); });
+  // A document of a hundred bare links asks for a hundred pages at once.
+  std::vector<std::string> order;
+  for (int i = 0; i < 100; ++i)
+    h.dispatcher.dispatch("fetch", "{}", Caller{"main"}, [&](Answer a) { order.push_back(a.text); });
+  for (int i = 0; i < 40; ++i)
+    h.dispatcher.dispatch("save", "{}", Caller{"main"}, [&](Answer a) { order.push_back(a.text); });
+  ASSERT_TRUE(h.main.pump_until([&] { return order.size() == 40; }));
+  EXPECT_EQ(std::count(order.begin(), order.end(), "\"saved\""), 40);
+  EXPECT_LE(most.load(), static_cast<int>(kNetworkThreads));
+  release = true;
+  ASSERT_TRUE(h.main.pump_until([&] { return order.size() == 140; }));
 }
 
 TEST(Dispatcher, SyncFailuresBecomeErrorAnswers) {

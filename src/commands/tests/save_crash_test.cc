@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 #include "commands/file_ops.h"
@@ -65,6 +66,42 @@ TEST(SaveCrash, KilledSavesLeaveOldOrNewBytes) {
     }
   }
   std::cout << "old/new after kill: " << saw_a << " a, " << saw_b << " b\n";
+}
+
+TEST(SaveCrash, LeftoversOfEndedProcessesAreRemovedOnSave) {
+  TempDir dir;
+  const std::string target = dir / "doc.md";
+  // Process ids that are sure to have ended: children already reaped.
+  auto ended = [] {
+    pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return std::to_string(pid);
+  };
+  pid_t alive = ::fork();
+  if (alive == 0) {
+    ::pause();
+    ::_exit(0);
+  }
+  struct Case {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".doc.md." + ended() + ".tmp", false},
+      {".doc.md." + ended() + ".tmp", false},
+      {".doc.md." + std::to_string(alive) + ".tmp", true},  // a save still running elsewhere
+      {".doc.md.1.tmp", true},                              // a process that exists
+      {".other.md." + ended() + ".tmp", true},              // another document's
+      {".doc.md.12ab.tmp", true},
+      {".doc.md.0" + ended() + ".tmp", true},
+      {"doc.md." + ended() + ".tmp", true},
+  };
+  for (const auto& c : cases) testing::spit(dir / c.name, "partial");
+  ASSERT_TRUE(fileops::atomic_write(target, "saved", nullptr).ok());
+  for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(dir / c.name), c.stays) << c.name;
+  EXPECT_EQ(slurp(target), "saved");
+  ::kill(alive, SIGKILL);
+  ::waitpid(alive, nullptr, 0);
 }
 
 }  // namespace
