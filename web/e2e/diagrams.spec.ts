@@ -4,6 +4,8 @@
 import { test, expect, type Page } from "@playwright/test";
 import { rolldown } from "rolldown";
 import fs from "node:fs";
+import http from "node:http";
+import type { AddressInfo } from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -90,11 +92,50 @@ test("draws converted and bracket-label diagrams, and fails bad ones without sto
   });
   expect(result.flow).toMatch(/^<svg/);
   expect(result.seq).toMatch(/^<svg/);
-  expect(result.seq).toContain("Hello; there");
+  expect(result.seq).toMatch(/Hello(;|&#59;) there/);
   expect(result.parens).toMatch(/^<svg/);
   // Drawn from the quoted variant: the first attempt (mmd-3) failed, the second (mmd-4) drew.
   expect(result.parens).toContain('id="mmd-4"');
   expect(result.parens).toContain(" f(x)</tspan>");
   expect(result.broken).toBeNull();
   expect(result.leftovers).toBe(0);
+});
+
+test("a diagram fetches nothing: image shapes, theme CSS, HTML labels and styles stay off the network", async ({ page }) => {
+  const requests: string[] = [];
+  const server = http.createServer((req, res) => {
+    requests.push(req.url ?? "");
+    res.writeHead(200, { "content-type": "image/png" }).end();
+  });
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  try {
+    await page.setContent("<!doctype html><html><body></body></html>");
+    await injectScript(page, "diagrams.js", { file: await buildBundle() });
+    const sources = [
+      `flowchart TD\n  A@{ img: "${base}/img-shape.png", label: "pic", pos: "t", w: 60, h: 60 }\n  A --> B`,
+      `%%{init: {"themeCSS": "* { mask-image: url(${base}/theme-css.png) } .node { background: url(${base}/bg.png) }"}}%%\nflowchart TD\n  A --> B`,
+      `%%{init: {"htmlLabels": true, "flowchart": {"htmlLabels": true}}}%%\nflowchart TD\n  A["<img src='${base}/html-label.png'>"] --> B`,
+      `%%{init: {"themeVariables": {"primaryColor": "url(${base}/variable.png)"}, "fontFamily": "x; background: url(${base}/font.png)"}}%%\nflowchart TD\n  A --> B`,
+      `---\nconfig:\n  themeCSS: "rect { fill: url(${base}/front.png) }"\n---\nflowchart TD\n  A --> B`,
+      `flowchart TD\n  A --> B\n  style A fill:url(${base}/style.svg#x)\n  classDef c background-image:url(${base}/class.png)\n  class B c`,
+    ];
+    const drawn = await page.evaluate(async (sources) => {
+      const d = (window as unknown as { __diagrams: QueueApi }).__diagrams;
+      for (const source of sources) d.queueDiagram(source, "light");
+      await d.diagramsIdle();
+      return sources.map((s) => d.cachedDiagram(s, "light"));
+    }, sources);
+    expect(drawn.filter((svg) => typeof svg === "string").length).toBeGreaterThanOrEqual(4);
+    // The configuration a diagram brings cannot put its addresses or markup into the drawing.
+    for (const svg of drawn.slice(1, 5)) {
+      expect(svg ?? "").not.toMatch(/url\(\s*['"]?http|<img|foreignObject/i);
+    }
+    await page.waitForTimeout(1000);
+    expect(requests).toEqual([]);
+    // The drawing frames are gone once the drawings are done.
+    expect(await page.locator("iframe").count()).toBe(0);
+  } finally {
+    server.close();
+  }
 });

@@ -76,6 +76,7 @@ const blocks = `
 
 test("hover card: waits, clamps to the right edge, opens upwards near the bottom, never for mailto", async ({ page }) => {
   const { lookups } = await load(page, blocks);
+  await page.evaluate(() => window.__linksHarness.remoteImages(true));
   const card = page.locator(".tq-linkcard");
 
   await page.locator("#mail").hover();
@@ -112,18 +113,21 @@ test("hover card: waits, clamps to the right edge, opens upwards near the bottom
   expect(lookups).not.toContain("mailto:a@example.com");
 });
 
-test("no picture or icon is fetched while remote content is off; allowing it loads them", async ({ page }) => {
-  const { images } = await load(page, blocks);
+test("nothing is looked up or fetched while remote content is off; allowing it loads them", async ({ page }) => {
+  const { images, lookups } = await load(page, blocks);
   const embed = page.locator("a.tq-embed");
-  await expect(embed).toContainText("Title of embed.example");
-  await expect(embed).toContainText("About embed.example");
+  await expect(embed).toContainText("embed.example");
+  await expect(embed).toContainText("https://embed.example/post");
   await page.locator("#low").hover();
-  await expect(page.locator(".tq-linkcard")).toContainText("Title of low.example");
+  await expect(page.locator(".tq-linkcard")).toContainText("https://low.example/");
   await page.waitForTimeout(300);
   expect(images).toEqual([]);
+  expect(lookups).toEqual([]);
   await expect(page.locator(".tq-linkcard img, a.tq-embed img")).toHaveCount(0);
 
   await page.evaluate(() => window.__linksHarness.remoteImages(true));
+  await expect(embed).toContainText("Title of embed.example");
+  await expect(embed).toContainText("About embed.example");
   const picture = embed.locator("img.tq-embed-image");
   await expect(picture).toBeVisible();
   await expect.poll(() => picture.evaluate((img: HTMLImageElement) => img.naturalWidth)).toBe(1);

@@ -5,6 +5,8 @@
 // show the Mermaid text until a drawing lands in the cache, and listeners are
 // told after every finished job so they can render the block again.
 
+import type { IsolatingLibrary } from "./diagram-frame";
+
 export type DiagramTone = "light" | "dark";
 
 export interface DiagramPalette {
@@ -237,9 +239,19 @@ const THEME_CSS =
   ".edgeLabel, .label, .nodeLabel, .messageText, .noteText, .actor { font-weight: 450; } " +
   ".flowchart-link, .edgePath .path, .messageLine0, .messageLine1, .relation, .transition { stroke-width: 1.4px; }";
 
+// Keys a diagram's own configuration (init directives, front matter) may not
+// change: the library's defaults, and everything that reaches the drawing's
+// styles or lets labels hold markup.
+const LOCKED_KEYS = [
+  "secure", "securityLevel", "startOnLoad", "maxTextSize", "suppressErrorRendering", "maxEdges",
+  "theme", "themeVariables", "themeCSS", "fontFamily", "altFontFamily", "fontSize", "darkMode", "look",
+  "htmlLabels", "dompurifyConfig", "arrowMarkerAbsolute", "legacyMathML", "forceLegacyMathML",
+];
+
 export interface DiagramConfig {
   startOnLoad: boolean;
-  securityLevel: "strict";
+  securityLevel: "sandbox";
+  secure: string[];
   theme: "base";
   htmlLabels: boolean;
   fontFamily: string;
@@ -295,7 +307,9 @@ function themeVariables(tone: DiagramTone): Record<string, string | boolean> {
 export function diagramConfig(tone: DiagramTone): DiagramConfig {
   return {
     startOnLoad: false,
-    securityLevel: "strict",
+    // Drawn in a frame of its own, off the page (see diagram-frame.ts).
+    securityLevel: "sandbox",
+    secure: [...LOCKED_KEYS],
     theme: "base",
     htmlLabels: false,
     fontFamily: FONT_FAMILY,
@@ -338,7 +352,9 @@ interface DiagramJob {
 }
 
 const defaultLoader: DiagramLibraryLoader = () =>
-  import("mermaid").then((module) => module.default as unknown as DiagramLibrary);
+  Promise.all([import("mermaid"), import("./diagram-frame")]).then(([module, frame]) =>
+    frame.isolatedLibrary(module.default as unknown as IsolatingLibrary),
+  );
 
 let loader: DiagramLibraryLoader = defaultLoader;
 let libraryLoad: Promise<DiagramLibrary> | null = null;
@@ -409,8 +425,7 @@ function withLimit<T>(work: Promise<T>, ms: number): Promise<T | typeof TIMED_OU
 
 function removeScratch(id: string): void {
   if (typeof document === "undefined") return;
-  document.getElementById(id)?.remove();
-  document.getElementById(`d${id}`)?.remove();
+  for (const scratch of [id, `d${id}`, `i${id}`]) document.getElementById(scratch)?.remove();
 }
 
 async function renderDiagram(library: DiagramLibrary, code: string): Promise<string | null> {

@@ -168,7 +168,8 @@ describe("library options", () => {
     });
     expect(light.themeVariables.darkMode).toBeUndefined();
     expect(light.themeVariables.noteBkgColor).toBe(diagramPalettes.light.note);
-    expect(light).toMatchObject({ securityLevel: "strict", htmlLabels: false, theme: "base", startOnLoad: false });
+    expect(light).toMatchObject({ securityLevel: "sandbox", htmlLabels: false, theme: "base", startOnLoad: false });
+    expect(light.secure).toEqual(expect.arrayContaining(["securityLevel", "themeCSS", "themeVariables", "htmlLabels", "fontFamily", "dompurifyConfig"]));
     expect(light.flowchart).toMatchObject({ htmlLabels: false, curve: "basis", wrappingWidth: 260 });
   });
 

@@ -1,0 +1,133 @@
+// Hostile documents opened in the browser build the way a person opens a
+// file (Ctrl+O and the file chooser), with remote content off as it starts:
+// a server on 127.0.0.1 records every request the documents could make.
+import { test, expect, type Page } from "@playwright/test";
+import http from "node:http";
+import type { AddressInfo } from "node:net";
+
+test.describe.configure({ timeout: 120_000 });
+
+let server: http.Server;
+let base = "";
+const hits: string[] = [];
+
+test.beforeAll(async () => {
+  server = http.createServer((req, res) => {
+    hits.push(req.url ?? "");
+    res.writeHead(200, { "content-type": "image/png" }).end();
+  });
+  await new Promise<void>((resolve) => server.listen(0, "127.0.0.1", resolve));
+  base = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+});
+test.afterAll(() => server.close());
+test.beforeEach(() => {
+  hits.length = 0;
+});
+
+async function start(page: Page): Promise<{ lookups: string[]; errors: string[] }> {
+  const lookups: string[] = [];
+  const errors: string[] = [];
+  page.on("request", (r) => {
+    if (r.url().includes("/api/link-preview")) lookups.push(r.url());
+  });
+  page.on("pageerror", (e) => errors.push(String(e)));
+  // Without the picker API the app asks through a file input, which the test answers.
+  await page.addInitScript(() => {
+    delete (window as unknown as Record<string, unknown>).showOpenFilePicker;
+  });
+  await page.goto("/app");
+  await expect(page.getByRole("button", { name: "New folder" })).toBeVisible({ timeout: 30_000 });
+  return { lookups, errors };
+}
+
+async function openDocument(page: Page, name: string, text: string): Promise<void> {
+  const chooser = page.waitForEvent("filechooser");
+  await page.keyboard.press("Control+o");
+  await (await chooser).setFiles({ name, mimeType: "text/markdown", buffer: Buffer.from(text, "utf8") });
+  await expect(page.locator(".tq-canvas .tq-block").first()).toBeVisible({ timeout: 30_000 });
+}
+
+test("opening hostile documents sends no request with remote content off", async ({ page }) => {
+  const { lookups } = await start(page);
+  const text = [
+    "# Hostile",
+    "",
+    `![pic](${base}/image.png)`,
+    "",
+    `${base}/bare-link`,
+    "",
+    `A [link](${base}/hovered) to rest on.`,
+    "",
+    `<span class="md-blocked" data-blocked="remote">Looks like a placeholder</span>`,
+    "",
+    "```mermaid",
+    "flowchart TD",
+    `  A@{ img: "${base}/img-shape.png", label: "pic", pos: "t", w: 60, h: 60 }`,
+    "  A --> B",
+    "```",
+    "",
+    "```mermaid",
+    `%%{init: {"themeCSS": "* { mask-image: url(${base}/theme-css.png) }"}}%%`,
+    "flowchart TD",
+    "  C --> D",
+    "```",
+    "",
+    "```mermaid",
+    `%%{init: {"htmlLabels": true, "flowchart": {"htmlLabels": true}}}%%`,
+    "flowchart TD",
+    `  E["<img src='${base}/html-label.png'>"] --> F`,
+    "```",
+    "",
+    `<div class="md-mermaid">flowchart TD\n  G@{ img: "${base}/raw-div.png" } --> H</div>`,
+    "",
+  ].join("\n");
+  await openDocument(page, "hostile.md", text);
+  // Diagrams settle (drawn or failed), the card stands, the link is rested on.
+  await expect(page.locator(".md-mermaid:not([data-rendered]):not([data-failed])")).toHaveCount(0, { timeout: 60_000 });
+  await expect(page.locator(".tq-embed")).toContainText(`${base}/bare-link`);
+  await page.locator(`a[href="${base}/hovered"]`).hover();
+  await page.waitForTimeout(800);
+  await expect(page.locator(".tq-linkcard")).toContainText(`${base}/hovered`);
+  // The look-alike placeholder written in the document switches nothing on.
+  await page.getByText("Looks like a placeholder").click();
+  await page.waitForTimeout(1500);
+  await expect(page.locator(".md-blocked[data-blocked=remote]")).toHaveCount(1);
+  expect(hits).toEqual([]);
+  expect(lookups).toEqual([]);
+
+  // The renderer's own placeholder does switch remote content on (the click
+  // on the look-alike opened its block for editing: leave it first).
+  await page.keyboard.press("Escape");
+  await expect(page.locator(".tq-edit")).toHaveCount(0);
+  await page.locator(".md-blocked[data-blocked=remote]").click();
+  await expect.poll(() => hits).toContain("/image.png");
+});
+
+test("SVG links and image-map areas leave the app tab where it is; a document cannot pose as the host", async ({ page, context }) => {
+  const { errors } = await start(page);
+  const png = "data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==";
+  const text = [
+    "# Links",
+    "",
+    `<div id="__tolvaneHost">clobber</div>`,
+    "",
+    `<svg width="200" height="40"><a xlink:href="${base}/svg-link"><rect width="200" height="40" fill="#ccc"></rect></a></svg>`,
+    "",
+    `<map name="m"><area shape="rect" coords="0,0,200,40" href="${base}/area-link"></map><img src="${png}" usemap="#m" width="200" height="40" style="width:200px;height:40px">`,
+    "",
+  ].join("\n");
+  await openDocument(page, "links.md", text);
+  const app = page.url();
+  const popups: string[] = [];
+  context.on("page", (p) => popups.push(p.url()));
+  await page.locator(".tq-block svg rect").first().click();
+  await page.locator(".tq-block img[usemap]").click({ position: { x: 20, y: 20 } });
+  await page.waitForTimeout(1000);
+  expect(page.url()).toBe(app);
+  // The host object is read from the window itself: no drag strip of the
+  // desktop program appears, and a relative image is simply not found.
+  await openDocument(page, "second.md", "# Second\n\n![x](pic.png)\n");
+  await expect(page.locator(".md-blocked[data-blocked=missing]")).toContainText("Image not found");
+  await expect(page.locator(".tq-drag")).toHaveCount(0);
+  expect(errors).toEqual([]);
+});
