@@ -1,0 +1,65 @@
+// The keys that make the prose editor behave like a word processor.
+import { Prec, type Extension } from "@codemirror/state";
+import { keymap, type EditorView, type KeyBinding } from "@codemirror/view";
+import { createElement } from "react";
+import { Icon } from "@/shell/icons";
+import { openContextMenu } from "@/shell/ui/context-menu";
+import type { MenuItem } from "@/shell/ui/menu-item";
+import { formatKeymap } from "../format/keymap";
+import { hardBreak, indentListItem, setHeadingLevel, toggleLinePrefix } from "../format/lines";
+import { liveField } from "../live/field";
+import { proseEnter } from "./enter";
+import { insertItem, insertItemNamed, insertItems } from "./insert-items";
+
+export interface ProseRequests {
+  join: () => boolean;
+  restart: (lineOffset: number) => void;
+}
+
+/** "/" on a blank line: the slash goes in and the Insert menu opens after it. */
+export function slashMenu(view: EditorView, restart: (lineOffset: number) => void): boolean {
+  const sel = view.state.selection.main;
+  if (!sel.empty || view.state.doc.lineAt(sel.head).text.trim() !== "") return false;
+  view.dispatch({ changes: { from: sel.head, insert: "/" }, selection: { anchor: sel.head + 1 }, userEvent: "input.type" });
+  const box = view.coordsAtPos(sel.head + 1, -1) ?? view.coordsAtPos(sel.head + 1);
+  if (!box) return true;
+  const items: MenuItem[] = insertItems.map((entry) =>
+    entry === null
+      ? { type: "separator" }
+      : {
+          label: entry.label,
+          icon: createElement(Icon, { name: entry.icon }),
+          onSelect: () => insertItem(view, entry, restart),
+        },
+  );
+  openContextMenu({ x: box.left, y: box.bottom + 6 }, "Insert", items);
+  return true;
+}
+
+export function proseKeys(req: ProseRequests): Extension {
+  const insertNamed = (label: string) => (view: EditorView) => (insertItem(view, insertItemNamed(label), req.restart), true);
+  const bindings: KeyBinding[] = [
+    {
+      key: "Backspace",
+      run: (view) => {
+        const sel = view.state.selection.main;
+        return sel.empty && sel.head === 0 && view.state.selection.ranges.length === 1 ? req.join() : false;
+      },
+    },
+    { key: "/", run: (view) => slashMenu(view, req.restart) },
+    { key: "Mod-Alt-t", run: insertNamed("Table"), preventDefault: true },
+    { key: "Mod-Alt-c", run: insertNamed("Code block"), preventDefault: true },
+    { key: "Mod-Alt-b", run: insertNamed("Formula"), preventDefault: true },
+    ...formatKeymap(liveField),
+    { key: "Enter", run: (view) => proseEnter(view, req.restart) },
+    { key: "Shift-Enter", run: hardBreak },
+    { key: "Tab", run: indentListItem(1) },
+    { key: "Shift-Tab", run: indentListItem(-1) },
+    ...[0, 1, 2, 3, 4, 5, 6].map((n) => ({ key: `Mod-${n}`, run: setHeadingLevel(n), preventDefault: true })),
+    { key: "Mod-Alt-q", run: toggleLinePrefix("quote"), preventDefault: true },
+    { key: "Mod-Alt-u", run: toggleLinePrefix("bullet"), preventDefault: true },
+    { key: "Mod-Alt-o", run: toggleLinePrefix("ordered"), preventDefault: true },
+    { key: "Mod-Alt-x", run: toggleLinePrefix("task"), preventDefault: true },
+  ];
+  return Prec.high(keymap.of(bindings));
+}
