@@ -67,12 +67,13 @@ test.describe("canvas block editing", () => {
     const before = await harness<string>(page, "source()");
     await block(page, 2).click();
     await page.keyboard.press("Control+End");
+    // Enter starts a new paragraph in the prose editor: two more lines.
     await page.keyboard.type("\nadded line");
-    // Line count above the next block grows by one: it must still open.
+    // Line count above the next block grows: it must still open.
     await block(page, 18).click();
-    await expect(editor(page)).toHaveAttribute("data-line", "19");
+    await expect(editor(page)).toHaveAttribute("data-line", "20");
     await expect(editor(page)).toContainText("Last paragraph.");
-    expect(await harness<string>(page, "source()")).toBe(replaceLine(before, 2, "First paragraph   \nadded line"));
+    expect(await harness<string>(page, "source()")).toBe(replaceLine(before, 2, "First paragraph   \n\nadded line"));
     expect(await harness<number>(page, "undoDepth()")).toBe(1);
     // Clicking the page outside every block leaves the second unchanged.
     await page.mouse.click(5, 5);
@@ -207,13 +208,14 @@ test.describe("canvas edges, focus and front matter", () => {
     expect(await harness<string>(page, "source()")).toBe("XAlpha beta gamma");
   });
 
-  test("moving the focus out of the editor with Tab commits it", async ({ page }) => {
+  test("moving the focus out of the editor commits it", async ({ page }) => {
     await load(page, "One\n\nTwo");
     await page.evaluate(() => document.body.appendChild(document.createElement("input")));
     await block(page, 2).click();
     await page.keyboard.press("Control+End");
     await page.keyboard.type("!");
-    await page.keyboard.press("Tab");
+    // Tab indents list items in the prose editor; the focus moves another way.
+    await page.locator("body > input").focus();
     await expect(editor(page)).toHaveCount(0);
     expect(await harness<string>(page, "source()")).toBe("One\n\nTwo!");
   });
@@ -349,8 +351,8 @@ test.describe("canvas links, footnotes and the empty document", () => {
     await expect(notes).toHaveAttribute("data-readonly", "");
     await notes.locator("li.footnote-item").first().click();
     await expect(editor(page)).toHaveAttribute("data-line", "2");
-    await expect(editor(page)).toContainText("[^a]: The note.");
-    await expect(editor(page)).toBeVisible();
+    // Edited in place: the definition's text, not its raw line.
+    await expect(editor(page).locator(".cm-content")).toHaveText("The note.");
     await page.keyboard.press("Control+End");
     await page.keyboard.type(" More.");
     await page.keyboard.press("Escape");

@@ -6,6 +6,7 @@ import CodeBlockEditor from "./CodeBlockEditor";
 import DetailsEditor from "./DetailsEditor";
 import EmbedEditor from "./EmbedEditor";
 import ImageEditor from "./ImageEditor";
+import ProseEditor from "./prose/ProseEditor";
 import type { EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 
 export interface BlockEditorHostProps {
@@ -53,7 +54,19 @@ export default function BlockEditor(props: BlockEditorHostProps) {
       />
     );
   }
-  const prose = editing.editor === "prose" || editing.editor === "note";
+  if (editing.editor === "prose") {
+    return (
+      <ProseEditor
+        {...common}
+        first={props.first}
+        afterHeading={props.afterHeading}
+        note={props.note}
+        onRestart={props.onRestart}
+        onJoin={props.onJoin}
+      />
+    );
+  }
+  const prose = editing.editor === "note";
   return (
     <MarkdownBlockEditor
       kind={editing.kind}

@@ -12,6 +12,8 @@ import { setActiveEditChanged, setActiveEditCommit } from "@/shell/action-slots"
 import BlockEditor from "./BlockEditor";
 import FindDock from "./FindDock";
 import { markBrokenImage } from "./broken-image";
+import FootnoteEditor from "./prose/FootnoteEditor";
+import { calloutIconHit, openCalloutMenu, replaceSourceLine } from "./prose/callout-menu";
 import { bareUrl } from "./bare-url";
 import type { CaretTarget } from "./caret";
 import { chooseEditor } from "./choose-editor";
@@ -333,6 +335,13 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       if (ro || target.closest("summary")) return;
       const selection = window.getSelection();
       if (selection && !selection.isCollapsed) return;
+      if (calloutIconHit(target, event.clientX)) {
+        openCalloutMenu({ x: event.clientX, y: event.clientY + 8 }, p.lines[block.start] ?? "", (line) => {
+          const next = replaceSourceLine(getDocState().source, block.start, line);
+          if (next !== null) docActions.edit(next);
+        });
+        return;
+      }
       if (block.kind === "footnotes") {
         const item = target.closest("li.footnote-item");
         if (!item) return;
@@ -480,6 +489,25 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     );
   };
 
+  const noteEditorFor = (edit: EditSession, html: string): ReactNode => (
+    <FootnoteEditor
+      key={edit.session}
+      initial={edit.initial}
+      caret={edit.caret}
+      line={edit.start}
+      html={html}
+      index={edit.note}
+      onChange={(text) => {
+        if (editRef.current?.session !== edit.session) return;
+        pending.current = text;
+        setActiveEditChanged(text !== edit.initial);
+      }}
+      onDone={() => {
+        if (editRef.current?.session === edit.session) commitBlockEdit();
+      }}
+    />
+  );
+
   const htmlAt = useBlockHtml(parsed.blocks, render);
 
   const children: ReactNode[] = [];
@@ -495,7 +523,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       if (block.start < editing.end && block.end > editing.start) continue;
     }
     if (editing && editing.editor === "note" && block.kind === "footnotes") {
-      children.push(editorFor(editing));
+      children.push(noteEditorFor(editing, html ?? render(block)));
       placedEditor = true;
       continue;
     }

@@ -3,6 +3,7 @@
 import type { ReactNode } from "react";
 import Canvas from "@/editor/Canvas";
 import SourceView from "@/editor/SourceView";
+import FormatToolbar from "@/editor/format/FormatToolbar";
 import { Dashboard } from "@/library/Dashboard";
 import { PdfInspector } from "@/pdf/inspector";
 import { useDocumentTheme, useSettings } from "@/render/reading";
@@ -55,7 +56,10 @@ function DocumentScreen({ embedded }: { embedded: boolean }) {
     >
       {isDesktop() && !embedded && <div className="tq-drag" {...dragRegionProps} />}
       <DiskChangeBanner />
-      <LayoutFrame>{view === "source" ? <SourceView /> : <Canvas />}</LayoutFrame>
+      <LayoutFrame>
+        {view !== "source" && settings.toolbar && <FormatToolbar />}
+        {view === "source" ? <SourceView /> : <Canvas />}
+      </LayoutFrame>
       {inspector && <PdfInspector />}
       <ContextMenuHost />
       <ToastHost />

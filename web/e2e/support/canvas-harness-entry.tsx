@@ -9,7 +9,9 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { markdown } from "@codemirror/lang-markdown";
 import MarkdownIt from "markdown-it";
 import { DocumentProvider } from "@/render/context";
-import { updateSettings } from "@/render/reading";
+import { updateSettings, useSettings, type ReadingSettings } from "@/render/reading";
+import { runMenuCommand } from "@/shell/commands";
+import FormatToolbar from "@/editor/format/FormatToolbar";
 import { parseDocument, replaceLines } from "@/render/blocks";
 import { checkDocument } from "@/check/rules";
 import { docActions, getDocState, useDocState } from "@/shell/store";
@@ -58,6 +60,10 @@ interface HarnessApi {
   editLine(line: number, text: string): void;
   /** Milliseconds for a plain markdown-it render of `text` into the page until the next paint. */
   rawRender(text: string): Promise<number>;
+  /** Changes reading settings (the toolbar, say). */
+  settings(patch: Partial<ReadingSettings>): void;
+  /** What a menu item of the desktop program sends. */
+  menu(id: string): void;
 }
 
 const plainEngine = new MarkdownIt({ html: true, linkify: true });
@@ -94,6 +100,7 @@ function Harness() {
   const screen = useDocState((s) => s.screen);
   const [ready, setReady] = useState(false);
   const [bareText, setBareText] = useState<string | null>(null);
+  const { toolbar } = useSettings();
 
   useEffect(() => {
     window.__canvasHarness = {
@@ -125,6 +132,8 @@ function Harness() {
         box.remove();
         return ms;
       },
+      settings: (patch) => updateSettings(patch),
+      menu: (id) => runMenuCommand(id),
     };
     docActions.create(FIXTURE, "Harness");
     setReady(true);
@@ -135,7 +144,10 @@ function Harness() {
       {bareText !== null ? (
         <BareEditor text={bareText} />
       ) : (
-        <DocumentProvider>{screen === "doc" ? <Canvas /> : null}</DocumentProvider>
+        <DocumentProvider>
+          {toolbar && <FormatToolbar />}
+          {screen === "doc" ? <Canvas /> : null}
+        </DocumentProvider>
       )}
       <ContextMenuHost />
       <ToastHost />

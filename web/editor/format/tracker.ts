@@ -97,7 +97,14 @@ export function formatBarTracker(setBar: SetBar, blocks: boolean): Extension {
         const asked = update.transactions.some((tr) => tr.effects.some((e) => e.is(askLinkEffect)));
         if (update.focusChanged) {
           if (update.view.hasFocus) setActiveEditor({ view: update.view, blocks });
-          else if (getActiveEditor()?.view === update.view && !barHasFocus(update.view)) setActiveEditor(null);
+          else if (
+            getActiveEditor()?.view === update.view &&
+            !barHasFocus(update.view) &&
+            update.view.dom.ownerDocument.hasFocus()
+          ) {
+            // Focus gone to another part of the page; a native menu keeps the editor active.
+            setActiveEditor(null);
+          }
         }
         if (update.selectionSet || update.docChanged || update.focusChanged || asked) {
           this.measure(asked);

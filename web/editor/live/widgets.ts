@@ -4,7 +4,8 @@
 import { WidgetType, type EditorView } from "@codemirror/view";
 import katex from "katex";
 import { parseMarkdown, type TocEntry } from "@/render/engine";
-import { mediaPlaceholder, resolveImage } from "@/render/media";
+import { mediaPlaceholder } from "@/render/media";
+import { resolveImage } from "@/shell/bridge";
 import { getDocState } from "@/shell/store";
 import { openCalloutMenu } from "../prose/callout-menu";
 

@@ -15,6 +15,9 @@ import { flowBefore, flowMargins, isHeadingFlow } from "../live/patterns";
 import { formatBarTracker, type FormatBarState } from "../format/tracker";
 import FormatBar from "../format/FormatBar";
 import { proseKeys } from "./prose-keys";
+import { registerFormatCommands } from "../format/menu-commands";
+
+registerFormatCommands();
 
 export const PROSE_PLACEHOLDER = "Type, or press / to add a table, diagram or image";
 

@@ -43,3 +43,20 @@ export function openCalloutMenu(at: { x: number; y: number }, line: string, choo
   const items = calloutMenuItems(line, choose);
   if (items) openContextMenu(at, "Callout type", items);
 }
+
+/** A click on a rendered callout's icon: inside the title, left of its start plus 1.4 × its font size. */
+export function calloutIconHit(target: Element, x: number): boolean {
+  const title = target.closest(".md-callout-title");
+  if (!title) return false;
+  const size = parseFloat(getComputedStyle(title).fontSize) || 16;
+  return x < title.getBoundingClientRect().left + 1.4 * size;
+}
+
+/** The source with one line replaced, or deleted (with its line break) when `line` is null. */
+export function replaceSourceLine(source: string, index: number, line: string | null): string | null {
+  const lines = source.split("\n");
+  if (index < 0 || index >= lines.length) return null;
+  if (line === null) lines.splice(index, 1);
+  else lines[index] = line;
+  return lines.join("\n");
+}

@@ -4,7 +4,7 @@
 import { EditorSelection, type EditorState } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
 import { syntaxTree } from "@codemirror/language";
-import { insertNewlineContinueMarkup } from "@codemirror/lang-markdown";
+import { insertNewlineContinueMarkupCommand } from "@codemirror/lang-markdown";
 import type { SyntaxNode } from "@lezer/common";
 import { splitTableRow } from "@/tables/model";
 
@@ -12,6 +12,8 @@ const FENCE_LINE = /^\s*(`{3,}|~{3,})[^`]*$/;
 const TABLE_HEADER = /^\s*\|.*\|\s*$/;
 const QUOTE_PREFIX = /^(\s*>\s?)+/;
 const CODE_LIKE = new Set(["FencedCode", "CodeBlock", "HTMLBlock", "Table", "CommentBlock"]);
+
+const continueList = insertNewlineContinueMarkupCommand({ nonTightLists: false });
 
 function ancestors(state: EditorState, pos: number): SyntaxNode[] {
   const out: SyntaxNode[] = [];
@@ -69,7 +71,15 @@ export function proseEnter(view: EditorView, restart: (lineOffset: number) => vo
     }
   }
 
-  if (has("ListItem") && insertNewlineContinueMarkup(view)) return true;
+  if (has("ListItem") && continueList(view)) {
+    // An empty item ended the list: a blank line keeps what follows out of it.
+    const now = view.state;
+    const at = now.doc.lineAt(now.selection.main.head);
+    if (at.text === "" && at.number > 1 && now.doc.line(at.number - 1).text.trim() !== "") {
+      view.dispatch({ changes: { from: at.from, insert: "\n" }, selection: EditorSelection.cursor(at.from + 1), userEvent: "input" });
+    }
+    return true;
+  }
 
   if (!has("Blockquote")) {
     view.dispatch(state.replaceSelection("\n\n"), { userEvent: "input", scrollIntoView: true });
