@@ -80,7 +80,7 @@ export function NameDialog({ open, title, description, initial, action, onClose,
   );
 }
 
-interface ConfirmDialogProps {
+export interface ConfirmDialogProps {
   open: boolean;
   title: string;
   description: string;
@@ -89,7 +89,7 @@ interface ConfirmDialogProps {
   onConfirm: () => Promise<void>;
 }
 
-function ConfirmDialog({ open, title, description, action, onClose, onConfirm }: ConfirmDialogProps) {
+export function ConfirmDialog({ open, title, description, action, onClose, onConfirm }: ConfirmDialogProps) {
   const [busy, setBusy] = useState(false);
   const button = useRef<HTMLButtonElement>(null);
   useEffect(() => {

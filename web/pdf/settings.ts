@@ -144,3 +144,14 @@ export function savePdfSettings(settings: PdfSettings): void {
     // A full or disabled storage only costs the setup its persistence.
   }
 }
+
+/**
+ * Stores a change of some keys over the record as it is stored now (not a
+ * copy read earlier), so another window's change to other keys stays.
+ * Answers the record stored.
+ */
+export function updatePdfSettings(patch: Partial<PdfSettings>): PdfSettings {
+  const next = mergePdfSettings({ ...loadPdfSettings(), ...patch });
+  savePdfSettings(next);
+  return next;
+}

@@ -193,9 +193,14 @@ export function getSettings(): ReadingSettings {
   return cached;
 }
 
-/** Replaces some keys, tells the subscribers, then stores the whole record. */
+/**
+ * Replaces some keys, tells the subscribers, then stores the whole record.
+ * The stored record is read first, so a key another window changed since
+ * this page last looked is kept, not undone with this page's older copy.
+ */
 export function updateSettings(patch: Partial<ReadingSettings>): void {
-  const next: ReadingSettings = { ...getSettings(), ...patch };
+  const base = storage() ? readStored() : getSettings();
+  const next: ReadingSettings = { ...base, ...patch };
   cached = next;
   for (const listener of [...settingsListeners]) listener();
   try {
@@ -205,7 +210,20 @@ export function updateSettings(patch: Partial<ReadingSettings>): void {
   }
 }
 
+// Another window of the same origin stored new preferences: take them.
+let followingStorage = false;
+function followStorage(): void {
+  if (followingStorage || typeof window === "undefined") return;
+  followingStorage = true;
+  window.addEventListener("storage", (event) => {
+    if (event.key !== READING_KEY && event.key !== null) return;
+    cached = readStored();
+    for (const listener of [...settingsListeners]) listener();
+  });
+}
+
 export function subscribeSettings(listener: Listener): () => void {
+  followStorage();
   settingsListeners.add(listener);
   return () => {
     settingsListeners.delete(listener);

@@ -1,6 +1,5 @@
 "use client";
 // The library screen or the document screen with its layout.
-import type { ReactNode } from "react";
 import Canvas from "@/editor/Canvas";
 import SourceView from "@/editor/SourceView";
 import FormatToolbar from "@/editor/format/FormatToolbar";
@@ -9,6 +8,7 @@ import { PdfInspector } from "@/pdf/inspector";
 import { useDocumentTheme, useSettings } from "@/render/reading";
 import { isDesktop } from "./bridge";
 import { DiskChangeBanner } from "./disk-change-banner";
+import { SplitLayout } from "./panels/SplitLayout";
 import { useDocState } from "./store";
 import { ContextMenuHost, ToastHost, cn } from "./ui";
 import { dragRegionProps } from "./window-drag";
@@ -26,16 +26,6 @@ export function AppShell({ embedded = false }: { embedded?: boolean }) {
     );
   }
   return <DocumentScreen embedded={embedded} />;
-}
-
-// The row that holds the document view; the edge panels and the link preview
-// join it when the split layout lands.
-function LayoutFrame({ children }: { children: ReactNode }) {
-  return (
-    <div className="tq-split">
-      <div className="tq-body">{children}</div>
-    </div>
-  );
 }
 
 function DocumentScreen({ embedded }: { embedded: boolean }) {
@@ -56,10 +46,10 @@ function DocumentScreen({ embedded }: { embedded: boolean }) {
     >
       {isDesktop() && !embedded && <div className="tq-drag" {...dragRegionProps} />}
       <DiskChangeBanner />
-      <LayoutFrame>
+      <SplitLayout embedded={embedded}>
         {view !== "source" && settings.toolbar && <FormatToolbar />}
         {view === "source" ? <SourceView /> : <Canvas />}
-      </LayoutFrame>
+      </SplitLayout>
       {inspector && <PdfInspector />}
       <ContextMenuHost />
       <ToastHost />

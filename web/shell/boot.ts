@@ -1,7 +1,7 @@
 // The steps `Workspace` takes when the page starts, each one a function that
 // starts something and answers the function that undoes it. Kept apart from
 // the component so each step can be driven alone.
-import { applyTheme, setAppearanceSetter, subscribeSettings } from "@/render/reading";
+import { applyTheme, setAppearanceSetter, subscribeSettings, THEME_KEY } from "@/render/reading";
 import { startDraftAutosave, syncLibraryEntry } from "@/library/store";
 import {
   commitActiveEdit, confirmLeave, newDocument, openFile, openFilePath, pasteAsNew, redoCommand, saveAs,
@@ -52,7 +52,13 @@ export function startTheme(win: Window = window): Stop {
   const onMedia = () => applyTheme();
   media?.addEventListener?.("change", onMedia);
   const unsubscribe = subscribeSettings(() => applyTheme());
+  // A theme chosen in another window of the same origin applies here too.
+  const onStorage = (e: StorageEvent) => {
+    if (e.key === THEME_KEY || e.key === null) applyTheme();
+  };
+  win.addEventListener("storage", onStorage);
   return () => {
+    win.removeEventListener("storage", onStorage);
     media?.removeEventListener?.("change", onMedia);
     unsubscribe();
     win.document.documentElement.removeAttribute("data-theme");
@@ -300,9 +306,12 @@ export function bootSteps({ embedded, desktop }: BootOptions): Stop {
   return all(stops);
 }
 
-/** The initial document of an embedded editor: created now, closed when it goes. */
+/**
+ * The initial document of an embedded editor: created now. Whatever document
+ * is shown when the editor goes is closed, with or without an initial one, so
+ * coming back to the editor shows the library, not the old document.
+ */
 export function startInitialDocument(initial: { text: string; name: string } | undefined): Stop {
-  if (!initial) return () => undefined;
-  docActions.create(initial.text, initial.name);
+  if (initial) docActions.create(initial.text, initial.name);
   return () => docActions.close();
 }

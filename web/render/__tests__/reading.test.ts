@@ -175,3 +175,23 @@ describe("appearance", () => {
     expect(listener).toHaveBeenCalledTimes(1);
   });
 });
+
+describe("preferences shared by the windows of one origin", () => {
+  it("a change here keeps a key another window stored since this page read them", () => {
+    expect(getSettings().size).toBe("m"); // this page's copy
+    localStorage.setItem("reading", JSON.stringify({ ...defaultSettings, typeface: "serif" })); // the other window
+    updateSettings({ size: "l" });
+    expect(JSON.parse(localStorage.getItem("reading")!)).toMatchObject({ typeface: "serif", size: "l" });
+    expect(getSettings()).toMatchObject({ typeface: "serif", size: "l" });
+  });
+
+  it("follows the storage event of another window and tells the views", () => {
+    const seen: string[] = [];
+    const stop = subscribeSettings(() => seen.push(getSettings().measure));
+    localStorage.setItem("reading", JSON.stringify({ ...defaultSettings, measure: "wide" }));
+    window.dispatchEvent(new StorageEvent("storage", { key: "reading" }));
+    window.dispatchEvent(new StorageEvent("storage", { key: "pdf-settings" }));
+    expect(seen).toEqual(["wide"]);
+    stop();
+  });
+});

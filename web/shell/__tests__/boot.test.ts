@@ -183,4 +183,12 @@ describe("embedded editor", () => {
       vi.unstubAllGlobals();
     }
   });
+
+  it("an editor without an initial document still leaves the library behind when it goes", () => {
+    const stop = startInitialDocument(undefined);
+    docActions.create("# Opened later\n", "later.md");
+    expect(getDocState().screen).toBe("doc");
+    stop();
+    expect(getDocState().screen).toBe("home");
+  });
 });

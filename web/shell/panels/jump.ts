@@ -1,0 +1,9 @@
+// Moves the canvas to a source line from a panel.
+import { commitActiveEdit } from "../actions";
+import { docActions } from "../store";
+
+export function jumpToLine(line: number): void {
+  commitActiveEdit();
+  docActions.focus(line);
+  docActions.chapters(false);
+}
