@@ -118,11 +118,6 @@ export function provideCommandTargets(provided: Partial<CommandTargets>): void {
   notifyAvailability();
 }
 
-/** Whether the module that owns a target has registered it (its commands act). */
-export function hasCommandTarget(name: keyof CommandTargets): boolean {
-  return typeof targets[name] === "function";
-}
-
 function call<K extends keyof CommandTargets>(name: K, ...args: Parameters<CommandTargets[K]>): void {
   const fn = targets[name] as ((...a: Parameters<CommandTargets[K]>) => unknown) | undefined;
   if (!fn) return;

@@ -1,16 +1,21 @@
 "use client";
 // The right edge's menu: the document's name and state, then the menu rows.
+import { useSyncExternalStore } from "react";
 import { useEffectiveTheme, useSettings } from "@/render/reading";
+import { subscribeCommandAvailability, unavailableCommandIds } from "../commands";
 import { Icon } from "../icons";
 import { docActions, getDocState, hasFile, isDirty, useDocState } from "../store";
 import { Badge, IconButton, isMenuAction } from "../ui";
 import { documentMenuItems } from "./document-menu-items";
+
+const availabilityKey = () => unavailableCommandIds().join(" ");
 
 export function DocumentMenuPanel({ embedded }: { embedded: boolean }) {
   // The rows depend on these; reading them here re-renders the list when they change.
   const doc = useDocState((s) => s);
   useSettings();
   useEffectiveTheme();
+  useSyncExternalStore(subscribeCommandAvailability, availabilityKey, availabilityKey);
   const dirty = isDirty(doc);
   const items = documentMenuItems(embedded);
   const run = (select: () => void) => {

@@ -3,7 +3,7 @@
 import { chooseTheme, getSettings, updateSettings } from "@/render/reading";
 import { closeDocument, newDocument, openFile, pasteAsNew, saveAs, saveDocument } from "../actions";
 import { isDesktop } from "../bridge";
-import { hasCommandTarget, runMenuCommand, type CommandTargets } from "../commands";
+import { commandAvailable, runMenuCommand } from "../commands";
 import { Icon, type IconName } from "../icons";
 import { docActions, getDocState, hasFile } from "../store";
 import type { MenuItem } from "../ui";
@@ -31,23 +31,20 @@ export function documentMenuItems(embedded: boolean): MenuItem[] {
   ): MenuItem => ({ label, icon: <Icon name={icon} />, onSelect, ...extra });
   // Commands owned by other modules go through the command map; until their
   // module has registered, the row shows disabled.
-  const command = (label: string, icon: IconName, id: string, target: keyof CommandTargets, browserId?: string) =>
-    action(label, icon, () => runMenuCommand(id), {
-      hint: actingHint(id, desktop, browserId),
-      disabled: !hasCommandTarget(target),
-    });
+  const command = (label: string, icon: IconName, id: string) =>
+    action(label, icon, () => runMenuCommand(id), { hint: actingHint(id, desktop), disabled: !commandAvailable(id) });
 
   const items: (MenuItem | false)[] = [
     !embedded && action("Library", "arrow-left", () => void closeDocument()),
     !embedded && SEPARATOR,
-    command("Export PDF…", "file-down", "export-pdf", "openInspector"),
-    command("Export Word…", "file-type", "export-docx", "exportDocx"),
-    command("Export HTML…", "code-xml", "export-html", "exportHtml"),
+    command("Export PDF…", "file-down", "export-pdf"),
+    command("Export Word…", "file-type", "export-docx"),
+    command("Export HTML…", "code-xml", "export-html"),
     SEPARATOR,
-    command("Copy as rich text", "copy", "copy-rich", "copyRich"),
-    command("Copy as Markdown", "file-text", "copy-markdown", "copyMarkdown"),
+    command("Copy as rich text", "copy", "copy-rich"),
+    command("Copy as Markdown", "file-text", "copy-markdown"),
     SEPARATOR,
-    command(source ? "Formatted view" : "Markdown source", source ? "text" : "code", "toggle-source", "toggleSourceView"),
+    command(source ? "Formatted view" : "Markdown source", source ? "text" : "code", "toggle-source"),
     action("Chapters", "list-tree", () => docActions.chapters(true), { hint: actingHint("outline", desktop, "panel-outline") }),
     action("Links and footnotes", "link", () => docActions.side("sources"), { hint: actingHint("panel-sources", desktop) }),
     action(doc.remoteImages ? "Block remote images" : "Load remote images", "picture", () =>
@@ -60,7 +57,7 @@ export function documentMenuItems(embedded: boolean): MenuItem[] {
     !embedded && action(withFile ? "Save" : "Save as a file…", "save", () => void saveDocument(), { hint: actingHint("save", desktop) }),
     !embedded && withFile && action("Save as…", "save-all", () => void saveAs(), { hint: actingHint("save-as", desktop) }),
     !embedded && SEPARATOR,
-    command("Find and replace", "search", "find", "findOrReplace"),
+    command("Find and replace", "search", "find"),
     action(settings.focus ? "Leave focus mode" : "Focus mode", "eye", () => updateSettings({ focus: !getSettings().focus }), {
       hint: actingHint("focus-mode", desktop),
     }),
