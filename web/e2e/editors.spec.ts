@@ -1,5 +1,6 @@
 import { test, expect, type Page } from "@playwright/test";
 import { installFakeHost } from "./support/fake-host";
+import { sourceMatches } from "../editor/find-source";
 
 // The code, details, image and link-card editors, the source view and undo
 // between the editors and the document, in the running app (desktop branch,
@@ -205,5 +206,135 @@ test.describe("source view and undo", () => {
     await expect(page.locator(".tq-edit")).toHaveCount(0);
     await expect(block(page, 4)).toHaveText("Second paragraph.");
     expect(await saved(page)).toBe(DOC);
+  });
+});
+
+test.describe("find and replace", () => {
+  const DOC = [
+    "# Cats",
+    "",
+    "A **cat** sat.[^n] The [cat page](https://cat.example/cat) is $cat^2$ wide.",
+    "",
+    '![a cat](cat.png "cat")',
+    "",
+    "$$",
+    "cat + 1",
+    "$$",
+    "",
+    "```cat",
+    "cat code",
+    "```",
+    "",
+    "[^n]: A note on the cat.",
+    "",
+  ].join("\n");
+
+  test("counts what the page shows; Replace and All change exactly those matches", async ({ page }) => {
+    await boot(page, DOC);
+    await menu(page, "find");
+    const field = page.getByRole("textbox", { name: "Find in document" });
+    await expect(field).toBeFocused();
+    await field.fill("cat");
+    // Shown: "Cats", "cat" (bold), "cat page", "cat code", the note's "cat". Not the
+    // formula sources, the image's description or title, the address or the fence language.
+    const count = page.locator(".tq-find-count");
+    await expect(count).toHaveText("1 of 5");
+    expect(sourceMatches(DOC, "cat")).toHaveLength(5);
+    await field.press("Enter");
+    await field.press("Enter");
+    await expect(count).toHaveText("3 of 5");
+    await field.press("Shift+Enter");
+    await expect(count).toHaveText("2 of 5");
+
+    await page.getByRole("button", { name: "Replace", exact: true }).first().click();
+    await page.getByRole("textbox", { name: "Replace with" }).fill("dog");
+    await page.getByRole("textbox", { name: "Replace with" }).press("Enter");
+    await expect(count).toHaveText("2 of 4");
+    await page.getByRole("button", { name: "All" }).click();
+    await field.fill("zebra");
+    await expect(count).toHaveText("No matches");
+    await expect(page.getByRole("button", { name: "Next match" })).toBeDisabled();
+    await page.keyboard.press("Escape");
+    await expect(page.locator(".tq-find")).toHaveCount(0);
+    const want = DOC.replace("# Cats", "# dogs")
+      .replace("**cat**", "**dog**")
+      .replace("[cat page]", "[dog page]")
+      .replace("cat code", "dog code")
+      .replace("on the cat.", "on the dog.");
+    expect(await saved(page)).toBe(want);
+  });
+
+  test("the menu's Find in the source view opens the editor's own search", async ({ page }) => {
+    await boot(page, DOC);
+    await menu(page, "toggle-source");
+    await menu(page, "find");
+    await expect(page.locator(".tq-source .cm-search input[name=search]")).toBeFocused();
+  });
+});
+
+test.describe("figure editor", () => {
+  const DOC = ["# Fig", "", "```mermaid", "flowchart", "  A[Start] --> B", "```", "", "$$", "x^2", "$$", "", "After.", ""].join("\n");
+  const drawn = (page: Page) => block(page, 2).locator(".md-mermaid[data-rendered] svg");
+
+  test("flowchart tools: direction, a new step named in place, and a direction change while a label is open", async ({ page }) => {
+    await boot(page, DOC);
+    await expect(drawn(page)).toBeVisible({ timeout: 30_000 });
+    // A press on the drawing's margin opens the editor without a label field.
+    await block(page, 2).click({ position: { x: 2, y: 2 } });
+    const fig = page.locator(".tq-figure");
+    await expect(fig).toHaveAttribute("data-kind", "diagram");
+    const tools = page.getByRole("toolbar", { name: "Diagram" });
+    await expect(tools.getByRole("button", { name: "Top to bottom" })).toHaveAttribute("aria-pressed", "true");
+    await tools.getByRole("button", { name: "Left to right" }).click();
+    await expect(tools.getByRole("button", { name: "Left to right" })).toHaveAttribute("aria-pressed", "true");
+    await tools.getByRole("button", { name: "Step" }).click();
+    const field = page.getByRole("textbox", { name: "Label" });
+    await expect(field).toBeFocused();
+    await expect(field).toHaveValue("New step");
+    await page.keyboard.type("Finish (now)");
+    await page.keyboard.press("Enter");
+    await expect(fig.locator(".tq-view svg text").filter({ hasText: "Finish (now)" })).toHaveCount(1, { timeout: 15_000 });
+    await expect(tools.getByText("Not valid yet")).toHaveCount(0);
+
+    // The field on "Start", then the direction changes, then typing goes on.
+    await fig.locator(".tq-view svg text").filter({ hasText: "Start" }).click();
+    await expect(field).toHaveValue("Start");
+    await tools.getByRole("button", { name: "Top to bottom" }).click();
+    await field.fill("Begin");
+    await page.keyboard.press("Enter");
+    await fig.focus();
+    await page.keyboard.press("Escape");
+    await expect(page.locator(".tq-figure")).toHaveCount(0);
+    expect(await saved(page)).toBe(
+      DOC.replace("flowchart\n  A[Start] --> B", 'flowchart TD\n  A[Begin] --> B\n  B --> C["Finish (now)"]'),
+    );
+    await expect(drawn(page).locator("text").filter({ hasText: "Begin" })).toHaveCount(1, { timeout: 15_000 });
+  });
+
+  test("a click on a label opens its field; Escape in it restores the source; Delete diagram removes the block", async ({ page }) => {
+    await boot(page, DOC);
+    await expect(drawn(page)).toBeVisible({ timeout: 30_000 });
+    await drawn(page).locator("text").filter({ hasText: "Start" }).click();
+    const field = page.getByRole("textbox", { name: "Label" });
+    await expect(field).toHaveValue("Start");
+    await page.keyboard.type("Other");
+    await page.keyboard.press("Escape");
+    await expect(field).toHaveCount(0);
+    await page.getByRole("button", { name: "Delete diagram" }).click();
+    await expect(page.locator(".tq-figure")).toHaveCount(0);
+    expect(await saved(page)).toBe(DOC.replace("```mermaid\nflowchart\n  A[Start] --> B\n```\n\n", ""));
+  });
+
+  test("display math opens with its code pane and follows each key", async ({ page }) => {
+    await boot(page, DOC);
+    await block(page, 7).click();
+    const fig = page.locator(".tq-figure");
+    await expect(fig).toHaveAttribute("data-kind", "math");
+    await expect(fig.locator(".tq-pane .cm-content")).toBeFocused();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("+y");
+    await expect(fig.locator(".tq-view .katex")).toContainText("y");
+    await page.keyboard.press("Escape");
+    expect(await saved(page)).toBe(DOC.replace("x^2", "x^2+y"));
   });
 });

@@ -5,6 +5,7 @@ import TableEditor from "@/tables/TableEditor";
 import CodeBlockEditor from "./CodeBlockEditor";
 import DetailsEditor from "./DetailsEditor";
 import EmbedEditor from "./EmbedEditor";
+import FigureEditor from "./FigureEditor";
 import ImageEditor from "./ImageEditor";
 import ProseEditor from "./prose/ProseEditor";
 import type { EditSession, LeaveDirection, NoteNumbering } from "./protocol";
@@ -42,6 +43,10 @@ export default function BlockEditor(props: BlockEditorHostProps) {
   if (editing.editor === "details") return <DetailsEditor {...common} />;
   if (editing.editor === "image") return <ImageEditor {...common} />;
   if (editing.editor === "embed") return <EmbedEditor {...common} />;
+  if (editing.editor === "figure") {
+    const kind = editing.kind === "diagram" || editing.kind === "math" ? editing.kind : "html";
+    return <FigureEditor {...common} kind={kind} />;
+  }
   if (editing.editor === "table") {
     return (
       <TableEditor
