@@ -44,6 +44,7 @@ constexpr std::size_t kConfigStack = 8u << 20;
 // Everything compiled in that the application is built from.
 struct Configuration {
   std::string key;
+  std::string asset_token;
   const assets::Table* table = nullptr;
   std::vector<std::string> scope_roots;
   std::string data_dir;
@@ -53,7 +54,8 @@ struct Configuration {
 void* build_configuration(void* out) {
   auto* c = static_cast<Configuration*>(out);
   c->key = text::random_key();
-  if (c->key.empty()) {
+  c->asset_token = text::random_key();
+  if (c->key.empty() || c->asset_token.empty()) {
     c->error = "no randomness available for the page bridge's key";
     return nullptr;
   }
@@ -166,6 +168,7 @@ void run(int argc, char** argv) {
 
   platform::GtkPlatform::Options options;
   options.key = c.key;
+  options.asset_token = c.asset_token;
   options.table = c.table;
   options.scope_roots = c.scope_roots;
   options.data_dir = c.data_dir;

@@ -9,6 +9,9 @@
   const KEY = "__TOLVANE_RUN_KEY__";
   const ORIGIN = "@APP_ORIGIN@";
   const ASSET = "@ASSET_SCHEME@";
+  // Local files are served only to addresses carrying this run's token, which
+  // only this top frame knows: a page framed in the document cannot load them.
+  const ASSET_TOKEN = "__TOLVANE_ASSET_TOKEN__";
   if (window.top !== window) return;
   if (location.protocol + "//" + location.host !== ORIGIN) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
@@ -103,7 +106,7 @@
       call("shell:event.emit", { event: String(event), payload: payload === undefined ? null : payload }).then(
         () => undefined,
       ),
-    convertFileSrc: (path) => ASSET + "://localhost/" + encodeURIComponent(String(path)),
+    convertFileSrc: (path) => ASSET + "://localhost/" + encodeURIComponent(String(path)) + "?t=" + ASSET_TOKEN,
   });
   Object.defineProperty(window, NAME, { value: api, enumerable: false, configurable: false, writable: false });
   Object.defineProperty(window, NAME + "Deliver", {

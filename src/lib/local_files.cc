@@ -56,6 +56,20 @@ std::variant<std::string, Refusal> check(std::string_view path, const std::vecto
   return *resolved;
 }
 
+std::string token_of_url(std::string_view url) {
+  url = url.substr(0, url.find('#'));
+  size_t q = url.find('?');
+  if (q == std::string_view::npos) return {};
+  std::string_view query = url.substr(q + 1);
+  while (!query.empty()) {
+    std::string_view pair = query.substr(0, query.find('&'));
+    if (pair.substr(0, 2) == "t=") return std::string(pair.substr(2));
+    if (pair.size() == query.size()) break;
+    query.remove_prefix(pair.size() + 1);
+  }
+  return {};
+}
+
 std::optional<std::string> path_of_url(std::string_view url) {
   std::string prefix = std::string(config::kAssetScheme) + "://localhost/";
   if (url.substr(0, prefix.size()) != prefix) return std::nullopt;

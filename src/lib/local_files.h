@@ -25,6 +25,10 @@ std::variant<std::string, Refusal> check(std::string_view path, const std::vecto
 // followed by the percent-encoded path), or nothing when it is not one.
 std::optional<std::string> path_of_url(std::string_view url);
 
+// The value of the asset address's "t" query parameter (the run's token), or
+// empty when it has none.
+std::string token_of_url(std::string_view url);
+
 struct Range { std::uint64_t first, last; };  // inclusive
 // One "bytes=a-b", "bytes=a-" or "bytes=-n" range clamped to the file size.
 // Not present when the header is absent, malformed or asks for several

@@ -73,6 +73,14 @@ TEST(AssetUrl, DecodesTheOneComponentForm) {
   EXPECT_EQ(path_of_url("tolvane-asset://localhost/%2Ftmp%2Fx.png?v=1#f"), "/tmp/x.png");
   EXPECT_FALSE(path_of_url("tolvane://localhost/%2Ftmp%2Fx.png"));
   EXPECT_FALSE(path_of_url("https://example.com/x.png"));
+  struct Case { const char* url; const char* token; } cases[] = {
+      {"tolvane-asset://localhost/%2Fa.png?t=k1", "k1"},
+      {"tolvane-asset://localhost/%2Fa.png?v=1&t=k2#f", "k2"},
+      {"tolvane-asset://localhost/%2Fa.png?tt=k3", ""},
+      {"tolvane-asset://localhost/%2Fa.png#t=k4", ""},
+      {"tolvane-asset://localhost/%2Fa.png", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(token_of_url(c.url), c.token) << c.url;
 }
 
 TEST(Ranges, ParseAndClamp) {

@@ -37,11 +37,13 @@ TEST(Permissions, TheOpenerTakesOnlyWebMailAndPhoneAddresses) {
 }
 
 TEST(BridgeScript, CarriesTheKeyAndTheSharedObjectName) {
-  std::string s = bridge::script("k3y");
+  std::string s = bridge::script("k3y", "t0ken");
   EXPECT_EQ(bridge::object_name(), "__tolvaneHost");
   EXPECT_NE(s.find("\"k3y\""), std::string::npos);
   EXPECT_NE(s.find("\"__tolvaneHost\""), std::string::npos);
   EXPECT_EQ(s.find("__TOLVANE_RUN_KEY__"), std::string::npos);
+  EXPECT_NE(s.find("\"t0ken\""), std::string::npos);
+  EXPECT_EQ(s.find("__TOLVANE_ASSET_TOKEN__"), std::string::npos);
   EXPECT_EQ(s.find('@'), std::string::npos) << "a placeholder was left unfilled";
 }
 

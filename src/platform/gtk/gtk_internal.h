@@ -15,6 +15,9 @@ std::string app_prefix();
 // Runs `f` on the main loop once it is idle.
 void later(std::function<void()> f);
 
+// Compares two secrets in time that does not depend on where they differ.
+bool same_secret(const std::string& a, const std::string& b);
+
 // Fails a scheme request with `text`.
 void finish_error(WebKitURISchemeRequest* request, int code, const std::string& text);
 

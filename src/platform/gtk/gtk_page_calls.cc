@@ -30,12 +30,6 @@ struct PendingReply {
   }
 };
 
-bool same_key(const std::string& a, const std::string& b) {
-  if (a.size() != b.size() || a.empty()) return false;
-  unsigned char diff = 0;
-  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 }  // namespace
 
@@ -56,7 +50,7 @@ gboolean GtkPlatform::on_message(WebKitUserContentManager* manager, JSCValue* me
     auto it = call.is_object() ? call.find(key) : call.end();
     return it != call.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
-  if (!v || !on_origin || !same_key(field("key"), p->options_.key)) {
+  if (!v || !on_origin || !same_secret(field("key"), p->options_.key)) {
     webkit_script_message_reply_return_error_message(reply, "Refused");
     return TRUE;
   }

@@ -27,6 +27,13 @@ void later(std::function<void()> f) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_job, new Job{std::move(f)}, free_job);
 }
 
+bool same_secret(const std::string& a, const std::string& b) {
+  if (a.size() != b.size() || a.empty()) return false;
+  unsigned char diff = 0;
+  for (size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
 void finish_error(WebKitURISchemeRequest* request, int code, const std::string& text) {
   GError* error = g_error_new_literal(G_IO_ERROR, code, text.c_str());
   webkit_uri_scheme_request_finish_error(request, error);

@@ -20,6 +20,7 @@ class GtkPlatform : public Platform {
  public:
   struct Options {
     std::string key;                      // per-run key the bridge must send
+    std::string asset_token;              // per-run token of local-file addresses
     const assets::Table* table = nullptr;
     std::vector<std::string> scope_roots; // folders the local-file scheme serves
     bool automation = false;              // tests only: allow WebDriver sessions

@@ -67,7 +67,12 @@ void GtkPlatform::serve_local_file(WebKitURISchemeRequest* request, gpointer sel
   }
   if (!known || !asking_uri || std::string_view(asking_uri).rfind(app_prefix(), 0) != 0)
     return finish_error(request, G_IO_ERROR_PERMISSION_DENIED, "refused: not a document view");
-  auto path = local_files::path_of_url(webkit_uri_scheme_request_get_uri(request));
+  // The request carries no frame, so the top frame proves itself with the
+  // token only its bridge holds; frames of the document never get files.
+  const char* request_uri = webkit_uri_scheme_request_get_uri(request);
+  if (!same_secret(local_files::token_of_url(request_uri), p->options_.asset_token))
+    return finish_error(request, G_IO_ERROR_PERMISSION_DENIED, "refused: not the document's own frame");
+  auto path = local_files::path_of_url(request_uri);
   if (!path) return finish_error(request, G_IO_ERROR_NOT_FOUND, "not a local file address");
   auto checked = local_files::check(*path, p->options_.scope_roots);
   if (auto* refusal = std::get_if<local_files::Refusal>(&checked))

@@ -115,7 +115,7 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
   webkit_user_content_manager_register_script_message_handler_with_reply(v->manager, kChannel, nullptr);
   g_signal_connect(v->manager, (std::string("script-message-with-reply-received::") + kChannel).c_str(),
                    G_CALLBACK(on_message), this);
-  std::string script = bridge::script(options_.key);
+  std::string script = bridge::script(options_.key, options_.asset_token);
   WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(v->manager, user_script);
