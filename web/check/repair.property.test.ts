@@ -24,6 +24,8 @@ const cleanInline = fc.constantFrom(
   " (see 【Chapter 3】)",
   " [^n1]",
   " a\\|b",
+  " strip [^A-Za-z0-9-] first",
+  " [^0-9]+ matches",
 );
 
 type Block = string[];
@@ -51,7 +53,18 @@ const code = fc
 const list = fc.array(words, { minLength: 1, maxLength: 3 }).map((ws): Block => ws.map((w) => "- " + w));
 const quote = fc.array(words, { minLength: 1, maxLength: 3 }).map((ws): Block => ws.map((w) => "> " + w));
 
-const cleanBlock = fc.oneof(paragraph, heading, table, code, list, quote);
+/** A table inside a list item or a quote, its rows under the container's prefix. */
+const containedTable = fc.tuple(table, fc.constantFrom(["- ", "  "], ["1. ", "   "], ["> ", "> "])).map(
+  ([rows, [first, rest]]): Block => rows.map((row, k) => (k === 0 ? first : rest) + row),
+);
+/** Pipe lines that are the content of a raw HTML block. */
+const htmlWithPipes = fc
+  .tuple(word, word)
+  .map(([a, b]): Block => ["<pre><code>", `| ${a} | ${b} |`, "| --- |", `| ${a} | ${b} | ${a} |`, "</code></pre>"]);
+/** A body row with one extra cell left empty. */
+const emptyExtraCell = fc.tuple(word, word).map(([a, b]): Block => [`| ${a} | ${b} |`, "|---|---|", `| ${a} | ${b} |   |`]);
+
+const cleanBlock = fc.oneof(paragraph, heading, table, code, list, quote, containedTable, htmlWithPipes, emptyExtraCell);
 
 /** A clean document: blocks apart by blank lines, with its footnote defined in a quote. */
 const cleanDoc = fc
@@ -78,6 +91,12 @@ const damageBlock = fc.oneof(
   fc.tuple(word, word, word).map(([a, b, c]): Block => [`| ${a} | ${b} |`, "|---|---|", `| ${a} | ${b} | ${c} |`]),
   fc.tuple(word, word, word).map(([a, b, c]): Block => [`| ${a} | ${b} | ${c} |`, "|---|", `| ${a} | ${b} | ${c} |`]),
   fc.tuple(word, word).map(([a, b]): Block => [`| ${a} | ${b} |`, "|---|---|", `| ${a} |`, `| ${a} | ${b} |`, `| ${a} | ${b} |`]),
+  // A short divider row under a table in a list item or a quote.
+  fc.tuple(word, word, fc.constantFrom(["- ", "  "], ["> ", "> "])).map(([a, b, [first, rest]]): Block => [
+    `${first}| ${a} | ${b} |`,
+    `${rest}|---|`,
+    `${rest}| ${a} | ${b} |`,
+  ]),
   // A Markdown block holding a code block with the same fence.
   fc.tuple(words, words).map(([a, b]): Block => ["```markdown", "# " + a, "```json", "{ }", "```", b, "```"]),
 );

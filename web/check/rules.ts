@@ -20,6 +20,8 @@ import {
   parseFenceLine,
   parseFootnoteDef,
   quoteMarkers,
+  tableHeader,
+  tableRow,
   type FenceLine,
   type Range,
 } from "./scan";
@@ -301,7 +303,12 @@ class FenceScan {
         return;
       }
 
-      if (innerOpener && close !== -1) {
+      // A human document with a fence left open and more fences after it
+      // reads, on a common viewer, with that fence closed at its plain close.
+      // The nested reading is taken for a Markdown block (an answer showing
+      // Markdown with code in it) or when the viewer's reading would leave a
+      // fence open further down, which the nested reading closes.
+      if (innerOpener && close !== -1 && (markdownWords.has(word) || this.viewerDangles(plainClose + 1, end))) {
         let longest = 3;
         for (let j = i + 1; j < close; j++) {
           const r = this.records[j];
@@ -371,6 +378,51 @@ class FenceScan {
     }
   }
 
+  private readonly dangles = new Map<string, boolean>();
+
+  /**
+   * Whether a viewer reading lines [from, end) outside any block is left
+   * inside an unclosed fence at `end`: each fence line opens a block that the
+   * next fence line of its character, at least as long and without info,
+   * closes. Results are remembered by the fence line a reading starts at.
+   */
+  private viewerDangles(from: number, end: number): boolean {
+    const fences = this.fenceLines;
+    let lo = 0;
+    let hi = fences.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (fences[mid] < from) lo = mid + 1;
+      else hi = mid;
+    }
+    const visited: string[] = [];
+    let k = lo;
+    let result = false;
+    for (;;) {
+      if (k >= fences.length || fences[k] >= end) break;
+      const key = `${end}:${k}`;
+      const known = this.dangles.get(key);
+      if (known !== undefined) {
+        result = known;
+        break;
+      }
+      visited.push(key);
+      const open = this.records[fences[k]]!;
+      let m = k + 1;
+      for (; m < fences.length && fences[m] < end; m++) {
+        const r = this.records[fences[m]]!;
+        if (r.char === open.char && r.len >= open.len && r.info === "") break;
+      }
+      if (m >= fences.length || fences[m] >= end) {
+        result = true;
+        break;
+      }
+      k = m + 1;
+    }
+    for (const key of visited) this.dangles.set(key, result);
+    return result;
+  }
+
   private isWrapper(opener: number, close: number, word: string): boolean {
     if (this.lastNonBlankBefore(opener) !== -1) return false;
     if (this.lastNonBlankBefore(this.lines.length) !== close) return false;
@@ -399,7 +451,16 @@ export function checkDocument(text: string): CheckResult {
   // Masks: fenced lines are empty, code spans are spaces.
   const blanked = lines.map((l, i) => (fenced[i] ? "" : blankCodeSpans(l)));
 
-  checkTables(lines, fenced, record);
+  // The engine's own reading, asked at most once and only where it can change an answer.
+  let engineAnswer: EngineFootnotes | null = null;
+  const engine = (): EngineFootnotes => (engineAnswer ??= engineFootnotes(text, lines.length));
+  let mayHoldLiteral: boolean | null = null;
+  const literal = (indented: boolean): Uint8Array | null => {
+    mayHoldLiteral ??= mightHoldLiteralBlocks(lines);
+    return mayHoldLiteral || indented ? engine().literal : null;
+  };
+
+  checkTables(lines, fenced, literal, record);
 
   // Images.
   blanked.forEach((b, i) => {
@@ -439,7 +500,7 @@ export function checkDocument(text: string): CheckResult {
     );
   }
 
-  const footnotes = checkFootnotes(text, lines, blanked, fenced, record);
+  const footnotes = checkFootnotes(lines, blanked, fenced, engine, record);
 
   // Tracking tags.
   let tags = 0;
@@ -491,24 +552,55 @@ type Recorder = (
   fix: IssueFix,
 ) => void;
 
-function checkTables(lines: string[], fenced: Uint8Array, record: Recorder): void {
+/** Cells of a row past the header's count that hold text: trailing empty ones are dropped when rendered. */
+function widthWithText(cells: string[], h: number): number {
+  let n = cells.length;
+  while (n > h && isBlank(cells[n - 1])) n--;
+  return n;
+}
+
+function checkTables(
+  lines: string[],
+  fenced: Uint8Array,
+  literal: (indented: boolean) => Uint8Array | null,
+  record: Recorder,
+): void {
   let i = 0;
   while (i + 1 < lines.length) {
-    if (fenced[i] || fenced[i + 1] || !lines[i].includes("|") || !lines[i + 1].includes("|") || !isDividerRow(lines[i + 1])) {
+    if (fenced[i] || fenced[i + 1] || !lines[i].includes("|") || !lines[i + 1].includes("|")) {
       i++;
       continue;
     }
-    const header = splitTableRow(lines[i]);
-    const divider = splitTableRow(lines[i + 1]);
+    // Rows are read inside the header's quote or list item, and keep its prefix.
+    const container = tableHeader(lines[i]);
+    const dividerRow = tableRow(lines[i + 1], container);
+    if (!dividerRow || dividerRow.indent >= 4 || !isDividerRow(dividerRow.content)) {
+      i++;
+      continue;
+    }
+    // Pipe lines the engine shows as written (raw HTML, indented code, front
+    // matter) are no table, whatever they look like.
+    const shown = literal(/^(?:\s*>)*(?: {4}|\t)/.test(container.header.prefix));
+    if (shown && (shown[i] || shown[i + 1])) {
+      i++;
+      continue;
+    }
+    const header = splitTableRow(container.header.content);
+    const divider = splitTableRow(dividerRow.content);
     const h = header.length;
     const body: number[] = [];
+    const bodyCells: string[][] = [];
     let j = i + 2;
     // The renderer also ends the body at a line that opens another block;
     // padding such a line would write pipes into a list item or a heading.
-    while (j < lines.length && !fenced[j] && !isBlank(lines[j]) && lines[j].includes("|") && !endsTableBody(lines[j])) {
+    while (j < lines.length && !fenced[j] && !isBlank(lines[j]) && lines[j].includes("|")) {
+      const row = tableRow(lines[j], container);
+      if (!row || row.indent >= 4 || endsTableBody(row.content)) break;
       body.push(j++);
+      bodyCells.push(splitTableRow(row.content));
     }
-    const counts = body.map((b) => splitTableRow(lines[b]).length);
+    const counts = bodyCells.map((cells) => cells.length);
+    const textWidths = bodyCells.map((cells) => widthWithText(cells, h));
 
     if (divider.length !== h) {
       const cells: string[] = [];
@@ -520,13 +612,14 @@ function checkTables(lines: string[], fenced: Uint8Array, record: Recorder): voi
         1,
         "This table does not render",
         `The header has ${countPhrase(h, "cell", "cells")} but the divider row under it has ${divider.length}. They must match for the table to be recognised.`,
-        { label: "Rebuild the divider row", edits: [{ start: i + 1, end: i + 2, lines: [`| ${cells.join(" | ")} |`] }] },
+        { label: "Rebuild the divider row", edits: [{ start: i + 1, end: i + 2, lines: [`${dividerRow.prefix}| ${cells.join(" | ")} |`] }] },
       );
     }
 
-    const wide = body.filter((_, k) => counts[k] > h);
+    // Extra cells that are empty lose no words: the renderer drops them.
+    const wide = body.filter((_, k) => textWidths[k] > h);
     if (wide.length > 0) {
-      const x = Math.max(...counts) - h;
+      const x = Math.max(...textWidths) - h;
       const columns = countPhrase(x, "column", "columns");
       record(
         "table-extra-cells",
@@ -545,7 +638,9 @@ function checkTables(lines: string[], fenced: Uint8Array, record: Recorder): voi
       );
     }
 
-    const short = body.filter((_, k) => counts[k] < h);
+    const shortRows: number[] = [];
+    for (let k = 0; k < body.length; k++) if (counts[k] < h) shortRows.push(k);
+    const short = shortRows.map((k) => body[k]);
     if (short.length >= 1 && short.length * 2 <= body.length) {
       record(
         "table-short-rows",
@@ -556,10 +651,10 @@ function checkTables(lines: string[], fenced: Uint8Array, record: Recorder): voi
         `The table has ${h} columns; line ${short.map((s) => s + 1).join(", ")} ${short.length === 1 ? "has" : "have"} fewer. They render with empty cells at the end. Padding the rows makes the source match what is shown.`,
         {
           label: "Pad the short rows",
-          edits: short.map((s) => ({
-            start: s,
-            end: s + 1,
-            lines: [appendCells(lines[s], new Array<string>(h - splitTableRow(lines[s]).length).fill(" "))],
+          edits: shortRows.map((k) => ({
+            start: body[k],
+            end: body[k] + 1,
+            lines: [appendCells(lines[body[k]], new Array<string>(h - counts[k]).fill(" "))],
           })),
         },
       );
@@ -569,10 +664,10 @@ function checkTables(lines: string[], fenced: Uint8Array, record: Recorder): voi
 }
 
 function checkFootnotes(
-  text: string,
   lines: string[],
   blanked: string[],
   fenced: Uint8Array,
+  engine: () => EngineFootnotes,
   record: Recorder,
 ): FootnoteEntry[] {
   const definitions = new Map<string, { line: number; text: string }>();
@@ -584,9 +679,16 @@ function checkFootnotes(
 
   const entries = new Map<string, FootnoteEntry>();
   const refs: Array<{ label: string; line: number; range: Range }> = [];
+  let candidates: Map<string, { line: number; text: string }> | null = null;
   blanked.forEach((b, i) => {
     if (!b.includes("[^")) return;
     for (const ref of findFootnoteRefs(b)) {
+      // Bracketed text that is no footnote marker ("strip [^A-Za-z0-9-] first")
+      // is the writer's own, unless a definition makes it a footnote.
+      if (!definitions.has(ref.label) && !looksLikeMarker(ref.label, b[ref.end])) {
+        candidates ??= definitionCandidates(lines);
+        if (!candidates.has(ref.label)) continue;
+      }
       refs.push({ label: ref.label, line: i, range: [ref.start, ref.end] });
       const entry = entries.get(ref.label);
       if (entry) entry.references++;
@@ -609,19 +711,19 @@ function checkFootnotes(
     // it resolves, and a reference it shows as code, must stay as written.
     // Its parse costs more than the whole check, so it is asked only when a
     // definition elsewhere or a code line could change the answer.
-    const candidates = definitionCandidates(lines);
+    const known = (candidates ??= definitionCandidates(lines));
     const doubtful =
-      unresolved.some((r) => candidates.has(r.label) || indentedCode(lines[r.line])) || mightHoldLiteralBlocks(lines);
+      unresolved.some((r) => known.has(r.label) || indentedCode(lines[r.line])) || mightHoldLiteralBlocks(lines);
     if (doubtful) {
-      const engine: EngineFootnotes = engineFootnotes(text, lines.length);
+      const answer = engine();
       for (const entry of entries.values()) {
-        if (entry.definition === null && engine.defined.has(entry.label)) {
-          const found = candidates.get(entry.label);
+        if (entry.definition === null && answer.defined.has(entry.label)) {
+          const found = known.get(entry.label);
           entry.definition = found ? found.text : "";
           entry.definitionLine = found ? found.line : null;
         }
       }
-      unresolved = unresolved.filter((r) => !engine.defined.has(r.label) && !engine.literal[r.line]);
+      unresolved = unresolved.filter((r) => !answer.defined.has(r.label) && !answer.literal[r.line]);
     }
   }
   const footnotes = [...entries.values()];
@@ -652,6 +754,33 @@ function checkFootnotes(
     { label: "Remove the unresolved markers", edits },
   );
   return footnotes;
+}
+
+const markerLabel = /^[\p{L}\p{N}_.:-]+$/u;
+
+/** A run "a-z", "A-F" or "0-9": a character class, not a footnote label. */
+function hasCharacterRange(label: string): boolean {
+  for (let i = 1; i + 1 < label.length; i++) {
+    if (label[i] !== "-") continue;
+    const a = label[i - 1];
+    const b = label[i + 1];
+    const same =
+      (a >= "0" && a <= "9" && b >= "0" && b <= "9") ||
+      (a >= "a" && a <= "z" && b >= "a" && b <= "z") ||
+      (a >= "A" && a <= "Z" && b >= "A" && b <= "Z");
+    if (same && a <= b) return true;
+  }
+  return false;
+}
+
+/**
+ * Whether "[^label]" plainly is a footnote marker: a label of letters,
+ * digits and "_ . : -" that holds no character range and is not followed by
+ * a repetition sign, as a negated character class in prose would be.
+ */
+function looksLikeMarker(label: string, after: string | undefined): boolean {
+  if (!markerLabel.test(label) || hasCharacterRange(label)) return false;
+  return after !== "+" && after !== "*" && after !== "?" && after !== "{";
 }
 
 /**

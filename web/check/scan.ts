@@ -458,3 +458,66 @@ export function findTrackingTags(line: string): TrackingTag[] {
   }
   return out;
 }
+
+/** Where a table row's content starts: after its quote markers, its list markers and its indentation. */
+export interface RowSplit {
+  /** Quote markers, list markers and white space in front of the row. */
+  prefix: string;
+  /** The row itself. */
+  content: string;
+}
+
+/** The container a table opens in, read from its header line. */
+export interface TableContainer {
+  /** Quote depth of the header. */
+  depth: number;
+  /** Column of the list item's content when a list marker stands on the header line, else -1. */
+  column: number;
+  header: RowSplit;
+}
+
+/**
+ * Reads a table header line inside its containers: "- | a | b |" is the row
+ * "| a | b |" in a list item, "> | a |" the row "| a |" in a quote.
+ */
+export function tableHeader(line: string): TableContainer {
+  let i = 0;
+  let hasMarker = false;
+  for (;;) {
+    let k = i;
+    while (k < line.length && isSpace(line[k])) k++;
+    if (line[k] === ">") {
+      i = k + 1;
+      continue;
+    }
+    const marker = listMarkerAt(line, k);
+    if (marker > 0) {
+      hasMarker = true;
+      i = k + marker;
+      continue;
+    }
+    i = k;
+    break;
+  }
+  const quote = quoteMarkers(line);
+  const afterQuotes = line.slice(quote.end, i);
+  const column = hasMarker ? indentWidth(afterQuotes.replace(/[^\t]/g, " ")) : -1;
+  return { depth: quote.depth, column, header: { prefix: line.slice(0, i), content: line.slice(i) } };
+}
+
+/**
+ * A later line of a table inside the header's containers, or null when the
+ * line is not in the same ones (another quote depth, or less indented than the
+ * list item's content). `indent` is its indentation past the item's column.
+ */
+export function tableRow(line: string, container: TableContainer): (RowSplit & { indent: number }) | null {
+  // Fewer markers leave the quote; more open a quote of their own.
+  const quote = quoteMarkers(line);
+  if (quote.depth !== container.depth) return null;
+  let i = quote.end;
+  while (i < line.length && (line[i] === " " || line[i] === "\t")) i++;
+  const width = indentWidth(line.slice(quote.end, i));
+  const column = Math.max(container.column, 0);
+  if (container.column >= 0 && i < line.length && width < column) return null;
+  return { prefix: line.slice(0, i), content: line.slice(i), indent: width - column };
+}
