@@ -11,6 +11,7 @@ import { getActiveEditChanged, subscribeActiveEditChanged } from "./action-slots
 import { desktopApi, onFileDrop, readDroppedFile, type OpenedFile } from "./bridge";
 import { installBrowserKeys, provideCommandTargets } from "./commands";
 import { watchDisk } from "./disk-watch";
+import { startCrashRecovery } from "./crash-recovery";
 import { createEventInbox, type EventInbox, type Unlisten } from "./host-inbox";
 import { startMenuBridge } from "./menu-sync";
 import { docActions, getDocState, hasFile, isDirty, subscribeDocState, type DocumentState } from "./store";
@@ -294,6 +295,7 @@ export function bootSteps({ embedded, desktop }: BootOptions): Stop {
   if (desktop) {
     stops.push(startHostWiring());
     stops.push(startWindowState());
+    stops.push(startCrashRecovery(() => desktopApi.windowLabel(), openFilePath));
   } else {
     stops.push(installBrowserKeys());
   }

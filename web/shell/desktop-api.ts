@@ -63,6 +63,7 @@ export const desktopApi = {
     await call("open_tab", { path, fresh });
   },
   takeFresh: async (): Promise<unknown> => call("take_fresh"),
+  windowLabel: async (): Promise<string> => call<string>(SHELL_COMMANDS.windowLabel),
   openPeek: async (url: string, rect: PeekRect): Promise<void> => {
     await call("open_peek", { url, x: rect.x, y: rect.y, width: rect.width, height: rect.height });
   },

@@ -38,6 +38,7 @@ struct GtkPlatform::View {
   bool closing = false;
   gint64 close_asked_at = 0;      // monotonic time of a close request still unanswered
   gint64 last_call_at = 0;        // monotonic time of the page's latest call
+  gint64 recovered_at = 0;        // monotonic time the page was last reloaded after its process ended
   GtkPlatform* owner = nullptr;
 };
 

@@ -85,6 +85,7 @@ class GtkPlatform : public Platform {
   void refresh_titles(GtkWidget* toplevel);
   void build_toplevel(View* view);
   void release_hold(View* view);
+  void recover(View* view);
   void apply_background(View* view);
   void view_destroyed(View* view);
   void toplevel_close(GtkWidget* toplevel);

@@ -141,13 +141,18 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
                      auto* v = static_cast<View*>(data);
                      if (!v->owner->event_handler_) return;
                      if (e == WEBKIT_LOAD_STARTED) v->owner->event_handler_(v->label, WindowEvent::PageLoadStarted);
-                     if (e == WEBKIT_LOAD_FINISHED) v->owner->event_handler_(v->label, WindowEvent::PageLoadFinished);
+                     if (e == WEBKIT_LOAD_FINISHED) {
+                       v->crashed = false;
+                       v->owner->event_handler_(v->label, WindowEvent::PageLoadFinished);
+                     }
                    }),
                    v);
   g_signal_connect(v->view, "web-process-terminated",
-                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+                   G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+                     auto* v = static_cast<View*>(data);
                      // A crashed page can no longer answer a close request.
-                     static_cast<View*>(data)->crashed = true;
+                     v->crashed = true;
+                     if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) v->owner->recover(v);
                    }),
                    v);
   g_signal_connect(v->view, "permission-request",
@@ -197,6 +202,22 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
     gtk_widget_show(v->toplevel);
   }
   return std::nullopt;
+}
+
+void GtkPlatform::recover(View* v) {
+  if (v->closing) return;
+  // Reload the app; the page reopens its document with the unsaved text it
+  // kept, and says what happened. A page that ends again soon after (the
+  // document itself kills it) comes back without reopening the document.
+  constexpr gint64 kRecoveryWindow = 30 * G_USEC_PER_SEC;
+  gint64 now = g_get_monotonic_time();
+  bool again = v->recovered_at != 0 && now - v->recovered_at < kRecoveryWindow;
+  v->recovered_at = now;
+  std::string url = v->spec.url + (again ? "?recovered=again" : "?recovered=crash");
+  std::string label = v->label;
+  later([this, label, url] {
+    if (View* v = find(label); v && !v->closing) webkit_web_view_load_uri(v->view, url.c_str());
+  });
 }
 
 void GtkPlatform::release_hold(View* v) {

@@ -1,0 +1,71 @@
+"""A window whose page process is killed comes back: the host reloads the
+page, which reopens the document with the text typed before the kill (proved
+by saving it), and the window closes normally afterwards."""
+import os
+import signal
+import subprocess
+import sys
+import time
+
+from harness import check, private_env, visible_windows, wait_for
+
+binary, x11_close = sys.argv[1], sys.argv[2]
+home, env = private_env()
+doc = os.path.join(home, "a.md")
+with open(doc, "w") as f:
+    f.write("# Alpha notes\n\nFirst paragraph of the notes.\n")
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
+
+
+def web_processes(pid):
+    out = subprocess.run(["pgrep", "-P", str(pid), "-f", "WebKitWebProcess"], capture_output=True, text=True).stdout
+    return sorted(int(p) for p in out.split())
+
+
+def titled(name):
+    return visible_windows(f"^{name}$")
+
+
+program = subprocess.Popen([binary, doc], env=env)
+try:
+    win = wait_for(lambda: titled("a.md"), timeout=90, what="the window to show a.md")[0]
+    xdotool("windowfocus", "--sync", win)
+    time.sleep(0.5)
+    xdotool("mousemove", "--window", win, "300", "150")
+    xdotool("click", "1")
+    time.sleep(1.0)
+    xdotool("key", "End")
+    xdotool("type", "--delay", "40", " typed")
+    xdotool("key", "Escape")  # leave the block: its text goes into the document
+    wait_for(lambda: titled("• a.md"), timeout=20, what="the edited mark")
+    time.sleep(1.0)  # the page keeps its record a moment after each change
+
+    before = wait_for(lambda: web_processes(program.pid), what="the page process")
+    for pid in before:
+        os.kill(pid, signal.SIGKILL)
+    after = wait_for(lambda: [p for p in web_processes(program.pid) if p not in before], timeout=30,
+                     what="a new page process")
+    check(after, "no page process came back")
+    # The reloaded page reopens the file with the typed text, unsaved.
+    time.sleep(4.0)
+    wait_for(lambda: titled("• a.md"), timeout=30, what="the document to come back")
+    with open(doc) as f:
+        check("typed" not in f.read(), "the text was written without Save")
+    xdotool("windowfocus", "--sync", win)
+    xdotool("key", "ctrl+s")
+    wait_for(lambda: "typed" in open(doc).read(), timeout=20, what="the recovered text to be saved")
+    wait_for(lambda: titled("a.md"), timeout=20, what="the saved title")
+
+    # The recovered window still closes like any other.
+    subprocess.run([x11_close, win], env=env, check=True)
+    wait_for(lambda: not titled("a.md"), timeout=30, what="the window to close")
+    print("recovery: ok")
+finally:
+    program.terminate()
+    try:
+        program.wait(10)
+    except subprocess.TimeoutExpired:
+        program.kill()
