@@ -46,16 +46,23 @@ describe("math and task-list rules", () => {
   });
 });
 
-/** Processor time of the fastest of three runs. */
-function fastest(fn: () => void): number {
-  let best = Infinity;
-  for (let i = 0; i < 3; i++) {
-    const t0 = process.cpuUsage();
-    fn();
-    const used = process.cpuUsage(t0);
-    best = Math.min(best, (used.user + used.system) / 1000);
+/** Processor time of one run. */
+function cpu(fn: () => void): number {
+  const t0 = process.cpuUsage();
+  fn();
+  const used = process.cpuUsage(t0);
+  return (used.user + used.system) / 1000;
+}
+
+/** Fastest of five runs of each, taken in turns so that load from elsewhere falls on both alike. */
+function fastestPair(small: () => void, large: () => void): [number, number] {
+  let a = Infinity;
+  let b = Infinity;
+  for (let i = 0; i < 5; i++) {
+    a = Math.min(a, cpu(small));
+    b = Math.min(b, cpu(large));
   }
-  return best;
+  return [a, b];
 }
 
 describe("time grows with the size of hostile texts, not faster", () => {
@@ -66,10 +73,8 @@ describe("time grows with the size of hostile texts, not faster", () => {
     const large = input.make(160_000);
     const reading = { ...defaultSettings };
     for (const work of [(t: string) => parseDocument(t, { reading: { ...reading } }), checkDocument]) {
-      work(small);
-      work(large);
-      const ratio = fastest(() => work(large)) / Math.max(fastest(() => work(small)), 1);
-      expect(ratio).toBeLessThan(32);
+      const [a, b] = fastestPair(() => work(small), () => work(large));
+      expect(b / Math.max(a, 1)).toBeLessThan(32);
     }
   });
 });
