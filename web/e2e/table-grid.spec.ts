@@ -292,6 +292,19 @@ test.describe("table grid clipboard and size", () => {
     await expectTable(page, ["| Name | Qty |", "| ---- | --: |", "|      |     |", "|      |     |"]);
   });
 
+  test("sweeping the pointer over cells selects them; Backspace empties them", async ({ page }) => {
+    await openAt(page, "Apple");
+    const from = (await cell(page, 1, 1).boundingBox())!;
+    const to = (await cell(page, 2, 0).boundingBox())!;
+    await page.mouse.move(from.x + 5, from.y + 5);
+    await page.mouse.down();
+    await page.mouse.move(to.x + 5, to.y + 5, { steps: 5 });
+    await page.mouse.up();
+    await expect(grid(page).locator("[data-selected]")).toHaveCount(4);
+    await page.keyboard.press("Backspace");
+    await expectTable(page, ["| Name | Qty |", "| ---- | --: |", "|      |     |", "|      |     |"]);
+  });
+
   test("the size picker resizes the table and warns of lost cells", async ({ page }) => {
     await openAt(page, "Apple");
     await page.getByRole("toolbar", { name: "Table" }).getByRole("button", { name: "Table size" }).click();
