@@ -47,18 +47,7 @@ export default function BlockEditor(props: BlockEditorHostProps) {
     const kind = editing.kind === "diagram" || editing.kind === "math" ? editing.kind : "html";
     return <FigureEditor {...common} kind={kind} />;
   }
-  if (editing.editor === "table") {
-    return (
-      <TableEditor
-        initial={editing.initial}
-        caret={editing.caret}
-        line={editing.start}
-        onChange={props.onChange}
-        onDone={props.onDone}
-        onLeave={props.onLeave}
-      />
-    );
-  }
+  if (editing.editor === "table") return <TableEditor {...common} />;
   if (editing.editor === "prose") {
     return (
       <ProseEditor
