@@ -92,6 +92,17 @@ test.describe("table grid editor", () => {
     ]);
   });
 
+  test("the cell renders live and its format bar formats the selection", async ({ page }) => {
+    await openAt(page, "Apple");
+    await page.keyboard.press("End");
+    await page.keyboard.press("Shift+Home");
+    await grid(page).getByRole("toolbar", { name: "Format" }).getByRole("button", { name: "Bold" }).click();
+    // The marks are hidden while the caret is away from them.
+    await page.keyboard.press("Tab");
+    await expect(cell(page, 1, 0).locator("strong")).toHaveText("Apple");
+    await expectTable(page, ["| Name      | Qty |", "| --------- | --: |", "| **Apple** |   3 |", "| Pear      |  10 |"]);
+  });
+
   test("toolbar adds a row and a column and aligns the column", async ({ page }) => {
     await openAt(page, "Pear");
     const tools = page.getByRole("toolbar", { name: "Table" });

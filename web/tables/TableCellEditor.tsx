@@ -2,8 +2,8 @@
 
 import { useLayoutEffect, useRef } from "react";
 import type { EditorView } from "@codemirror/view";
-import { placeCaret, type CaretTarget } from "@/editor/caret";
-import { createCellView, type CellViewHooks } from "./cell-view";
+import type { CaretTarget } from "@/editor/caret";
+import { createCellView, placeCellCaret, type CellViewHooks } from "./cell-view";
 
 export interface TableCellEditorProps extends CellViewHooks {
   value: string;
@@ -28,10 +28,11 @@ export function TableCellEditor(props: TableCellEditorProps) {
     if (!parent) return;
     const start = latest.current;
     const view = createCellView(parent, start.value, () => latest.current);
-    placeCaret(view, start.caret);
+    placeCellCaret(view, start.caret);
     start.onView(view);
     return () => {
       latest.current.onView(null);
+      latest.current.onBar(null);
       view.destroy();
     };
   }, []);

@@ -15,6 +15,8 @@ import { openContextMenu } from "@/shell/ui/context-menu";
 import { copySelection } from "./table-copy";
 import { TableGrid, tableCommands, type GridHost } from "./grid-controller";
 import { firstCell, inRange, spanRange } from "./grid-ops";
+import FormatBar from "@/editor/format/FormatBar";
+import type { FormatBarState } from "@/editor/format/tracker";
 import { cellHtmlCache } from "./cell-html";
 import { GridTable, type CellEditorHooks, type DragMark } from "./grid-cells";
 import { GridGrips } from "./grid-grips";
@@ -60,6 +62,7 @@ export default function TableEditor(props: TableEditorProps) {
   const [root, setRoot] = useState<HTMLDivElement | null>(null);
   const [hovered, setHovered] = useState<CellPoint | null>(null);
   const [drag, setDrag] = useState<DragMark | null>(null);
+  const [bar, setBar] = useState<FormatBarState | null>(null);
   const { inline, preview } = useDocument();
   const html = useMemo(() => {
     const cache = cellHtmlCache(inline, preview);
@@ -75,6 +78,7 @@ export default function TableEditor(props: TableEditorProps) {
       onView: (view) => {
         grid.view = view;
       },
+      onBar: (next) => setBar(next),
     }),
     [grid],
   );
@@ -210,6 +214,7 @@ export default function TableEditor(props: TableEditorProps) {
       </div>
       <GridGrips grid={grid} root={root} hovered={hovered} paint={paint} drag={drag} onDrag={setDrag} />
       <GridToolbar grid={grid} />
+      {bar && <FormatBar bar={bar} blocks={false} />}
     </div>
   );
 }

@@ -1,35 +1,28 @@
 /**
  * The CodeMirror view of the live table cell: one line of inline Markdown
- * with the grid's keys first, the shared block-editor behaviour, a paste
- * hook and a change report.
+ * rendered live, with the grid's keys first, the formatting keys and format
+ * bar, the shared block-editor behaviour, a paste hook and a change report.
  */
-import { EditorState, type Extension, type Transaction } from "@codemirror/state";
+import { EditorState } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
-import { blockEditorExtensions, markdownSupport } from "@/editor/extensions";
+import { blockEditorExtensions } from "@/editor/extensions";
+import { placeCaret, type CaretTarget } from "@/editor/caret";
+import { liveMarkdownExtensions } from "@/editor/live";
+import { liveField, visibleCaretPos } from "@/editor/live/field";
+import { formatBarTracker, type FormatBarState } from "@/editor/format/tracker";
+import { registerFormatCommands } from "@/editor/format/menu-commands";
 import { cellKeymap, type CellKeyHandler } from "./cell-keys";
+
+registerFormatCommands();
 
 export interface CellViewHooks {
   onChange(text: string): void;
   onKey: CellKeyHandler;
   /** Answers true when the grid took the paste. */
   onPaste(event: ClipboardEvent): boolean;
+  /** The format bar of the cell's selection, or none. */
+  onBar(bar: FormatBarState | null): void;
 }
-
-/**
- * A cell holds one line: pasted line breaks become spaces, any other change
- * that would make a second line is dropped.
- */
-export const singleLine: Extension = EditorState.transactionFilter.of((tr: Transaction) => {
-  if (!tr.docChanged || tr.newDoc.lines === 1) return tr;
-  if (!tr.isUserEvent("input.paste")) return [];
-  const specs: { from: number; to: number; insert: string }[] = [];
-  tr.changes.iterChanges((from, to, _fromB, _toB, inserted) => {
-    specs.push({ from, to, insert: inserted.toString().replace(/\s*(\r\n?|\n)\s*/g, " ") });
-  });
-  const changes = tr.startState.changes(specs);
-  const head = changes.mapPos(tr.startState.selection.main.to, 1);
-  return { changes, selection: { anchor: head }, userEvent: "input.paste", scrollIntoView: true };
-});
 
 /** The one place the live cell's editor is built. */
 export function createCellView(parent: HTMLElement, text: string, hooks: () => CellViewHooks): EditorView {
@@ -39,10 +32,10 @@ export function createCellView(parent: HTMLElement, text: string, hooks: () => C
       doc: text,
       extensions: [
         cellKeymap(() => hooks().onKey),
-        singleLine,
-        markdownSupport(),
+        // Inline mode: one line, pasted breaks become spaces.
+        liveMarkdownExtensions("inline"),
         ...blockEditorExtensions,
-        EditorView.lineWrapping,
+        formatBarTracker((bar) => hooks().onBar(bar), false),
         EditorView.domEventHandlers({ paste: (event) => hooks().onPaste(event) }),
         EditorView.updateListener.of((update) => {
           if (update.docChanged) hooks().onChange(update.state.doc.toString());
@@ -50,4 +43,9 @@ export function createCellView(parent: HTMLElement, text: string, hooks: () => C
       ],
     }),
   });
+}
+
+/** Places the caret, moving it out of syntax the live rendering hides. */
+export function placeCellCaret(view: EditorView, caret: CaretTarget): void {
+  placeCaret(view, caret, (pos, v) => visibleCaretPos(v.state, liveField, pos));
 }

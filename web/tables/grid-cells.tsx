@@ -4,6 +4,7 @@
 // every other cell shows its text as rendered inline HTML.
 import { memo, type CSSProperties } from "react";
 import type { EditorView } from "@codemirror/view";
+import type { FormatBarState } from "@/editor/format/tracker";
 import type { Alignment, TableModel } from "./model";
 import type { CellRange } from "./clipboard-formats";
 import type { ActiveCell } from "./grid-controller";
@@ -16,6 +17,7 @@ export interface CellEditorHooks {
   onKey(word: string): boolean;
   onPaste(event: ClipboardEvent): boolean;
   onView(view: EditorView | null): void;
+  onBar(bar: FormatBarState | null): void;
 }
 
 export interface DragMark {
