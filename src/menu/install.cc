@@ -60,8 +60,11 @@ class AppMenuHost final : public MenuHost {
   }
   void ask_quit(std::function<void(bool)> answer) override {
     platform::MessageOptions o;
+    // The question itself is the primary text; GTK shows no title on a
+    // dialog that belongs to no window.
     o.title = "Quit anyway?";
-    o.message = "You have unsaved changes.";
+    o.message = "Quit anyway?";
+    o.detail = "You have unsaved changes.";
     o.kind = "warning";
     o.ok_label = "Quit Anyway";
     o.cancel_label = "Cancel";

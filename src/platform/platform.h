@@ -41,7 +41,8 @@ struct FileFilter {
   std::vector<std::string> extensions;
 };
 struct MessageOptions {
-  std::string message;
+  std::string message;               // the dialog's primary text
+  std::string detail;                // secondary text under it, if any
   std::string title;
   std::string kind;                  // "info", "warning" or "error"
   std::string ok_label = "OK";

@@ -1,11 +1,14 @@
 #include "windows/page_calls.h"
 
+#include <sys/utsname.h>
+
 #include <cstdlib>
 
 #include "commands/args.h"
 #include "lib/config.h"
 #include "lib/permissions.h"
 #include "lib/text.h"
+#include "windows/path_service.h"
 
 namespace tolvane::windows {
 
@@ -111,6 +114,12 @@ void PageCalls::shell(const std::string& label, const std::string& op, const jso
   if (op == "app.version") return reply(ok(std::string(config::kVersion)));
   if (op == "app.identifier") return reply(ok(std::string(config::kAppId)));
   if (op == "app.supports_multiple_windows") return reply(ok(true));
+  if (op == "app.platform_version") {
+    struct utsname u{};
+    return reply(::uname(&u) == 0 ? ok(std::string(u.release)) : fail("the system's version is unknown"));
+  }
+  // Run from its build folder, not from an installed package.
+  if (op == "app.bundle_type") return reply(ok(nullptr));
 
   if (op == "event.listen" || op == "event.unlisten") {
     auto ev = event_name();
@@ -178,6 +187,10 @@ void PageCalls::shell(const std::string& label, const std::string& op, const jso
     return reply(status_reply(p.reveal(path)));
   }
 
+  if (op.rfind("path.", 0) == 0) {
+    if (auto answer = path_operation(op.substr(5), args))
+      return reply(answer->error.empty() ? ok(answer->value) : fail(answer->error));
+  }
   if (op == "path.resolve_directory") {
     auto dir = well_known_directory(optional_string(args, "directory"));
     return reply(dir ? ok(*dir) : fail("Unknown directory " + optional_string(args, "directory")));

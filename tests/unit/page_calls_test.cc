@@ -73,6 +73,29 @@ TEST_F(PageCallsTest, WellKnownFoldersResolveFromTheEnvironment) {
             R"({"ok":false,"error":"Unknown directory nowhere"})");
 }
 
+TEST_F(PageCallsTest, EveryAllowedServiceAnswers) {
+  struct Case { const char* name; const char* args; const char* reply; } cases[] = {
+      {"shell:path.basename", R"({"path":"/home/u/notes.md"})", R"({"ok":true,"value":"notes.md"})"},
+      {"shell:path.basename", R"({"path":"/home/u/notes.md","ext":".md"})", R"({"ok":true,"value":"notes"})"},
+      {"shell:path.basename", R"({"path":"/home/u/"})", R"({"ok":true,"value":"u"})"},
+      {"shell:path.dirname", R"({"path":"/home/u/notes.md"})", R"({"ok":true,"value":"/home/u"})"},
+      {"shell:path.dirname", R"({"path":"notes.md"})", R"({"ok":true,"value":"."})"},
+      {"shell:path.extname", R"({"path":"a/b.tar.gz"})", R"({"ok":true,"value":"gz"})"},
+      {"shell:path.extname", R"({"path":"a/README"})", R"({"ok":true,"value":""})"},
+      {"shell:path.is_absolute", R"({"path":"/a"})", R"({"ok":true,"value":true})"},
+      {"shell:path.is_absolute", R"({"path":"a"})", R"({"ok":true,"value":false})"},
+      {"shell:path.join", R"({"paths":["/a","b/../c","d.md"]})", R"({"ok":true,"value":"/a/c/d.md"})"},
+      {"shell:path.join", R"({"paths":["/a","/etc"]})", R"({"ok":true,"value":"/etc"})"},
+      {"shell:path.normalize", R"({"path":"/a/./b/../c/"})", R"({"ok":true,"value":"/a/c"})"},
+      {"shell:path.resolve", R"({"paths":["/x","y"]})", R"({"ok":true,"value":"/x/y"})"},
+      {"shell:path.join", R"({"paths":"/a"})", R"({"ok":false,"error":"invalid args `paths` for command `path.join`"})"},
+      {"shell:path.basename", R"({})", R"({"ok":false,"error":"invalid args `path` for command `path.basename`"})"},
+      {"shell:app.bundle_type", "{}", R"({"ok":true,"value":null})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(call("main", c.name, c.args), c.reply) << c.name << " " << c.args;
+  EXPECT_EQ(call("main", "shell:app.platform_version").rfind(R"({"ok":true,"value":")", 0), 0u);
+}
+
 TEST_F(PageCallsTest, TheOpenerRefusesFileAddresses) {
   EXPECT_EQ(call("main", "shell:opener.open_url", R"({"url":"file:///etc/passwd"})").rfind(R"({"ok":false)", 0), 0u);
   EXPECT_TRUE(fake.opened_uris.empty());
