@@ -2,6 +2,7 @@
 // closing and window state.
 #include "platform/gtk/gtk_internal.h"
 
+#include "lib/app_icon.h"
 #include "lib/bridge_script.h"
 #include "lib/config.h"
 
@@ -239,7 +240,12 @@ void GtkPlatform::build_toplevel(View* v) {
   geometry.min_height = spec.min_height;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  gtk_window_set_icon_name(GTK_WINDOW(window), std::string(config::kPackageName).c_str());
+  // The icon compiled in, so the window has it even before (or without) the
+  // desktop install; the theme's icon of the same name serves the launcher.
+  static GdkPixbuf* icon = gdk_pixbuf_new_from_data(app_icon::kPixels.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                                    app_icon::kSize, app_icon::kSize, app_icon::kSize * 4, nullptr,
+                                                    nullptr);
+  gtk_window_set_icon(GTK_WINDOW(window), icon);
 
   GtkWidget* notebook = gtk_notebook_new();
   gtk_notebook_set_show_border(GTK_NOTEBOOK(notebook), FALSE);
