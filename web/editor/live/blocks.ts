@@ -31,11 +31,21 @@ export interface ListLine {
   };
 }
 
+interface ListFacts {
+  first: number;
+  last: number;
+  loose: boolean;
+  /** Ordered lists: the number shown for each item, by the item's start. */
+  numbers: Map<number, number>;
+}
+
 export interface BlockContext {
   c: Collector;
   text: string;
   settings: ReadingSettings;
   listLines: Map<number, ListLine>;
+  /** Per list (by its start): facts worked out once for all its items. */
+  lists?: Map<number, ListFacts>;
 }
 
 const FOOTNOTE_DEF = /^\[\^[^\]\s]+\]:/;
@@ -177,6 +187,41 @@ function isTaskItem(item: SyntaxNode): boolean {
   return task !== null && task.firstChild?.name === "TaskMarker";
 }
 
+const rootLine = (doc: Collector["state"]["doc"], root: SyntaxNode) => doc.lineAt(root.from).number;
+
+/** Worked out once per list: its lines, looseness, item numbers; blank lines between items join the list. */
+function listFacts(ctx: BlockContext, list: SyntaxNode, root: number): ListFacts {
+  ctx.lists ??= new Map();
+  const known = ctx.lists.get(list.from);
+  if (known) return known;
+  const doc = ctx.c.state.doc;
+  const first = doc.lineAt(list.from).number;
+  const last = doc.lineAt(list.to).number;
+  let loose = false;
+  for (let n = first; n <= last; n++) {
+    if (doc.line(n).text.trim() !== "") continue;
+    loose = true;
+    if (!ctx.listLines.has(n)) ctx.listLines.set(n, { indent: 0, column: 0, root });
+  }
+  const numbers = new Map<number, number>();
+  if (list.name === "OrderedList") {
+    let next = 1;
+    let index = 0;
+    for (let sib = list.firstChild; sib; sib = sib.nextSibling) {
+      if (sib.name !== "ListItem") continue;
+      if (index === 0) {
+        const m = sib.getChild("ListMark");
+        next = m ? parseInt(ctx.text.slice(m.from, m.to), 10) || 0 : 1;
+      }
+      numbers.set(sib.from, next + index);
+      index++;
+    }
+  }
+  const facts = { first, last, loose, numbers };
+  ctx.lists.set(list.from, facts);
+  return facts;
+}
+
 function listItem(ctx: BlockContext, item: SyntaxNode): void {
   const { c, text } = ctx;
   const doc = c.state.doc;
@@ -192,22 +237,8 @@ function listItem(ctx: BlockContext, item: SyntaxNode): void {
     if (p.name === "BulletList") circle = true;
     if (p.name === "BulletList" || p.name === "OrderedList") root = p;
   }
-  let style: string;
-  if (list.name === "OrderedList") {
-    let index = 0;
-    let start = 1;
-    for (let sib = list.firstChild; sib; sib = sib.nextSibling) {
-      if (sib.name !== "ListItem") continue;
-      if (index === 0) {
-        const m = sib.getChild("ListMark");
-        start = m ? parseInt(text.slice(m.from, m.to), 10) || 0 : 1;
-        if (!m) start = 1;
-      }
-      if (sib.from === item.from) break;
-      index++;
-    }
-    style = `"${start + index}. "`;
-  } else style = circle ? "circle" : "disc";
+  const facts = listFacts(ctx, list, rootLine(doc, root));
+  const style = list.name === "OrderedList" ? `"${facts.numbers.get(item.from) ?? 1}. "` : circle ? "circle" : "disc";
   const firstLine = doc.lineAt(mark.from);
   let a = mark.from;
   while (a > firstLine.from && (text[a - 1] === " " || text[a - 1] === "\t")) a--;
@@ -217,30 +248,19 @@ function listItem(ctx: BlockContext, item: SyntaxNode): void {
     const box = item.getChild("Task")!.firstChild!;
     b = box.to;
     checked = /[xX]/.test(text.slice(box.from, box.to));
-  } else {
-    // A following task box belongs to the marker range even when unparsed.
   }
   while (b < firstLine.to && (text[b] === " " || text[b] === "\t")) b++;
   const column = b - firstLine.from;
-  const listFirst = doc.lineAt(list.from).number;
-  const listLast = doc.lineAt(list.to).number;
-  let loose = false;
-  for (let n = listFirst; n <= listLast && !loose; n++) loose = doc.line(n).text.trim() === "";
-  const rootLine = doc.lineAt(root.from).number;
+  const { first: listFirst, loose } = facts;
+  const rootNo = rootLine(doc, root);
   const lastLine = doc.lineAt(item.to).number;
-  if (list.firstChild?.from === mark.from || item.prevSibling?.name !== "ListItem") {
-    // Blank lines between items belong to the list, not to an item.
-    for (let n = listFirst; n <= listLast; n++) {
-      if (!ctx.listLines.has(n) && doc.line(n).text.trim() === "") ctx.listLines.set(n, { indent, column, root: rootLine });
-    }
-  }
   for (let n = firstLine.number; n <= lastLine; n++) {
-    ctx.listLines.set(n, { indent, column, root: rootLine });
+    ctx.listLines.set(n, { indent, column, root: rootNo });
   }
   ctx.listLines.set(firstLine.number, {
     indent,
     column,
-    root: rootLine,
+    root: rootNo,
     item: { marker: [a, b], style, task, checked, listFirst, loose },
   });
 }

@@ -35,12 +35,16 @@ export class Collector {
     return this.ranges.some((r) => r.from <= b && r.to >= a);
   }
 
-  private overlapsHidden(a: number, b: number): boolean {
-    for (let i = this.hidden.length - 1; i >= 0; i--) {
-      const [x, y] = this.hidden[i];
-      if (x < b && y > a) return true;
+  /** Index of the first hidden range starting at or after `pos` (the ranges never overlap, kept sorted). */
+  private hiddenIndex(pos: number): number {
+    let lo = 0;
+    let hi = this.hidden.length;
+    while (lo < hi) {
+      const mid = (lo + hi) >> 1;
+      if (this.hidden[mid][0] < pos) lo = mid + 1;
+      else hi = mid;
     }
-    return false;
+    return lo;
   }
 
   /** Hides [a, b) (or places a widget at a when a = b); false when it overlaps hidden text. */
@@ -49,9 +53,11 @@ export class Collector {
       if (widget) this.decos.push(Decoration.widget({ widget, side: -1 }).range(a));
       return true;
     }
-    if (a > b || this.overlapsHidden(a, b)) return false;
+    if (a > b) return false;
+    const at = this.hiddenIndex(a);
+    if ((at < this.hidden.length && this.hidden[at][0] < b) || (at > 0 && this.hidden[at - 1][1] > a)) return false;
     this.decos.push((widget ? Decoration.replace({ widget }) : Decoration.replace({})).range(a, b));
-    this.hidden.push([a, b]);
+    this.hidden.splice(at, 0, [a, b]);
     if (role === "prefix") this.prefixes.push([a, b]);
     else if (role) this.marks.push([a, b, role.span[0], role.span[1]]);
     return true;

@@ -26,9 +26,14 @@ function applyMargins(view: EditorView, wrapper: HTMLElement, first: boolean, af
   const live = view.state.field(liveField, false);
   if (!live) return;
   const before = first ? 0 : flowBefore(live.first, null, afterHeading);
-  wrapper.style.marginTop = before === 0 ? "0px" : `calc(${before} * var(--md-size))`;
-  wrapper.style.marginBottom = `calc(${flowMargins[live.last][1]} * var(--md-size))`;
-  wrapper.setAttribute("data-kind", isHeadingFlow(live.last) ? "heading" : "paragraph");
+  const top = before === 0 ? "0px" : `calc(${before} * var(--md-size))`;
+  const bottom = `calc(${flowMargins[live.last][1]} * var(--md-size))`;
+  const kind = isHeadingFlow(live.last) ? "heading" : "paragraph";
+  // Written only when they change: a margin or kind written on every
+  // keystroke would lay out and restyle the whole page around the editor.
+  if (wrapper.style.marginTop !== top) wrapper.style.marginTop = top;
+  if (wrapper.style.marginBottom !== bottom) wrapper.style.marginBottom = bottom;
+  if (wrapper.getAttribute("data-kind") !== kind) wrapper.setAttribute("data-kind", kind);
 }
 
 /**
