@@ -4,6 +4,12 @@
 // Run: node bench/check.bench.mjs
 import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
+import v8 from "node:v8";
+import vm from "node:vm";
+
+// A collection before each timing, so that no run pays for the garbage of the one before.
+v8.setFlagsFromString("--expose-gc");
+const collect = vm.runInNewContext("gc");
 
 const server = await moduleServer();
 
@@ -18,22 +24,26 @@ try {
     ["clean draft", generateDraft(1_000_000, false)],
   ]) {
     const issues = checkDocument(text).issues.length;
-    const check = timeRuns(7, () => checkDocument(text));
-    const repair = timeRuns(7, () => repairDocument(text));
-    const parse = timeRuns(7, () => md.parse(text, {}));
+    // Taken in turns, so that load from other processes falls on all three alike.
+    const rounds = timeTogether(Number(process.env.ROUNDS ?? 9), [() => checkDocument(text), () => repairDocument(text), () => md.parse(text, {})]);
+    const [check, repair, parse] = rounds.map(median);
+    const fastest = rounds.map((list) => Math.min(...list));
     console.log(`${name}: ${(text.length / 1e6).toFixed(2)} MB, ${text.split("\n").length} lines, ${issues} issues`);
-    console.log(`  checkDocument       median ${check.toFixed(1)} ms`);
+    console.log(`  checkDocument       median ${check.toFixed(1)} ms (processor time)`);
     console.log(`  repairDocument      median ${repair.toFixed(1)} ms (check included, every pass)`);
     console.log(`  markdown-it parse   median ${parse.toFixed(1)} ms`);
-    console.log(`  ratio repair / parse: ${(repair / parse).toFixed(2)}x (target at most 0.5x)`);
+    console.log(`  ratio repair / parse: median ${(repair / parse).toFixed(2)}x, fastest runs ${(fastest[1] / fastest[2]).toFixed(2)}x (target at most 0.5x)`);
   }
 
-  console.log("repair time by size (damaged drafts; linear growth keeps ms/MB flat):");
-  for (const size of [250_000, 500_000, 1_000_000, 2_000_000]) {
-    const text = generateDraft(size, true);
-    const ms = timeRuns(3, () => repairDocument(text));
-    console.log(`  ${(text.length / 1e6).toFixed(2)} MB  ${ms.toFixed(1)} ms  ${(ms / (text.length / 1e6)).toFixed(1)} ms/MB`);
-  }
+  console.log("repair time by size (damaged drafts; linear growth keeps ms/MB flat; fastest and median of the rounds):");
+  const sizes = [250_000, 500_000, 1_000_000, 2_000_000].map((size) => generateDraft(size, true));
+  const bySize = timeTogether(Number(process.env.ROUNDS ?? 9), sizes.map((text) => () => repairDocument(text)));
+  sizes.forEach((text, k) => {
+    const mb = text.length / 1e6;
+    const fast = Math.min(...bySize[k]);
+    const mid = median(bySize[k]);
+    console.log(`  ${mb.toFixed(2)} MB  ${fast.toFixed(1)} ms  ${(fast / mb).toFixed(1)} ms/MB   median ${(mid / mb).toFixed(1)} ms/MB`);
+  });
 
   const units = ["![a](", "|---", "[^", "【", "【1", "\uE200", "`", "``x", "![", " ", "> ```", "[oaicite:1", "| a ", "?utm_source=claude&", "cite"];
   const rows = units.map((unit) => {
@@ -49,16 +59,34 @@ try {
   await server.close();
 }
 
+// Processor time of this process rather than wall time: a busy machine then
+// disturbs the figures far less. The median of the runs.
+function cpuTime(fn) {
+  collect();
+  const t0 = process.cpuUsage();
+  fn();
+  const used = process.cpuUsage(t0);
+  return (used.user + used.system) / 1000;
+}
+
+function median(times) {
+  const sorted = [...times].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
 function timeRuns(count, fn) {
   fn(); // warm-up
   const times = [];
-  for (let i = 0; i < count; i++) {
-    const t0 = performance.now();
-    fn();
-    times.push(performance.now() - t0);
-  }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
+  for (let i = 0; i < count; i++) times.push(cpuTime(fn));
+  return median(times);
+}
+
+/** The times of several functions run in turns, per function. */
+function timeTogether(count, fns) {
+  for (const fn of fns) fn(); // warm-up
+  const times = fns.map(() => []);
+  for (let i = 0; i < count; i++) fns.forEach((fn, k) => times[k].push(cpuTime(fn)));
+  return times;
 }
 
 // A deterministic mix of the blocks an assistant draft holds, with the usual

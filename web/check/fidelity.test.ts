@@ -1,6 +1,7 @@
 import { describe, expect, test } from "vitest";
+import fc from "fast-check";
 import { repairDocument } from "./repair";
-import { checkDocument } from "./rules";
+import { applyLineEdits, checkDocument, type LineEdit } from "./rules";
 
 // Sound documents written by people come back as they were; where damage is
 // found inside a container the fix keeps the container.
@@ -62,4 +63,23 @@ describe("damage inside containers is mended in place", () => {
     const text = doc("```js", "a()", "```js", "b()", "```", "c", "```");
     expect(rules(text)).toEqual(["fence-nested"]);
   });
+});
+
+test("applyLineEdits lays edits out as splicing them bottom-up would", () => {
+  const spliced = (text: string, edits: LineEdit[]) => {
+    const lines = text.split("\n");
+    const order = edits.map((e, i) => ({ e, i })).sort((a, b) => b.e.start - a.e.start || a.i - b.i);
+    for (const { e } of order) lines.splice(e.start, e.end - e.start, ...e.lines);
+    return lines.join("\n");
+  };
+  const edit = fc
+    .tuple(fc.integer({ min: 0, max: 9 }), fc.integer({ min: 0, max: 2 }), fc.array(fc.constantFrom("x", "y", ""), { maxLength: 2 }))
+    .map(([start, span, lines]): LineEdit => ({ start, end: start + span, lines }));
+  fc.assert(
+    fc.property(fc.integer({ min: 1, max: 9 }), fc.array(edit, { maxLength: 4 }), (count, edits) => {
+      const text = Array.from({ length: count }, (_, i) => `l${i}`).join("\n");
+      expect(applyLineEdits(text, edits)).toBe(spliced(text, edits));
+    }),
+    { numRuns: 500 },
+  );
 });

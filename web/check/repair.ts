@@ -6,6 +6,13 @@ import { applyLineEdits, checkDocument, type LineEdit } from "./rules";
 
 const MAX_PASSES = 20;
 
+/** Lines of a text, counted without splitting it. */
+function lineCount(text: string): number {
+  let count = 1;
+  for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) count++;
+  return count;
+}
+
 /**
  * Returns the text with every fix applied. Pure; an empty text comes back empty.
  *
@@ -20,7 +27,7 @@ export function repairDocument(text: string): string {
     const { issues } = checkDocument(current);
     if (issues.length === 0) break;
     // Lines covered by the closed intervals of the edits taken so far.
-    const taken = new Uint8Array(current.split("\n").length + 2);
+    const taken = new Uint8Array(lineCount(current) + 2);
     const meets = (e: LineEdit) => {
       for (let i = e.start; i <= e.end; i++) if (taken[i]) return true;
       return false;

@@ -17,6 +17,7 @@ import {
   isDividerRow,
   isHeadingLine,
   isSpace,
+  LineIndex,
   parseFenceLine,
   parseFootnoteDef,
   quoteMarkers,
@@ -100,8 +101,24 @@ export function applyLineEdits(text: string, edits: LineEdit[]): string {
   const lines = text.split("\n");
   const order = edits.map((e, i) => ({ e, i }));
   order.sort((a, b) => b.e.start - a.e.start || a.i - b.i);
-  for (const { e } of order) lines.splice(e.start, e.end - e.start, ...e.lines);
-  return lines.join("\n");
+  // Edits apart from each other (the repair's case) are laid out in one pass;
+  // splicing each into the array would move every later line once per edit.
+  let apart = true;
+  for (let k = 1; k < order.length && apart; k++) apart = order[k].e.end <= order[k - 1].e.start && order[k].e.start < order[k - 1].e.start;
+  if (!apart || order[0].e.end > lines.length) {
+    for (const { e } of order) lines.splice(e.start, e.end - e.start, ...e.lines);
+    return lines.join("\n");
+  }
+  const out: string[] = [];
+  let at = 0;
+  for (let k = order.length - 1; k >= 0; k--) {
+    const e = order[k].e;
+    for (; at < e.start; at++) out.push(lines[at]);
+    for (const line of e.lines) out.push(line);
+    at = Math.max(at, e.end);
+  }
+  for (; at < lines.length; at++) out.push(lines[at]);
+  return out.join("\n");
 }
 
 const trailingPunctuation = new Set([".", ",", ";", ":", "!", "?", ")"]);
@@ -182,13 +199,17 @@ class FenceScan {
   constructor(
     private readonly lines: string[],
     private readonly record: Recorder,
+    candidates: number[],
   ) {
     this.fenced = new Uint8Array(lines.length);
-    this.records = lines.map((l) => (l.includes("```") || l.includes("~~~") ? parseFenceLine(l) : null));
+    this.records = new Array<FenceLine | null>(lines.length).fill(null);
     this.fenceLines = [];
-    this.records.forEach((r, i) => {
-      if (r) this.fenceLines.push(i);
-    });
+    for (const i of candidates) {
+      const r = parseFenceLine(lines[i]);
+      if (!r) continue;
+      this.records[i] = r;
+      this.fenceLines.push(i);
+    }
   }
 
   /** Index of the last non-blank line before `index`, or -1. */
@@ -443,28 +464,37 @@ export function checkDocument(text: string): CheckResult {
     recorded.push({ rule, severity, line, count, title, detail, fix, id: `${rule}:${line}:${recorded.length}` });
   };
 
+  // Lines that can hold what a step looks for, found with one search each.
+  const index = new LineIndex(text, lines.length);
+
   // Fences.
-  const fences = new FenceScan(lines, record);
+  const fences = new FenceScan(lines, record, index.holdingAny(["```", "~~~"]));
   fences.scan(0, lines.length, true);
   const fenced = fences.fenced;
 
-  // Masks: fenced lines are empty, code spans are spaces.
-  const blanked = lines.map((l, i) => (fenced[i] ? "" : blankCodeSpans(l)));
+  // Masks: fenced lines are empty, code spans are spaces; made for the lines asked about.
+  const blankedCache = new Map<number, string>();
+  const blanked = (i: number): string => {
+    let b = blankedCache.get(i);
+    if (b === undefined) {
+      b = fenced[i] ? "" : blankCodeSpans(lines[i]);
+      blankedCache.set(i, b);
+    }
+    return b;
+  };
 
   // The engine's own reading, asked at most once and only where it can change an answer.
   let engineAnswer: EngineFootnotes | null = null;
   const engine = (): EngineFootnotes => (engineAnswer ??= engineFootnotes(text, lines.length));
   let mayHoldLiteral: boolean | null = null;
-  const literal = (indented: boolean): Uint8Array | null => {
-    mayHoldLiteral ??= mightHoldLiteralBlocks(lines);
-    return mayHoldLiteral || indented ? engine().literal : null;
-  };
+  const mightHoldLiteral = (): boolean => (mayHoldLiteral ??= mightHoldLiteralBlocks(lines, index));
+  const literal = (indented: boolean): Uint8Array | null => (mightHoldLiteral() || indented ? engine().literal : null);
 
-  checkTables(lines, fenced, literal, record);
+  checkTables(lines, fenced, index.holding("|"), literal, record);
 
   // Images.
-  blanked.forEach((b, i) => {
-    for (const img of findImages(b)) {
+  for (const i of index.holding("![")) {
+    for (const img of findImages(blanked(i))) {
       if (img.source !== "" && !/^(?:sandbox|attachment|file-service):/i.test(img.source)) continue;
       const rest = lines[i].slice(0, img.start) + lines[i].slice(img.end);
       record(
@@ -477,17 +507,17 @@ export function checkDocument(text: string): CheckResult {
         { label: "Remove the image", edits: [{ start: i, end: i + 1, lines: isBlank(rest) ? [] : [rest] }] },
       );
     }
-  });
+  }
 
-  // Citation markers.
+  // Citation markers ("cite" also finds "oaicite:").
   const stray: StrayMarker[] = [];
   const markerEdits: LineEdit[] = [];
-  blanked.forEach((b, i) => {
-    const ranges = findCitationMarkers(b);
-    if (ranges.length === 0) return;
+  for (const i of index.holdingAny(["【", "\uE200", "cite"])) {
+    const ranges = findCitationMarkers(blanked(i));
+    if (ranges.length === 0) continue;
     for (const [s, e] of ranges) stray.push({ token: lines[i].slice(s, e), line: i });
     markerEdits.push({ start: i, end: i + 1, lines: [removeRanges(lines[i], ranges)] });
-  });
+  }
   if (stray.length > 0) {
     record(
       "citation-stray",
@@ -500,15 +530,16 @@ export function checkDocument(text: string): CheckResult {
     );
   }
 
-  const footnotes = checkFootnotes(lines, blanked, fenced, engine, record);
+  const footnotes = checkFootnotes(lines, index, blanked, fenced, engine, mightHoldLiteral, record);
 
   // Tracking tags.
   let tags = 0;
   const tagEdits: LineEdit[] = [];
-  lines.forEach((l, i) => {
-    if (fenced[i]) return;
+  for (const i of index.holding("utm_source=")) {
+    if (fenced[i]) continue;
+    const l = lines[i];
     const found = findTrackingTags(l);
-    if (found.length === 0) return;
+    if (found.length === 0) continue;
     tags += found.length;
     let out = "";
     let last = 0;
@@ -517,7 +548,7 @@ export function checkDocument(text: string): CheckResult {
       last = t.end;
     }
     tagEdits.push({ start: i, end: i + 1, lines: [out + l.slice(last)] });
-  });
+  }
   if (tags > 0) {
     record(
       "link-tracking",
@@ -562,29 +593,24 @@ function widthWithText(cells: string[], h: number): number {
 function checkTables(
   lines: string[],
   fenced: Uint8Array,
+  pipeLines: number[],
   literal: (indented: boolean) => Uint8Array | null,
   record: Recorder,
 ): void {
-  let i = 0;
-  while (i + 1 < lines.length) {
-    if (fenced[i] || fenced[i + 1] || !lines[i].includes("|") || !lines[i + 1].includes("|")) {
-      i++;
-      continue;
-    }
+  const hasPipe = new Uint8Array(lines.length + 1);
+  for (const p of pipeLines) hasPipe[p] = 1;
+  let next = 0;
+  for (let k = 0; k < pipeLines.length; k++) {
+    const i = pipeLines[k];
+    if (i < next || fenced[i] || fenced[i + 1] || !hasPipe[i + 1]) continue;
     // Rows are read inside the header's quote or list item, and keep its prefix.
     const container = tableHeader(lines[i]);
     const dividerRow = tableRow(lines[i + 1], container);
-    if (!dividerRow || dividerRow.indent >= 4 || !isDividerRow(dividerRow.content)) {
-      i++;
-      continue;
-    }
+    if (!dividerRow || dividerRow.indent >= 4 || !isDividerRow(dividerRow.content)) continue;
     // Pipe lines the engine shows as written (raw HTML, indented code, front
     // matter) are no table, whatever they look like.
     const shown = literal(/^(?:\s*>)*(?: {4}|\t)/.test(container.header.prefix));
-    if (shown && (shown[i] || shown[i + 1])) {
-      i++;
-      continue;
-    }
+    if (shown && (shown[i] || shown[i + 1])) continue;
     const header = splitTableRow(container.header.content);
     const divider = splitTableRow(dividerRow.content);
     const h = header.length;
@@ -593,7 +619,7 @@ function checkTables(
     let j = i + 2;
     // The renderer also ends the body at a line that opens another block;
     // padding such a line would write pipes into a list item or a heading.
-    while (j < lines.length && !fenced[j] && !isBlank(lines[j]) && lines[j].includes("|")) {
+    while (j < lines.length && !fenced[j] && hasPipe[j] && !isBlank(lines[j])) {
       const row = tableRow(lines[j], container);
       if (!row || row.indent >= 4 || endsTableBody(row.content)) break;
       body.push(j++);
@@ -659,34 +685,38 @@ function checkTables(
         },
       );
     }
-    i = j;
+    next = j;
   }
 }
 
 function checkFootnotes(
   lines: string[],
-  blanked: string[],
+  index: LineIndex,
+  blanked: (line: number) => string,
   fenced: Uint8Array,
   engine: () => EngineFootnotes,
+  mightHoldLiteral: () => boolean,
   record: Recorder,
 ): FootnoteEntry[] {
+  const caretLines = index.holding("[^");
   const definitions = new Map<string, { line: number; text: string }>();
-  lines.forEach((l, i) => {
-    if (fenced[i] || !l.includes("[^")) return;
-    const def = parseFootnoteDef(l);
+  for (const i of caretLines) {
+    if (fenced[i]) continue;
+    const def = parseFootnoteDef(lines[i]);
     if (def && !definitions.has(def.label)) definitions.set(def.label, { line: i, text: def.text });
-  });
+  }
 
   const entries = new Map<string, FootnoteEntry>();
   const refs: Array<{ label: string; line: number; range: Range }> = [];
   let candidates: Map<string, { line: number; text: string }> | null = null;
-  blanked.forEach((b, i) => {
-    if (!b.includes("[^")) return;
+  for (const i of caretLines) {
+    const b = blanked(i);
+    if (!b.includes("[^")) continue;
     for (const ref of findFootnoteRefs(b)) {
       // Bracketed text that is no footnote marker ("strip [^A-Za-z0-9-] first")
       // is the writer's own, unless a definition makes it a footnote.
       if (!definitions.has(ref.label) && !looksLikeMarker(ref.label, b[ref.end])) {
-        candidates ??= definitionCandidates(lines);
+        candidates ??= definitionCandidates(lines, index);
         if (!candidates.has(ref.label)) continue;
       }
       refs.push({ label: ref.label, line: i, range: [ref.start, ref.end] });
@@ -703,7 +733,7 @@ function checkFootnotes(
         });
       }
     }
-  });
+  }
 
   let unresolved = refs.filter((r) => !definitions.has(r.label));
   if (unresolved.length > 0) {
@@ -711,9 +741,9 @@ function checkFootnotes(
     // it resolves, and a reference it shows as code, must stay as written.
     // Its parse costs more than the whole check, so it is asked only when a
     // definition elsewhere or a code line could change the answer.
-    const known = (candidates ??= definitionCandidates(lines));
+    const known = (candidates ??= definitionCandidates(lines, index));
     const doubtful =
-      unresolved.some((r) => known.has(r.label) || indentedCode(lines[r.line])) || mightHoldLiteralBlocks(lines);
+      unresolved.some((r) => known.has(r.label) || indentedCode(lines[r.line])) || mightHoldLiteral();
     if (doubtful) {
       const answer = engine();
       for (const entry of entries.values()) {
@@ -787,10 +817,10 @@ function looksLikeMarker(label: string, after: string | undefined): boolean {
  * Every "[^label]:" anywhere in the text, fenced lines included, with the
  * first line and text after the colon. The engine can define no other label.
  */
-function definitionCandidates(lines: string[]): Map<string, { line: number; text: string }> {
+function definitionCandidates(lines: string[], index: LineIndex): Map<string, { line: number; text: string }> {
   const found = new Map<string, { line: number; text: string }>();
-  lines.forEach((line, i) => {
-    if (!line.includes("]:")) return;
+  for (const i of index.holding("]:")) {
+    const line = lines[i];
     let at = line.indexOf("[^");
     let stop = -1;
     while (at !== -1) {
@@ -809,7 +839,7 @@ function definitionCandidates(lines: string[]): Map<string, { line: number; text
       }
       at = line.indexOf("[^", at + 1);
     }
-  });
+  }
   return found;
 }
 
@@ -829,7 +859,7 @@ function indentedCode(line: string): boolean {
 const htmlStart = /^\s{0,3}<[A-Za-z/!?]/;
 
 /** Front matter at the top or raw HTML blocks anywhere: the engine shows their lines as written. */
-function mightHoldLiteralBlocks(lines: string[]): boolean {
+function mightHoldLiteralBlocks(lines: string[], index: LineIndex): boolean {
   if (lines[0].trimEnd() === "---") return true;
-  return lines.some((l) => l.includes("<") && htmlStart.test(l.slice(quoteMarkers(l).end)));
+  return index.holding("<").some((i) => htmlStart.test(lines[i].slice(quoteMarkers(lines[i]).end)));
 }

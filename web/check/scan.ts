@@ -26,7 +26,8 @@ export function isSpace(ch: string | undefined): boolean {
 }
 
 export function isBlank(line: string): boolean {
-  return line.trim() === "";
+  for (let i = 0; i < line.length; i++) if (!isSpace(line[i])) return false;
+  return true;
 }
 
 export interface FenceLine {
@@ -520,4 +521,45 @@ export function tableRow(line: string, container: TableContainer): (RowSplit & {
   const column = Math.max(container.column, 0);
   if (container.column >= 0 && i < line.length && width < column) return null;
   return { prefix: line.slice(0, i), content: line.slice(i), indent: width - column };
+}
+
+/**
+ * The lines of a text and where each starts, to find the lines that hold a
+ * piece of text with one search through the whole text rather than one
+ * search per line.
+ */
+export class LineIndex {
+  private readonly starts: Int32Array;
+
+  constructor(
+    private readonly text: string,
+    readonly count: number,
+  ) {
+    this.starts = new Int32Array(count + 1);
+    let line = 0;
+    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) this.starts[++line] = at + 1;
+    this.starts[count] = text.length + 1;
+  }
+
+  /** Lines holding `needle` (no line break in it), ascending, each once. */
+  holding(needle: string): number[] {
+    const out: number[] = [];
+    let line = 0;
+    for (let at = this.text.indexOf(needle); at !== -1; ) {
+      while (this.starts[line + 1] <= at) line++;
+      out.push(line);
+      if (line + 1 >= this.count) break;
+      at = this.text.indexOf(needle, this.starts[line + 1]);
+    }
+    return out;
+  }
+
+  /** Lines holding any of the needles, ascending, each once. */
+  holdingAny(needles: string[]): number[] {
+    const seen = new Uint8Array(this.count);
+    for (const needle of needles) for (const line of this.holding(needle)) seen[line] = 1;
+    const out: number[] = [];
+    for (let i = 0; i < this.count; i++) if (seen[i]) out.push(i);
+    return out;
+  }
 }
