@@ -194,7 +194,9 @@ async function openFigures(doc) {
     window.__canvasHarness.load(t);
     let first = null;
     for (;;) {
-      await window.__afterPaint();
+      // Frames only until the first screen; then a poll that asks for no frame.
+      if (first === null) await window.__afterPaint();
+      else await new Promise((r) => setTimeout(r, 50));
       const now = performance.now() - t0;
       if (first === null && document.querySelector(".tq-canvas .tq-block:not([data-pending])")) first = now;
       if (first !== null && !document.querySelector(".tq-canvas [data-pending]")) return { first, all: now };

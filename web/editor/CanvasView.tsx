@@ -143,6 +143,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const settings = useSettings();
   const { previews, readonly, focus: focusMode } = settings;
   const focus = useDocState((s) => s.focus);
+  const docId = useDocState((s) => s.id);
 
   const [editing, setEditing] = useState<EditSession | null>(null);
   const editRef = useRef<EditSession | null>(null);
@@ -553,7 +554,10 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         onClick={onEmptyClick}
       >
         <FindDock page={article} scroller={scroller} parsed={parsed} footnotes={lint.footnotes} />
-        <article className="md-doc tq-page" ref={article} data-editing={focusMode && editing ? "" : undefined}>
+        {/* A new document mounts a new article: inserting thousands of new
+            blocks one by one into the old one costs React time that grows
+            with the square of their number. */}
+        <article key={docId} className="md-doc tq-page" ref={article} data-editing={focusMode && editing ? "" : undefined}>
           {children.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : children}
         </article>
       </div>

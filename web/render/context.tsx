@@ -2,7 +2,8 @@
 // The rendering context of the current document: its parse, its check
 // findings and the three rendering functions every component uses.
 import { createContext, useContext, useMemo, useRef, useSyncExternalStore, type ReactNode } from "react";
-import { checkDocument, type CheckResult } from "@/check/rules";
+import type { CheckResult } from "@/check/rules";
+import { updateCheck } from "@/check/incremental-check";
 import { getDocState, useDocState } from "@/shell/store";
 import { resolveImage } from "@/shell/bridge";
 import { frontMatterRoot } from "@/shell/image-resolve";
@@ -45,7 +46,12 @@ export function DocumentProvider({ children }: { children?: ReactNode }) {
     lastParsed.current = next;
     return next;
   }, [source, reading]);
-  const lint = useMemo(() => checkDocument(source), [source]);
+  const lastLint = useRef<CheckResult | null>(null);
+  const lint = useMemo(() => {
+    const next = updateCheck(lastLint.current, source);
+    lastLint.current = next;
+    return next;
+  }, [source]);
   const imageRoot = useMemo(() => frontMatterRoot(source), [source]);
 
   const policy = useMemo<MediaPolicy>(

@@ -141,10 +141,13 @@ export class ProgressiveRender {
     // Cache hits are nearly free: keep going while a slice's time lasts.
     const t0 = this.scheduler.now();
     const slice = this.opts.sliceMs ?? DEFAULT_SLICE_MS;
+    // The clock is read every few blocks: for cache hits reading it costs
+    // more than the block.
+    let n = 0;
     while (this.cursor < this.order.length) {
       const i = this.order[this.cursor];
       const inScreen = i >= start && this.blocks[i].start - top < want;
-      if (!inScreen && this.scheduler.now() - t0 >= slice) break;
+      if (!inScreen && (n++ & 15) === 0 && this.scheduler.now() - t0 >= slice) break;
       this.step();
     }
   }

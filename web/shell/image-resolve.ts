@@ -39,15 +39,19 @@ export function isSameOriginPath(src: string): boolean {
  * Only a front matter that opens on the first line and is closed counts.
  */
 export function frontMatterRoot(source: string): string {
-  const lines = source.split("\n");
-  if (!/^---[ \t]*$/.test(lines[0] ?? "")) return "";
+  // Read on every edit: only the front matter's own lines are looked at.
+  if (!/^---[ \t]*(?:\n|$)/.test(source)) return "";
   let value = "";
-  for (let i = 1; i < lines.length; i++) {
-    const line = lines[i];
+  let at = source.indexOf("\n");
+  while (at !== -1) {
+    const next = source.indexOf("\n", at + 1);
+    const line = source.slice(at + 1, next === -1 ? source.length : next);
     if (line.startsWith("---")) return value;
-    if (value) continue;
-    const m = /^typora-root-url:[ \t]*(?:"([^"]*)"|'([^']*)'|(.*?))[ \t]*$/.exec(line);
-    if (m) value = m[1] ?? m[2] ?? m[3] ?? "";
+    if (!value) {
+      const m = /^typora-root-url:[ \t]*(?:"([^"]*)"|'([^']*)'|(.*?))[ \t]*$/.exec(line);
+      if (m) value = m[1] ?? m[2] ?? m[3] ?? "";
+    }
+    at = next;
   }
   return "";
 }

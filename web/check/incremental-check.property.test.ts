@@ -1,0 +1,98 @@
+import { describe, expect, test } from "vitest";
+import fc from "fast-check";
+import { updateCheck } from "./incremental-check";
+import { checkDocument } from "./rules";
+
+/** Lines that trip every rule, open and close fences and tables, and plain text between. */
+const LINES = [
+  "",
+  "",
+  "",
+  "",
+  "Plain words",
+  "More plain words here",
+  "# Heading",
+  "```",
+  "```md",
+  "```js",
+  "~~~",
+  "````",
+  "> ```",
+  "- ```",
+  "| a | b |",
+  "| --- | --- |",
+  "| 1 | 2 | 3 |",
+  "| 1 |",
+  "![shot](sandbox:/mnt/data/a.png)",
+  "See 【4†source】 here",
+  "[site](https://example.org/?utm_source=chatgpt.com)",
+  "`【9†x】` in code",
+  "A note[^1]",
+  "[^1]: The note.",
+];
+
+const line = fc.constantFrom(...LINES);
+const plain = fc.constantFrom(...LINES.filter((l) => !l.includes("[^")));
+// Documents of whole blocks between blank lines, so that they can be cut,
+// with stray damage mixed in.
+const BLOCKS = [
+  ["Plain words"],
+  ["More plain words here", "on two lines"],
+  ["# Heading"],
+  ["```js", "code();", "```"],
+  ["```md", "# Inside", "```"],
+  ["| a | b |", "| --- | --- |", "| 1 | 2 |"],
+  ["| a | b |", "| --- | --- |", "| 1 | 2 | 3 |"],
+  ["![shot](sandbox:/mnt/data/a.png)"],
+  ["See 【4†source】 here"],
+  ["[site](https://example.org/?utm_source=chatgpt.com)"],
+];
+const block = fc.oneof(
+  { weight: 8, arbitrary: fc.constantFrom(...BLOCKS) },
+  { weight: 1, arbitrary: fc.array(plain, { minLength: 1, maxLength: 3 }) },
+);
+const doc = fc
+  .oneof(
+    fc.array(block, { minLength: 20, maxLength: 120 }).map((bs) => bs.map((b) => b.join("\n")).join("\n\n")),
+    fc.array(line, { maxLength: 60 }).map((ls) => ls.join("\n")),
+  );
+const edit = fc.record({
+  at: fc.nat(),
+  remove: fc.nat({ max: 5 }),
+  insert: fc.array(fc.oneof(plain, plain, line), { maxLength: 5 }),
+  typed: fc.option(fc.constantFrom("x", "`", "|", "~"), { nil: undefined }),
+});
+// Small segments, so that most documents are cut many times.
+const sizes = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }) });
+type Edit = { at: number; remove: number; insert: string[]; typed?: string };
+
+function applyEdit(text: string, e: Edit): string {
+  const lines = text.split("\n");
+  const at = e.at % (lines.length + 1);
+  if (e.typed !== undefined && at < lines.length) {
+    const l = lines[at];
+    const col = e.remove % (l.length + 1);
+    lines[at] = l.slice(0, col) + e.typed + l.slice(col);
+  } else {
+    lines.splice(at, e.remove, ...e.insert);
+  }
+  return lines.join("\n");
+}
+
+describe("incremental check", () => {
+  test("a run of edits finds what a check of the final text finds", () => {
+    fc.assert(
+      fc.property(doc, fc.array(edit, { minLength: 1, maxLength: 6 }), sizes, (start, edits, size) => {
+        let text = start;
+        let result = updateCheck(null, text, size);
+        expect(result).toEqual(checkDocument(text));
+        for (const e of edits) {
+          text = applyEdit(text, e);
+          result = updateCheck(result, text, size);
+          expect(result).toEqual(checkDocument(text));
+        }
+      }),
+      { numRuns: 300 },
+    );
+  });
+});

@@ -1,0 +1,200 @@
+// The document check, re-run only where an edit changed the text. The
+// document is cut into segments at blank lines; each segment is checked on
+// its own with `checkDocument` and its findings are kept, relative to the
+// segment, until its text changes. A cut is only made where no rule looks
+// across it: outside code fences and tables (tables end at blank lines), and
+// never in a document with footnotes, whose check spans the whole text. When
+// the segments cannot stand for the whole (a fence that would wrap the
+// document, findings that the whole check sums into one, a fence left open
+// before the end), the whole text is checked instead.
+import { djb2, isBlankLine } from "@/render/blocks";
+import { commonPrefixLength, commonSuffixLength } from "@/render/text-diff";
+import { checkDocument, parseFenceLine, type CheckIssue, type CheckResult, type FenceLine, type RuleId } from "./rules";
+
+interface Segment {
+  start: number;
+  end: number;
+  /**
+   * The segment's findings. Their texts name lines, so a segment with
+   * findings is checked at its place in the document (after as many empty
+   * lines) and again whenever it moves; one without findings moves freely.
+   */
+  result: CheckResult;
+}
+
+interface CheckMemo {
+  source: string;
+  lines: string[];
+  /** Null when the document cannot be cut (footnotes). */
+  segments: Segment[] | null;
+}
+
+const memos = new WeakMap<CheckResult, CheckMemo>();
+
+/** Segment sizes: a cut comes no sooner than `min` lines after a segment's start, and at the first blank line past `max`. */
+export interface SegmentSizes {
+  min: number;
+  max: number;
+}
+
+const SIZES: SegmentSizes = { min: 24, max: 400 };
+
+// Rules whose findings the whole check sums into one issue, and the order in
+// which the whole check records its rules.
+const SUMMED = new Set<RuleId>(["citation-stray", "citation-undefined", "link-tracking"]);
+const RECORD_ORDER: Record<RuleId, number> = {
+  "fence-wrapper": 0,
+  "fence-nested": 0,
+  "fence-unclosed": 0,
+  "table-broken": 1,
+  "table-extra-cells": 1,
+  "table-short-rows": 1,
+  "image-sandbox": 2,
+  "citation-stray": 3,
+  "citation-undefined": 4,
+  "link-tracking": 5,
+};
+const SEVERITY_RANK = { error: 0, warn: 1, info: 2 } as const;
+
+function fenceOf(line: string): FenceLine | null {
+  return line.includes("```") || line.includes("~~~") ? parseFenceLine(line) : null;
+}
+
+/**
+ * Start lines of the segments of lines [from, to): a cut follows a blank
+ * line outside any fence, where the text itself says so (so cuts stay put
+ * when lines are added elsewhere) or the segment has grown long. A fence
+ * that holds another with the same marker leaves its stretch uncut.
+ * `closed`: no fence is open at `to`, so the text after it can be cut alone.
+ */
+function cutPoints(lines: readonly string[], from: number, to: number, sizes: SegmentSizes): { starts: number[]; closed: boolean } {
+  const starts = [from];
+  let open: FenceLine | null = null;
+  let nested = false;
+  let segStart = from;
+  for (let i = from; i < to; i++) {
+    const line = lines[i];
+    const fence = fenceOf(line);
+    if (fence) {
+      if (!open) open = fence;
+      else if (fence.char === open.char && fence.len >= open.len) {
+        if (fence.info === "") open = null;
+        else nested = true;
+      }
+      continue;
+    }
+    if (open || nested || i + 1 >= to || !isBlankLine(line) || i - segStart < sizes.min) continue;
+    const before = lines[i - 1];
+    if (i - segStart >= sizes.max || parseInt(djb2(before).slice(-1), 36) % 6 === 0) {
+      segStart = i + 1;
+      starts.push(segStart);
+    }
+  }
+  return { starts, closed: !open && !nested };
+}
+
+function found(result: CheckResult): boolean {
+  return result.issues.length > 0 || result.stray.length > 0 || result.footnotes.length > 0;
+}
+
+function checkSegment(lines: readonly string[], start: number, end: number): Segment {
+  const text = lines.slice(start, end).join("\n");
+  let result = checkDocument(text);
+  if (start > 0 && found(result)) result = checkDocument("\n".repeat(start) + text);
+  return { start, end, result };
+}
+
+function segmentsOf(lines: readonly string[], starts: readonly number[], to: number): Segment[] {
+  return starts.map((s, k) => checkSegment(lines, s, k + 1 < starts.length ? starts[k + 1] : to));
+}
+
+function indexOf(issue: CheckIssue): number {
+  return Number(issue.id.slice(issue.id.lastIndexOf(":") + 1));
+}
+
+/** The whole document's findings from its segments', or null when they cannot stand for it. */
+function merge(segments: readonly Segment[]): CheckResult | null {
+  const all: { issue: CheckIssue; seg: number; index: number }[] = [];
+  const summed = new Set<RuleId>();
+  for (let k = 0; k < segments.length; k++) {
+    const { result } = segments[k];
+    if (result.footnotes.length > 0) return null;
+    for (const issue of result.issues) {
+      if (issue.rule === "fence-wrapper") return null;
+      if (issue.rule === "fence-unclosed" && k !== segments.length - 1) return null;
+      if (SUMMED.has(issue.rule)) {
+        if (summed.has(issue.rule)) return null;
+        summed.add(issue.rule);
+      }
+      all.push({ issue, seg: k, index: indexOf(issue) });
+    }
+  }
+  all.sort((a, b) => RECORD_ORDER[a.issue.rule] - RECORD_ORDER[b.issue.rule] || a.seg - b.seg || a.index - b.index);
+  const recorded = all.map(({ issue }, order) => ({ ...issue, id: `${issue.rule}:${issue.line}:${order}` }));
+  const issues = recorded
+    .map((issue, order) => ({ issue, order }))
+    .sort(
+      (a, b) =>
+        SEVERITY_RANK[a.issue.severity] - SEVERITY_RANK[b.issue.severity] || a.issue.line - b.issue.line || a.order - b.order,
+    )
+    .map((x) => x.issue);
+  const stray = segments.flatMap((s) => s.result.stray);
+  return { issues, footnotes: [], stray };
+}
+
+function remember(result: CheckResult, memo: CheckMemo): CheckResult {
+  memos.set(result, memo);
+  return result;
+}
+
+function fromScratch(source: string, lines: string[], sizes: SegmentSizes): CheckResult {
+  if (source.includes("[^")) return remember(checkDocument(source), { source, lines, segments: null });
+  const segments = segmentsOf(lines, cutPoints(lines, 0, lines.length, sizes).starts, lines.length);
+  return remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
+}
+
+/** The check of `source`, re-checking only the segments of `prev`'s text that changed. */
+export function updateCheck(prev: CheckResult | null, source: string, sizes: SegmentSizes = SIZES): CheckResult {
+  const memo = prev ? memos.get(prev) : undefined;
+  if (!memo) return fromScratch(source, source.split("\n"), sizes);
+  if (memo.source === source) return prev!;
+  if (!memo.segments || source.includes("[^")) return fromScratch(source, source.split("\n"), sizes);
+
+  // Whole lines unchanged at the head and the tail.
+  const old = memo.source;
+  const oldLines = memo.lines;
+  const L = oldLines.length;
+  const cp = commonPrefixLength(old, source);
+  let p = 0;
+  let head = 0;
+  while (p < L - 1 && head + oldLines[p].length + 1 <= cp) head += oldLines[p++].length + 1;
+  const cs = commonSuffixLength(old, source, Math.min(old.length, source.length) - head);
+  let s = 0;
+  let tail = 0;
+  while (p + s < L - 1 && tail + oldLines[L - 1 - s].length + 1 <= cs) tail += oldLines[L - 1 - s++].length + 1;
+  const middle = source.slice(head, source.length - tail).split("\n");
+  const oldEnd = L - s;
+  const delta = p + middle.length - oldEnd;
+  const lines = oldLines.slice(0, p).concat(middle, oldLines.slice(oldEnd));
+
+  // Segments the change touches (a change on a segment's edge touches both
+  // sides) are cut and checked again; the others are kept, shifted.
+  const segs = memo.segments;
+  let a = 0;
+  while (a < segs.length && segs[a].end < p) a++;
+  let b = a;
+  while (b < segs.length && segs[b].start <= oldEnd) b++;
+  const from = segs[a].start;
+  // A fence left open at the end of the changed stretch runs on into the
+  // segments after it: they are cut again with it.
+  let cut = cutPoints(lines, from, segs[b - 1].end + delta, sizes);
+  while (!cut.closed && b < segs.length) cut = cutPoints(lines, from, segs[b++].end + delta, sizes);
+  const fresh = segmentsOf(lines, cut.starts, segs[b - 1].end + delta);
+  const kept = segs
+    .slice(b)
+    .map((g) =>
+      delta === 0 ? g : found(g.result) ? checkSegment(lines, g.start + delta, g.end + delta) : { ...g, start: g.start + delta, end: g.end + delta },
+    );
+  const segments = segs.slice(0, a).concat(fresh, kept);
+  return remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
+}
