@@ -4,6 +4,12 @@
 // the same text as a reference. Run: node bench/hostile.bench.mjs
 import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
+import v8 from "node:v8";
+import vm from "node:vm";
+
+// A collection before each timing, so that no run pays for the garbage of the one before.
+v8.setFlagsFromString("--expose-gc");
+const collect = vm.runInNewContext("gc");
 
 const server = await moduleServer();
 
@@ -21,11 +27,13 @@ try {
   for (const { name, make } of hostileInputs) {
     const a = make(small);
     const b = make(large);
-    const ta = timeRuns(3, () => parseDocument(a, { reading: { ...reading } }));
-    const tb = timeRuns(3, () => parseDocument(b, { reading: { ...reading } }));
-    const ca = timeRuns(3, () => checkDocument(a));
-    const cb = timeRuns(3, () => checkDocument(b));
-    const ref = timeRuns(3, () => plain.render(b));
+    const [ta, tb, ca, cb, ref] = fastestInTurns(Number(process.env.ROUNDS ?? 5), [
+      () => parseDocument(a, { reading: { ...reading } }),
+      () => parseDocument(b, { reading: { ...reading } }),
+      () => checkDocument(a),
+      () => checkDocument(b),
+      () => plain.render(b),
+    ]);
     console.log(
       `${name.padEnd(22)} parse ${ta.toFixed(1).padStart(7)} → ${tb.toFixed(1).padStart(7)} ms  ratio ${(tb / ta).toFixed(1)}x` +
         `   check ratio ${(cb / Math.max(ca, 0.01)).toFixed(1)}x   vs markdown-it render ${(tb / ref).toFixed(2)}x`,
@@ -35,14 +43,19 @@ try {
   await server.close();
 }
 
-function timeRuns(count, fn) {
-  fn();
-  const times = [];
-  for (let i = 0; i < count; i++) {
-    const t0 = performance.now();
-    fn();
-    times.push(performance.now() - t0);
+// Wall time after a collection (processor time would also count the
+// collector's background threads), the fastest of the rounds, all inputs
+// taken in turns: load from other processes then disturbs the ratios little.
+function fastestInTurns(rounds, fns) {
+  for (const fn of fns) fn(); // warm-up
+  const best = fns.map(() => Infinity);
+  for (let r = 0; r < rounds; r++) {
+    fns.forEach((fn, k) => {
+      collect();
+      const t0 = performance.now();
+      fn();
+      best[k] = Math.min(best[k], performance.now() - t0);
+    });
   }
-  times.sort((x, y) => x - y);
-  return times[Math.floor(times.length / 2)];
+  return best;
 }

@@ -496,7 +496,11 @@ md.renderer.rules.math_block_eqno = (tokens, idx, _o, env) =>
 
 registerInlineRules(md);
 
-md.block.ruler.before("paragraph", "toc", tocRule);
+// Before the setext-heading rule rather than right before "paragraph": that
+// rule looks ahead over every following line that does not end a paragraph,
+// so with the marker after it a run of marker lines, each its own block, cost
+// the square of its length. The marker still interrupts no paragraph.
+md.block.ruler.before("lheading", "toc", tocRule);
 md.block.ruler.before("heading", "loose_heading", looseHeadingRule, { alt: ["paragraph", "reference", "blockquote"] });
 md.core.ruler.after("github-task-lists", "document", documentRule);
 

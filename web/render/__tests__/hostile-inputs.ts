@@ -14,5 +14,6 @@ export const hostileInputs: readonly HostileInput[] = [
   { name: "block brackets", make: repeat("\\[a\n") },
   { name: "identical headings", make: repeat("# Same\n\n") },
   { name: "task list", make: repeat("- [ ] x\n") },
+  { name: "contents markers", make: repeat("[TOC]\n") },
   { name: "nested task list", make: repeat("- [ ] x\n  - [x] y\n") },
 ];
