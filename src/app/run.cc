@@ -21,6 +21,7 @@
 #include "platform/gtk/gtk_print.h"
 #include "windows/app_context.h"
 #include "windows/page_calls.h"
+#include "windows/peek_commands.h"
 #include "windows/window_commands.h"
 #include "windows/windows.h"
 
@@ -211,6 +212,7 @@ void run(int argc, char** argv) {
         return platform::print_view(*platform, r.label, r.save_path, r.width_pt, r.height_pt, std::move(done));
       });
   windows::register_window_commands(*app->dispatcher, *app->host);
+  windows::register_peek_commands(*app->dispatcher, *app->host);
   app->platform->set_call_handler([app](const std::string& label, const std::string& name, const std::string& args,
                                         platform::Reply reply) {
     app->calls->handle(label, name, args, std::move(reply));

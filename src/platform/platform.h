@@ -95,6 +95,13 @@ class Platform {
   virtual Status open_uri(const std::string& uri) = 0;
   virtual Status reveal(const std::string& path) = 0;
 
+  // The link preview: at most one web view per window, laid over its page at
+  // a rectangle in the page's CSS pixels (origin top left). Main thread.
+  struct PeekPlace { double x = 0, y = 0, width = 0, height = 0; };
+  virtual Status open_peek(const std::string& label, const std::string& url, const PeekPlace& place) = 0;
+  virtual void place_peek(const std::string& label, const PeekPlace& place, bool visible) = 0;  // no view: nothing
+  virtual void close_peek(const std::string& label) = 0;                                         // no view: nothing
+
   // Threads.
   virtual void post_main(std::function<void()> job) = 0;  // any thread
   virtual bool on_main_thread() const = 0;                // any thread

@@ -204,6 +204,28 @@ Status FakePlatform::open_uri(const std::string& uri) {
 
 Status FakePlatform::reveal(const std::string&) { return std::nullopt; }
 
+Status FakePlatform::open_peek(const std::string& label, const std::string& url, const PeekPlace& place) {
+  auto l = lock();
+  if (!windows.count(label)) return missing(label);
+  Peek& p = peeks[label];  // a view that exists keeps its hidden state
+  p.url = url;
+  p.place = place;
+  return std::nullopt;
+}
+
+void FakePlatform::place_peek(const std::string& label, const PeekPlace& place, bool visible) {
+  auto l = lock();
+  auto it = peeks.find(label);
+  if (it == peeks.end()) return;
+  it->second.place = place;
+  it->second.visible = visible;
+}
+
+void FakePlatform::close_peek(const std::string& label) {
+  auto l = lock();
+  peeks.erase(label);
+}
+
 void FakePlatform::post_main(std::function<void()> job) {
   auto l = lock();
   jobs_.push_back(std::move(job));

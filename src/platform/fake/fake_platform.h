@@ -31,6 +31,8 @@ class FakePlatform : public Platform {
   std::vector<std::string> focus_calls;
   std::vector<std::string> opened_uris;
   std::vector<MessageOptions> messages;
+  struct Peek { std::string url; PeekPlace place; bool visible = true; };
+  std::map<std::string, Peek> peeks;  // the open preview views, by window
   std::vector<std::string> created;  // labels in creation order
 
   // Failure injection.
@@ -76,6 +78,9 @@ class FakePlatform : public Platform {
                    std::function<void(std::optional<std::string>)> done) override;
   Status open_uri(const std::string& uri) override;
   Status reveal(const std::string& path) override;
+  Status open_peek(const std::string& label, const std::string& url, const PeekPlace& place) override;
+  void place_peek(const std::string& label, const PeekPlace& place, bool visible) override;
+  void close_peek(const std::string& label) override;
   void post_main(std::function<void()> job) override;
   bool on_main_thread() const override;
 

@@ -67,6 +67,9 @@ class GtkPlatform : public Platform {
                    std::function<void(std::vector<std::string>)> done) override;
   void save_dialog(const std::string& label, const FileDialogOptions& options,
                    std::function<void(std::optional<std::string>)> done) override;
+  Status open_peek(const std::string& label, const std::string& url, const PeekPlace& place) override;
+  void place_peek(const std::string& label, const PeekPlace& place, bool visible) override;
+  void close_peek(const std::string& label) override;
   Status open_uri(const std::string& uri) override;
   Status reveal(const std::string& path) override;
   void post_main(std::function<void()> job) override;
@@ -91,6 +94,8 @@ class GtkPlatform : public Platform {
   void toplevel_close(GtkWidget* toplevel);
   void apply_dark(bool dark);
   void read_portal_appearance();
+  WebKitWebContext* peek_context();
+  void apply_peek_place(WebKitWebView* peek, const std::string& label, const PeekPlace& place);
 
   static void serve_app(WebKitURISchemeRequest* request, gpointer self);
   static void serve_local_file(WebKitURISchemeRequest* request, gpointer self);
@@ -112,6 +117,8 @@ class GtkPlatform : public Platform {
   std::optional<bool> theme_override_;
   bool system_dark_ = false;
   guint portal_signal_ = 0;
+  WebKitWebContext* peek_context_ = nullptr;         // link previews: ephemeral, no schemes
+  std::map<std::string, WebKitWebView*> peeks_;      // one preview view per window (main thread)
 };
 
 }  // namespace tolvane::platform
