@@ -50,12 +50,10 @@ function listMarkerAt(line: string, i: number): number {
   return 0;
 }
 
-/**
- * A fence line, or null. The prefix holds white space (any indentation),
- * block-quote markers and list markers, so "> ```" and "- ```" are fence lines.
- */
-export function parseFenceLine(line: string): FenceLine | null {
+/** Where a line's content starts after white space, quote markers and list markers, and whether a list marker stood there. */
+function containerPrefix(line: string): { end: number; hasMarker: boolean } {
   let i = 0;
+  let hasMarker = false;
   for (;;) {
     let k = i;
     while (k < line.length && isSpace(line[k])) k++;
@@ -65,12 +63,20 @@ export function parseFenceLine(line: string): FenceLine | null {
     }
     const marker = listMarkerAt(line, k);
     if (marker > 0) {
+      hasMarker = true;
       i = k + marker;
       continue;
     }
-    i = k;
-    break;
+    return { end: k, hasMarker };
   }
+}
+
+/**
+ * A fence line, or null. The prefix holds white space (any indentation),
+ * block-quote markers and list markers, so "> ```" and "- ```" are fence lines.
+ */
+export function parseFenceLine(line: string): FenceLine | null {
+  const i = containerPrefix(line).end;
   const ch = line[i];
   if (ch !== "`" && ch !== "~") return null;
   let j = i;
@@ -482,24 +488,7 @@ export interface TableContainer {
  * "| a | b |" in a list item, "> | a |" the row "| a |" in a quote.
  */
 export function tableHeader(line: string): TableContainer {
-  let i = 0;
-  let hasMarker = false;
-  for (;;) {
-    let k = i;
-    while (k < line.length && isSpace(line[k])) k++;
-    if (line[k] === ">") {
-      i = k + 1;
-      continue;
-    }
-    const marker = listMarkerAt(line, k);
-    if (marker > 0) {
-      hasMarker = true;
-      i = k + marker;
-      continue;
-    }
-    i = k;
-    break;
-  }
+  const { end: i, hasMarker } = containerPrefix(line);
   const quote = quoteMarkers(line);
   const afterQuotes = line.slice(quote.end, i);
   const column = hasMarker ? indentWidth(afterQuotes.replace(/[^\t]/g, " ")) : -1;

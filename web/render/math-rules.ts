@@ -97,14 +97,19 @@ function dollarRule(rule: TexRule) {
     const { dollars, breaks } = closersOf(str);
     const close = closeOnLine(dollars, breaks, pos + 1, pos + 2);
     if (close < 0 || (rule.post && !rule.post(str, false, close))) return false;
-    if (!silent) {
-      const token = state.push(rule.name, "math", 0);
-      token.content = str.slice(pos + 1, close);
-      token.markup = rule.tag;
-    }
-    state.pos = close + 1;
-    return true;
+    return takeFormula(state, silent, rule, pos + 1, close, close + 1);
   };
+}
+
+/** Records the formula text [from, to) as the rule's token (unless silent) and moves past it. */
+function takeFormula(state: StateInline, silent: boolean, rule: TexRule, from: number, to: number, next: number): true {
+  if (!silent) {
+    const token = state.push(rule.name, "math", 0);
+    token.content = state.src.slice(from, to);
+    token.markup = rule.tag;
+  }
+  state.pos = next;
+  return true;
 }
 
 /** "\(" formula: what /\\\((.+?)\\\)/y finds: one or more characters on one line, then "\)". */
@@ -116,13 +121,7 @@ function bracketRule(rule: TexRule) {
     const { brackets, breaks } = closersOf(str);
     const close = closeOnLine(brackets, breaks, pos + 2, pos + 3);
     if (close < 0) return false;
-    if (!silent) {
-      const token = state.push(rule.name, "math", 0);
-      token.content = str.slice(pos + 2, close);
-      token.markup = rule.tag;
-    }
-    state.pos = close + 2;
-    return true;
+    return takeFormula(state, silent, rule, pos + 2, close, close + 2);
   };
 }
 
