@@ -15,6 +15,9 @@ import { raiseLayoutGeneration, requestLayout } from "./layout-queue";
 
 const noDiagrams = () => 0;
 
+/** Set on the page container once its pages may be shown at the inspector's zoom. */
+export const ZOOMED_ATTR = "data-zoomed";
+
 /** Marks every laid-out page that holds a finding. */
 export function markFlaggedPages(container: ParentNode, flags: readonly PageFlag[]): void {
   const flagged = new Set(flags.map((f) => f.page));
@@ -57,10 +60,16 @@ export function usePageLayout(
     // Rendering queued drawings in the print tone: their end raises the
     // diagram version, and the layout that follows is the one that counts.
     if (diagramsBusy()) return;
-    requestLayout(() => layoutDocument(container, blocks, settings, title)).then(
+    requestLayout(() => {
+      // The paginator measures as it goes; under a zoom WebKit reports sizes
+      // it misreads and pages overflow unbroken. Pages are zoomed once laid out.
+      container.removeAttribute(ZOOMED_ATTR);
+      return layoutDocument(container, blocks, settings, title);
+    }).then(
       (result) => {
         if (!live || !result) return;
         markFlaggedPages(container, result.flags);
+        container.setAttribute(ZOOMED_ATTR, "");
         setLayout(result);
         setLayingOut(false);
       },
