@@ -316,6 +316,19 @@ test.describe("table grid clipboard and size", () => {
     await expectTable(page, ["| Name | Qty |", "| ---- | --: |", "|      |     |", "|      |     |"]);
   });
 
+  test("Copy table puts the aligned table on the clipboard; Delete table removes the block", async ({ page }) => {
+    await openAt(page, "Apple");
+    await cell(page, 1, 0).click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Copy table" }).click();
+    await expect(page.getByText("Table copied. Paste it into Teams, Word or a sheet.")).toBeVisible();
+    const plain = await page.evaluate(async () => (await (await navigator.clipboard.read())[0].getType("text/plain")).text());
+    expect(plain).toBe(TABLE.join("\n"));
+    await cell(page, 1, 0).click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Delete table" }).click();
+    await expect(grid(page)).toHaveCount(0);
+    expect(await harness<string>(page, "source()")).toBe("# Tables\n\nIntro.\n\nAfter.");
+  });
+
   test("the size picker resizes the table and warns of lost cells", async ({ page }) => {
     await openAt(page, "Apple");
     await page.getByRole("toolbar", { name: "Table" }).getByRole("button", { name: "Table size" }).click();
