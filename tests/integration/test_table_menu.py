@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from harness import check, private_env, visible_windows, wait_for
+from harness import check, geometry, private_env, visible_windows, wait_for
 
 binary = sys.argv[1]
 home, env = private_env()
@@ -46,7 +46,9 @@ try:
     time.sleep(1.0)
     # A click below the table opens an empty paragraph; ArrowUp leaves it
     # upwards into the table, whose grid opens in its last cell.
-    xdotool("mousemove", "--window", win, "400", "700")
+    # Mid-window lies below the short table and above the start-up tip.
+    w, h = geometry(win)
+    xdotool("mousemove", "--window", win, str(w // 2), str(h // 2))
     xdotool("click", "1")
     time.sleep(0.8)
     xdotool("key", "Up")
@@ -59,7 +61,11 @@ try:
     xdotool("key", "Escape")
     time.sleep(0.8)
     menu("save")
-    wait_for(lambda: open(path).read() == EXPECTED, timeout=20, what="the saved table")
+    try:
+        wait_for(lambda: open(path).read() == EXPECTED, timeout=20, what="the saved table")
+    except AssertionError:
+        print("saved file:\n" + open(path).read())
+        raise
 finally:
     app.terminate()
     try:
