@@ -168,6 +168,18 @@ test.describe("prose editor", () => {
     expect(pandocShape(got)).toEqual(["Para"]);
   });
 
+  test("a caret in a link shows its address; Remove link keeps the text, also with the toolbar on", async ({ page }) => {
+    await page.evaluate(() => window.__canvasHarness!.settings({ toolbar: true }));
+    await edit(page, "see [the page](https://example.com/x) now");
+    await keys(page, ["Home", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight", "ArrowRight"]);
+    const bar = page.locator(".tq-edit .tq-format");
+    await expect(bar.locator(".tq-format-href")).toHaveText("https://example.com/x");
+    await expect(bar.getByRole("button", { name: "Open link" })).toBeVisible();
+    await bar.getByRole("button", { name: "Remove link" }).click();
+    expect(await closeAndRead(page)).toBe("see the page now");
+    await page.evaluate(() => window.__canvasHarness!.settings({ toolbar: false }));
+  });
+
   test("the toolbar replaces the floating bar and acts on the open editor; Ctrl+1 and the menu items act too", async ({ page }) => {
     await page.evaluate(() => window.__canvasHarness!.settings({ toolbar: true }));
     const toolbar = page.locator(".tq-toolbar");

@@ -61,8 +61,20 @@ describe("live rendering shows rendered text", () => {
     ["a\\\nb", -1, "a\nb"],
     ["x <br> y", -1, "x [LineBreak] y"],
     ["\\*not\\*", -1, "*not*"],
+    ["[TOC]", -1, "[Toc]"],
+    ["[TOC]", 2, "[TOC]"],
+    ["1. a\n   more", -1, "a\nmore"],
   ])("%j (caret %i) shows %j", (doc, caret, want) => {
     expect(shown(doc, caret).text).toBe(want);
+  });
+
+  it("with sourceOnFocus the hashes of the caret's heading show", () => {
+    updateSettings({ sourceOnFocus: true });
+    try {
+      expect(shown("# Title\n\n## Other", 3).text).toBe("# Title\n\nOther");
+    } finally {
+      updateSettings({ sourceOnFocus: false });
+    }
   });
 
   it("inline mode leaves block syntax as source", () => {
