@@ -4,11 +4,8 @@
 // without scripts) the view holds the editor's empty root.
 import dynamic from "next/dynamic";
 import { sampleReport, SAMPLE_REPORT_NAME } from "@/library/sample-report";
-import { icons } from "@/shell/icons";
-import { siteConfig } from "./config";
+import { GlassBar } from "./GlassBar";
 import { demoCaption } from "./landing-content";
-
-const LockIcon = icons.lock;
 
 export const demoInitial = { text: sampleReport, name: SAMPLE_REPORT_NAME };
 
@@ -23,18 +20,7 @@ export function HeroDemo() {
     <figure className="mk-shot mk-demo" data-eager="" id="demo">
       <div className="mk-glow" />
       <div className="mk-glass">
-        <div className="mk-glass-bar" aria-hidden="true">
-          <span className="mk-dots">
-            <i />
-            <i />
-            <i />
-          </span>
-          <span className="mk-glass-address">
-            <LockIcon />
-            {siteConfig.host}/app
-          </span>
-          <span className="mk-live">Live</span>
-        </div>
+        <GlassBar address="/app" live />
         <div className="mk-demo-view mk-app">
           <Workspace embedded initial={demoInitial} />
         </div>

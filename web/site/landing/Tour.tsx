@@ -1,11 +1,10 @@
 // The tour: four framed items, each with its screenshot from the program.
 import { icons } from "@/shell/icons";
-import { siteConfig } from "../config";
+import { GlassBar } from "../GlassBar";
 import { SHOT_HEIGHT, SHOT_WIDTH, tourItems, type TourItem } from "../landing-content";
 import { stagger } from "./Hero";
 
 const TickIcon = icons.check;
-const LockIcon = icons.lock;
 const ArrowIcon = icons["arrow-right"];
 
 export function Ticks({ items }: { items: readonly string[] }) {
@@ -26,18 +25,7 @@ function Shot({ shot }: { shot: TourItem["shot"] }) {
     <figure className="mk-shot">
       <div className="mk-glow" />
       <div className="mk-glass">
-        <div className="mk-glass-bar" aria-hidden="true">
-          <span className="mk-dots">
-            <i />
-            <i />
-            <i />
-          </span>
-          <span className="mk-glass-address">
-            <LockIcon />
-            {siteConfig.host}
-            {shot.address}
-          </span>
-        </div>
+        <GlassBar address={shot.address} />
         <img src={shot.src} alt={shot.alt} width={SHOT_WIDTH} height={SHOT_HEIGHT} loading="lazy" decoding="async" />
       </div>
     </figure>
