@@ -1,5 +1,7 @@
 #include "menu/gtk_menu.h"
 
+#include <algorithm>
+
 #include <webkit2/webkit2.h>
 
 namespace tolvane::menu {
@@ -169,6 +171,7 @@ void GtkMenu::fill(GMenu* menu, const std::vector<Node>& nodes) {
                                    : g_simple_action_new(action.c_str(), nullptr);
           add_action(n.id, a);
           if (check) check_actions_[n.id] = a;
+          command_actions_[n.id] = a;
           add_accel(action, n.id, n.keys);
         }
         if (check) check_ids_.push_back(n.id);
@@ -192,6 +195,13 @@ void GtkMenu::install(GtkApplication* app) const {
 void GtkMenu::set_check(const std::string& id, bool on) {
   auto it = check_actions_.find(id);
   if (it != check_actions_.end()) g_simple_action_set_state(it->second, g_variant_new_boolean(on));
+}
+
+void GtkMenu::set_disabled(const std::vector<std::string>& ids) {
+  for (auto& [id, action] : command_actions_) {
+    bool off = std::find(ids.begin(), ids.end(), id) != ids.end();
+    g_simple_action_set_enabled(action, !off);
+  }
 }
 
 void GtkMenu::set_recent(const std::vector<std::pair<std::string, std::string>>& items) {

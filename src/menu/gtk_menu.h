@@ -55,6 +55,7 @@ class GtkMenu final : public MenuView {
   void set_check(const std::string& id, bool on) override;
   bool has_recent() override { return recent_ != nullptr; }
   void set_recent(const std::vector<std::pair<std::string, std::string>>& items) override;
+  void set_disabled(const std::vector<std::string>& ids) override;
 
  private:
   void fill(GMenu* menu, const std::vector<Node>& nodes);
@@ -68,6 +69,7 @@ class GtkMenu final : public MenuView {
   GMenu* recent_ = nullptr;
   std::vector<std::string> check_ids_;
   std::map<std::string, GSimpleAction*> check_actions_;
+  std::map<std::string, GSimpleAction*> command_actions_;
   std::vector<Accel> accels_;
   std::vector<std::string> rejected_;
   std::vector<std::pair<GObject*, gulong>> handlers_;

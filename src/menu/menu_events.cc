@@ -39,12 +39,21 @@ bool MenuEvents::on_page_event(const std::string& sender, std::string_view event
   return true;
 }
 
+bool host_owned_id(std::string_view id) {
+  return id == "quit" || id == "new" || id == "new-window" || id == "always-on-top" || id == "fullscreen";
+}
+
 void MenuEvents::on_menu_state(const std::string& sender, std::string_view payload) {
   // The window is the view that sent the report: a page cannot speak for
   // another window, whatever its "window" pair says.
   std::vector<std::string> on;
-  for (auto& [name, value] : decode_payload(payload))
+  // Items nothing on the page acts on yet show disabled until it reports them.
+  std::vector<std::string> off;
+  for (auto& [name, value] : decode_payload(payload)) {
     if (name == "on") on.push_back(std::move(value));
+    else if (name == "off" && !host_owned_id(value)) off.push_back(std::move(value));
+  }
+  view_.set_disabled(off);
   bool exists = !sender.empty() && host_.window_exists(sender);
   for (const std::string& id : view_.check_ids()) {
     bool tick = id == "always-on-top" && exists ? host_.is_keep_above(sender)

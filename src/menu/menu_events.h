@@ -62,7 +62,12 @@ class MenuView {
   // Replaces every recent item with these (path, label) items, in order,
   // above the section's other items.
   virtual void set_recent(const std::vector<std::pair<std::string, std::string>>& items) = 0;
+  // Shows exactly these command items disabled and every other one enabled.
+  virtual void set_disabled(const std::vector<std::string>& ids) { (void)ids; }
 };
+
+// Ids the host acts on itself: a page never disables them.
+bool host_owned_id(std::string_view id);
 
 // The label of a recent item: the text after the last "/".
 std::string recent_label(std::string_view path);

@@ -338,3 +338,16 @@ test.describe("figure editor", () => {
     expect(await saved(page)).toBe(DOC.replace("x^2", "x^2+y"));
   });
 });
+
+test("a click in the wide page margin closes the open block", async ({ page }) => {
+  await page.setViewportSize({ width: 1600, height: 900 });
+  await boot(page, "# Margin\n\nA paragraph.\n\nAnother.\n");
+  for (const x of [40, 1560]) {
+    await block(page, 2).click();
+    await expect(page.locator(".tq-edit")).toHaveCount(1);
+    await page.keyboard.type("!");
+    await page.mouse.click(x, 450);
+    await expect(page.locator(".tq-edit")).toHaveCount(0);
+  }
+  expect(await saved(page)).toBe("# Margin\n\nA paragraph.!!\n\nAnother.\n");
+});

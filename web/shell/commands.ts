@@ -42,9 +42,21 @@ export type CommandHandler = (id: string) => boolean;
 
 export const commandHandlers = new Map<string, CommandHandler[]>();
 
+export interface CommandHandlerOptions {
+  /**
+   * Whether the handler can act now (say, only while a fitting editor has
+   * the focus); the menu shows the item disabled while no handler can. Call
+   * `commandAvailabilityChanged` when the answer may have changed.
+   */
+  available?: () => boolean;
+}
+
+const handlerAvailability = new WeakMap<CommandHandler, () => boolean>();
+
 /** Adds a handler at the end of the id's list; answers the function that removes it. */
-export function registerCommandHandler(id: string, handler: CommandHandler): () => void {
+export function registerCommandHandler(id: string, handler: CommandHandler, options: CommandHandlerOptions = {}): () => void {
   const list = commandHandlers.get(id) ?? [];
+  if (options.available) handlerAvailability.set(handler, options.available);
   commandHandlers.set(id, [...list, handler]);
   notifyAvailability();
   return () => {
@@ -200,6 +212,20 @@ function notifyAvailability(): void {
   for (const listener of [...availabilityListeners]) listener();
 }
 
+/** Tells the menu that some handler's `available` answer may have changed. */
+export function commandAvailabilityChanged(): void {
+  notifyAvailability();
+}
+
+function handlerAvailable(handler: CommandHandler): boolean {
+  const available = handlerAvailability.get(handler);
+  try {
+    return available ? available() : true;
+  } catch {
+    return false;
+  }
+}
+
 /** Called whenever a handler or a target comes or goes. */
 export function subscribeCommandAvailability(listener: () => void): () => void {
   availabilityListeners.add(listener);
@@ -211,7 +237,7 @@ export function subscribeCommandAvailability(listener: () => void): () => void {
 /** Whether choosing the id would reach something that acts on it. */
 export function commandAvailable(id: string): boolean {
   if (HOST_COMMAND_IDS.includes(id)) return true;
-  if (commandHandlers.has(id)) return true;
+  if (commandHandlers.get(id)?.some(handlerAvailable)) return true;
   if (!(id in commandActions)) return false;
   const target = targetOf[id];
   return target === undefined || targets[target] != null;
@@ -219,7 +245,7 @@ export function commandAvailable(id: string): boolean {
 
 /** The menu ids to show disabled: nothing acts on them yet. */
 export function unavailableCommandIds(): string[] {
-  return commandIds.filter((id) => !commandAvailable(id));
+  return [...commandIds, ...HELP_COMMAND_IDS].filter((id) => !commandAvailable(id));
 }
 
 // ---- Browser shortcuts ----------------------------------------------------

@@ -104,6 +104,17 @@ TEST_F(GtkMenuTest, CheckItemsAreBooleanStatesStartingClear) {
   EXPECT_EQ(commands, (std::vector<std::string>{"toolbar"}));
 }
 
+TEST_F(GtkMenuTest, DisabledItemsAreDisabledActionsUntilTheNextReport) {
+  auto enabled = [&](const char* action) { return g_action_group_get_action_enabled(G_ACTION_GROUP(group), action); };
+  menu.set_disabled({"export-epub", "toolbar"});
+  EXPECT_FALSE(enabled("cmd-export-epub"));
+  EXPECT_FALSE(enabled("cmd-toolbar"));
+  EXPECT_TRUE(enabled("cmd-save"));
+  menu.set_disabled({});
+  EXPECT_TRUE(enabled("cmd-export-epub"));
+  EXPECT_TRUE(enabled("cmd-toolbar"));
+}
+
 TEST_F(GtkMenuTest, ActionsReportTheirIds) {
   g_action_group_activate_action(G_ACTION_GROUP(group), "cmd-save", nullptr);
   g_action_group_activate_action(G_ACTION_GROUP(group), "cmd-quit", nullptr);

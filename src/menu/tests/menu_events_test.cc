@@ -75,6 +75,8 @@ class FakeView : public MenuView {
   void set_check(const std::string& id, bool on) override { ticks[id] = on; }
   bool has_recent() override { return with_recent; }
   void set_recent(const std::vector<std::pair<std::string, std::string>>& items) override { recent = items; }
+  std::vector<std::string> disabled;
+  void set_disabled(const std::vector<std::string>& ids) override { disabled = ids; }
 };
 
 class MenuEventsTest : public ::testing::Test {
@@ -115,6 +117,14 @@ TEST_F(MenuEventsTest, MenuStateTicksTheListedIdsForTheSendingWindow) {
   events.on_page_event("doc-2", "menu-state", "\"window=main&on=a%2Db&on=always-on-top\"");
   EXPECT_FALSE(view.ticks["always-on-top"]);
   EXPECT_FALSE(view.ticks["toolbar"]);
+}
+
+TEST_F(MenuEventsTest, MenuStateDisablesTheItemsThePageCannotActOnButNeverTheHostsOwn) {
+  events.on_page_event("main", "menu-state", "\"window=main&on=toolbar&off=export-epub&off=quit&off=new-window&off=word-count\"");
+  EXPECT_EQ(view.disabled, (std::vector<std::string>{"export-epub", "word-count"}));
+  // A report without the pairs enables everything again.
+  events.on_page_event("main", "menu-state", "\"window=main&on=toolbar\"");
+  EXPECT_TRUE(view.disabled.empty());
 }
 
 TEST_F(MenuEventsTest, MenuStateFromAnUnknownViewStillSetsTheListedMarks) {

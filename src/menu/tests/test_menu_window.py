@@ -64,6 +64,13 @@ def action_states(bus):
             for name, state in re.findall(r"'([\w.-]+)': \((?:true|false), '[^']*', \[<(true|false)>\]\)", out)}
 
 
+def action_enabled(bus):
+    """Whether each action is enabled, in one call."""
+    out = run("gdbus", "call", "--session", "--dest", bus, "--object-path", APP_PATH, "--method",
+              "org.gtk.Actions.DescribeAll").stdout
+    return {name: enabled == "true" for name, enabled in re.findall(r"'([\w.-]+)': \((true|false), ", out)}
+
+
 def activate(bus, action):
     return run("gdbus", "call", "--session", "--dest", bus, "--object-path", APP_PATH, "--method",
                "org.gtk.Actions.Activate", action, "[]", "{}").returncode == 0
@@ -87,6 +94,9 @@ window.__tolvaneHost.listen("before-quit", () => { window.__quit++; });
 window.addEventListener("keydown", (e) => {
   if (e.ctrlKey && e.key === "b") { e.preventDefault(); window.__keys.push("b"); }
 }, true);
+// The shortcuts themselves are under test first: keep every item enabled,
+// whatever the page reports about what it can act on, until the test stops it.
+window.__enableAll = setInterval(() => window.__tolvaneHost.emit("menu-state", "window=" + title), 20);
 window.__tolvaneHost.invoke("shell:window.set_title", {title})
   .then(() => window.__tolvaneHost.invoke("shell:window.label", {}))
   .then(done);
@@ -137,6 +147,9 @@ def main():
             time.sleep(0.15)
         want = ["save"] + [cmd for _, cmd in keys]
         check(wait_for(lambda: menu_log(b) == want), "each Linux shortcut fires its own command")
+        for h in (a, b):
+            d.cmd("POST", "/window", {"handle": h})
+            d.script("clearInterval(window.__enableAll)")
         if menu_log(b) != want:
             print("     got", menu_log(b))
         d.cmd("POST", "/window", {"handle": b})
@@ -152,6 +165,14 @@ def main():
         # Check marks follow the page's reports; the page cannot speak for another window.
         bus = app_bus_name()
         check(bus is not None, "the application's actions are on the session bus")
+        # The focused page reports what it cannot act on: those items show disabled.
+        run("xdotool", "windowfocus", "--sync", wins[a])
+        run("xdotool", "windowfocus", "--sync", wins[b])
+        check(wait_for(lambda: action_enabled(bus).get("cmd-export-epub") is False),
+              "an item nothing acts on shows disabled")
+        enabled = action_enabled(bus)
+        check(enabled.get("cmd-save") and enabled.get("cmd-toggle-source") and enabled.get("cmd-new-window"),
+              "items the page or the host acts on stay enabled")
         # Before any report nothing is ticked; the pages report as they start,
         # so by now only marks a page reports may show, and one theme.
         states = action_states(bus)

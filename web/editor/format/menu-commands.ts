@@ -1,7 +1,7 @@
 // The Format and Paragraph menu items act on the focused block editor.
 import type { EditorView } from "@codemirror/view";
-import { registerCommandHandler } from "@/shell/commands";
-import { getActiveEditor } from "./active";
+import { commandAvailabilityChanged, registerCommandHandler } from "@/shell/commands";
+import { getActiveEditor, subscribeActiveEditor } from "./active";
 import { clearFormatting } from "./clear";
 import { askLink } from "./links";
 import { setHeadingLevel, toggleLinePrefix } from "./lines";
@@ -30,12 +30,29 @@ export function registerFormatCommands(): void {
   if (registered) return;
   registered = true;
   for (const [id, action] of Object.entries(actions)) {
-    registerCommandHandler(id, () => {
+    const fits = () => {
       const active = getActiveEditor();
-      if (!active || (action.prose && !active.blocks)) return false;
-      action.run(active.view);
-      active.view.focus();
-      return true;
-    });
+      return !!active && (!action.prose || active.blocks);
+    };
+    registerCommandHandler(
+      id,
+      () => {
+        const active = getActiveEditor();
+        if (!active || !fits()) return false;
+        action.run(active.view);
+        active.view.focus();
+        return true;
+      },
+      { available: fits },
+    );
   }
+  // The items turn on and off with the focused editor, not with each key.
+  let last = "";
+  subscribeActiveEditor(() => {
+    const active = getActiveEditor();
+    const now = active ? (active.blocks ? "prose" : "block") : "";
+    if (now === last) return;
+    last = now;
+    commandAvailabilityChanged();
+  });
 }
