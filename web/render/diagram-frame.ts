@@ -17,6 +17,8 @@ export interface IsolatingLibrary extends DiagramLibrary {
 export const DRAWING_POLICY = "default-src 'none'; style-src 'unsafe-inline'; font-src 'self' data:; img-src data:";
 
 let container: HTMLElement | null = null;
+/** The page's @font-face rules, read once: the page's faces do not change. */
+let faces: string | null = null;
 
 /** The document's @font-face rules with their addresses made absolute, so the frame draws text in the page's faces. */
 function fontFaces(doc: Document): string {
@@ -52,7 +54,7 @@ function lockFrame(frame: HTMLIFrameElement): void {
   meta.httpEquiv = "Content-Security-Policy";
   meta.content = DRAWING_POLICY;
   head.prepend(meta);
-  const faces = fontFaces(frame.ownerDocument);
+  faces ??= fontFaces(frame.ownerDocument);
   if (faces) {
     const style = doc.createElement("style");
     style.textContent = faces;
