@@ -11,8 +11,8 @@
 //   700 px steps against the same step in a 10-block draft;
 // - the JavaScript heap after 200 commits in the 5,000-block draft against
 //   the heap after opening it.
-// Run: node bench/canvas.bench.mjs (ROUNDS=n, SIZES=10,5000, OPEN=0 to skip
-// the large drafts)
+// Run: node bench/canvas.bench.mjs (ROUNDS=n, SIZES=10,5000, OPEN=0 and
+// HEAP=0 to skip the large drafts and the heap figures)
 import { spawn } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -21,8 +21,9 @@ import { buildCanvasHarness, openCanvasHarness } from "../e2e/harness/canvas.mjs
 const root = fileURLToPath(new URL("..", import.meta.url));
 const port = Number(process.env.BENCH_PORT ?? 4399);
 const rounds = Number(process.env.ROUNDS ?? 9);
-const sizes = (process.env.SIZES ?? "10,1000,5000,20000").split(",").map(Number);
+const sizes = (process.env.SIZES ?? "10,1000,5000,20000").split(",").filter(Boolean).map(Number);
 const withOpen = process.env.OPEN !== "0";
+const withHeap = process.env.HEAP !== "0";
 
 function generate(blocks) {
   const out = ["# Generated draft", ""];
@@ -85,6 +86,8 @@ async function newHarness() {
   const p = await browser.newPage({ viewport: { width: 1100, height: 900 } });
   await openCanvasHarness(p, `http://127.0.0.1:${port}`);
   await p.waitForFunction(() => window.__canvasHarness !== undefined);
+  // EXTRA_CSS: a stylesheet added over the application's, to compare rules.
+  if (process.env.EXTRA_CSS) await p.addStyleTag({ content: process.env.EXTRA_CSS });
   await p.evaluate(PROBES);
   return p;
 }
@@ -288,8 +291,10 @@ try {
     console.log(`  click-to-caret ${fmt(caret[0] ?? NaN)}, keystroke-to-paint ${fmt(key[0] ?? NaN)}`);
   }
 
+  if (withHeap) {
   const h = await heapFigures(5000);
   console.log(`heap, 5000 blocks: opened ${mb(h.opened)}, after 200 commits ${mb(h.after)} (${ratio(h.after, h.opened)}; target 1.5x)`);
+  }
 } finally {
   await browser.close();
   server.kill();

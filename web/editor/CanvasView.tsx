@@ -39,6 +39,14 @@ import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
 
+/** A block's element as last rendered, with what it was made from. */
+interface BlockElement {
+  html: string | null;
+  linkCard: string | null;
+  onClick: BlockViewProps["onClick"];
+  element: ReactNode;
+}
+
 /** What the canvas reads of the rendering context. */
 export interface CanvasDocument {
   parsed: ParsedDocument;
@@ -152,6 +160,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const nextCaret = useRef<CaretTarget>("end");
   const suppressClick = useRef(false);
   const scroller = useRef<HTMLDivElement>(null);
+  const blockElements = useRef(new WeakMap<Block, BlockElement>());
   const article = useRef<HTMLElement>(null);
 
   // Latest values for handlers that keep their identity across renders.
@@ -529,7 +538,14 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       continue;
     }
     const linkCard = previews ? bareLinkOf(parsed.lines, block) : null;
-    children.push(
+    // The same element as last time for a block that stayed as it was, so
+    // React passes over it without comparing its properties.
+    const known = blockElements.current.get(block);
+    if (known && known.html === html && known.linkCard === linkCard && known.onClick === onBlockClick) {
+      children.push(known.element);
+      continue;
+    }
+    const element = (
       <BlockView
         key={block.key}
         blockKey={block.key}
@@ -539,8 +555,10 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         html={html}
         linkCard={linkCard}
         onClick={onBlockClick}
-      />,
+      />
     );
+    blockElements.current.set(block, { html, linkCard, onClick: onBlockClick, element });
+    children.push(element);
   }
   if (editing && !placedEditor) children.push(editorFor(editing));
 

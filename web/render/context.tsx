@@ -1,14 +1,14 @@
 "use client";
 // The rendering context of the current document: its parse, its check
 // findings and the three rendering functions every component uses.
-import { createContext, useContext, useMemo, useRef, useSyncExternalStore, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useMemo, useReducer, useRef, useSyncExternalStore, type ReactNode } from "react";
 import type { CheckResult } from "@/check/rules";
 import { updateCheck } from "@/check/incremental-check";
 import { getDocState, useDocState } from "@/shell/store";
 import { resolveImage } from "@/shell/bridge";
 import { frontMatterRoot } from "@/shell/image-resolve";
 import { parseDocument, type Block, type ParsedDocument } from "./blocks";
-import { updateParse } from "./incremental-parse";
+import { isPartial, updateParse } from "./incremental-parse";
 import { diagramVersion, subscribeDiagrams } from "./diagrams";
 import { renderInlineMarkdown, type RenderEnv } from "./engine";
 import type { MediaPolicy } from "./media";
@@ -31,6 +31,9 @@ const Ctx = createContext<DocumentContext | null>(null);
 
 const noDiagrams = () => 0;
 
+/** The check while only a first screen of a long text is parsed. */
+const NOTHING_FOUND: CheckResult = { issues: [], footnotes: [], stray: [] };
+
 export function DocumentProvider({ children }: { children?: ReactNode }) {
   const source = useDocState((s) => s.source);
   const path = useDocState((s) => s.path);
@@ -40,18 +43,36 @@ export function DocumentProvider({ children }: { children?: ReactNode }) {
   const reading = useSettings();
 
   // Each parse starts from the one before: an edit re-parses its own blocks.
+  // A long new text shows its first screen first; the whole follows once
+  // that screen is painted.
   const lastParsed = useRef<ParsedDocument | null>(null);
+  const [settled, settle] = useReducer((n: number) => n + 1, 0);
   const parsed = useMemo(() => {
-    const next = updateParse(lastParsed.current, source, reading);
+    const next = updateParse(lastParsed.current, source, reading, true);
     lastParsed.current = next;
     return next;
-  }, [source, reading]);
+    // `settled` asks for the whole parse after a first screen.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [source, reading, settled]);
+  const partial = isPartial(parsed);
+  useEffect(() => {
+    if (!partial) return;
+    let timer = 0;
+    const frame = requestAnimationFrame(() => {
+      timer = window.setTimeout(settle);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [parsed, partial]);
   const lastLint = useRef<CheckResult | null>(null);
   const lint = useMemo(() => {
+    if (partial) return NOTHING_FOUND;
     const next = updateCheck(lastLint.current, source);
     lastLint.current = next;
     return next;
-  }, [source]);
+  }, [source, partial]);
   const imageRoot = useMemo(() => frontMatterRoot(source), [source]);
 
   const policy = useMemo<MediaPolicy>(

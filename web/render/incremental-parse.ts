@@ -12,6 +12,7 @@ import {
   blocksOfTokens,
   isBlankLine,
   keyMaker,
+  parseDocument,
   parseDocumentWithTokens,
   titleOf,
   type Block,
@@ -98,11 +99,54 @@ export function fullParse(source: string, reading: ReadingSettings): ParsedDocum
  * The parse of `source`, reusing `prev` (an earlier result of this module)
  * for everything the change between the two texts did not touch.
  */
-export function updateParse(prev: ParsedDocument | null, source: string, reading: ReadingSettings): ParsedDocument {
+export function updateParse(
+  prev: ParsedDocument | null,
+  source: string,
+  reading: ReadingSettings,
+  firstScreen = false,
+): ParsedDocument {
   const memo = prev ? memos.get(prev) : undefined;
-  if (!prev || !memo || memo.reading !== reading || !memo.prefixes) return fullParse(source, reading);
+  const whole = () =>
+    firstScreen && source.length > FIRST_SCREEN_CHARS && !(prev && partials.has(prev))
+      ? firstScreenParse(source, reading)
+      : fullParse(source, reading);
+  if (!prev || !memo || memo.reading !== reading || !memo.prefixes) return whole();
   if (memo.source === source) return prev;
-  return incremental(prev, memo, source) ?? fullParse(source, reading);
+  return incremental(prev, memo, source) ?? whole();
+}
+
+/** Texts longer than this may show their first screen before the whole is parsed. */
+const FIRST_SCREEN_CHARS = 200_000;
+const FIRST_SCREEN_LINES = 600;
+const partials = new WeakSet<ParsedDocument>();
+
+/** Whether `parsed` holds only the first blocks of its text (see `updateParse`). */
+export function isPartial(parsed: ParsedDocument): boolean {
+  return partials.has(parsed);
+}
+
+/**
+ * The blocks of the first lines only, for a first screen while the whole
+ * text waits: the last block is left out, since it may run on past the cut.
+ */
+function firstScreenParse(source: string, reading: ReadingSettings): ParsedDocument {
+  const lines = source.split("\n");
+  if (lines.length <= FIRST_SCREEN_LINES * 2) return fullParse(source, reading);
+  const head = parseDocument(lines.slice(0, FIRST_SCREEN_LINES).join("\n"), { reading });
+  const blocks = head.blocks.filter((b) => b.kind !== "footnotes");
+  blocks.pop();
+  const end = blocks.length > 0 ? blocks[blocks.length - 1].end : 0;
+  const headings = head.headings.filter((h) => h.line < end);
+  const parsed: ParsedDocument = {
+    lines,
+    blocks,
+    headings,
+    links: head.links.filter((l) => l.line < end),
+    images: head.images.filter((i) => i.line < end),
+    title: titleOf(headings),
+  };
+  partials.add(parsed);
+  return parsed;
 }
 
 /** First index in `blocks` whose start is at least `line`. */

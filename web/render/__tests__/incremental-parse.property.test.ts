@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import fc from "fast-check";
 import { parseDocument } from "@/render/blocks";
-import { fullParse, updateParse } from "@/render/incremental-parse";
+import { fullParse, isPartial, updateParse } from "@/render/incremental-parse";
 import { defaultSettings, type ReadingSettings } from "@/render/reading";
 
 const reading: ReadingSettings = { ...defaultSettings };
@@ -104,5 +104,18 @@ describe("incremental parse", () => {
     const longer = updateParse(after, after.lines.join("\n").replace("Paragraph 10 ", "Paragraph 10\nmore "), reading);
     expect(longer.blocks[200].key).toBe(after.blocks[200].key);
     expect(longer.blocks[200].start).toBe(after.blocks[200].start + 1);
+  });
+
+  test("a long new text first gets its first blocks, then exactly the full parse", () => {
+    const text = Array.from({ length: 9000 }, (_, i) => (i % 3 === 0 ? `## Part ${i}` : `Words of block ${i}, **bold**, and a few more.`)).join("\n\n");
+    const whole = parseDocument(text, { reading });
+    const first = updateParse(null, text, reading, true);
+    expect(isPartial(first)).toBe(true);
+    expect(first.lines).toEqual(whole.lines);
+    expect(first.blocks.length).toBeGreaterThan(100);
+    expect(first.blocks).toEqual(whole.blocks.slice(0, first.blocks.length));
+    const settled = updateParse(first, text, reading, true);
+    expect(isPartial(settled)).toBe(false);
+    expect(settled).toEqual(whole);
   });
 });
