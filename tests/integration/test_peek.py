@@ -123,6 +123,33 @@ try:
     got = call("place_peek", {"x": 150, "y": 160, "width": 240, "height": 180, "visible": True})
     time.sleep(1.0)
     check(got["ok"] and boxes(wid)["magenta"] is None, "a removed view came back")
+
+    # Through the page: a click on a link in a document opens the panel, and
+    # the host lays the view exactly over the panel's placeholder.
+    doc = f"{home}/sources.md"
+    with open(doc, "w") as f:
+        f.write(f"# Sources\n\nSee [the page]({page}) for more.\n")
+    driver.script("window.__tolvaneHostDeliver('open-path', JSON.stringify(arguments[0])); return 1", doc)
+    wait_for(lambda: driver.script("return document.querySelectorAll('.tq-canvas a').length"), timeout=60,
+             what="the document")
+    driver.script("document.querySelector('.tq-canvas a').click(); return 1")
+    measure = ("const r = document.querySelector('.tq-peek-native')?.getBoundingClientRect();"
+               "return r && r.width ? [r.width, r.height] : null")
+    wait_for(lambda: driver.script(measure), what="the panel's placeholder")
+    time.sleep(1.0)  # the card slides in; the view follows when it has arrived
+    holder = driver.script(measure)
+    shown = wait_for(lambda: (lambda b: b if b and size_of(b) == (round(holder[0]), round(holder[1])) else None)(
+        boxes(wid)["magenta"]), timeout=30, what=f"the view over the placeholder {holder}")
+    check(boxes(wid)["red"] is None, "the page in the preview reached the app")
+    # A menu over the page hides the view; it comes back when the menu goes.
+    driver.script("const m = document.createElement('div'); m.setAttribute('role', 'menu'); m.id = 'probe-menu';"
+                  "document.body.append(m); return 1")
+    wait_for(lambda: boxes(wid)["magenta"] is None, what="a menu to hide the preview")
+    driver.script("document.getElementById('probe-menu').remove(); return 1")
+    check(wait_for(lambda: boxes(wid)["magenta"], what="the preview back") == shown, "back elsewhere")
+    # Close in the panel removes the view.
+    driver.script("document.querySelector('.tq-peek [aria-label=\"Close\"]').click(); return 1")
+    wait_for(lambda: boxes(wid)["magenta"] is None, what="Close to remove the preview")
     print("peek: ok")
 finally:
     driver.close()
