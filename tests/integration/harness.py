@@ -54,6 +54,15 @@ def size_hints(wid):
     return subprocess.run(["xprop", "-id", wid, "WM_NORMAL_HINTS"], capture_output=True, text=True).stdout
 
 
+def stop(process):
+    """Ends a program the test started, at last by force."""
+    process.terminate()
+    try:
+        process.wait(10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+
+
 def check(condition, message):
     if not condition:
         raise AssertionError(message)

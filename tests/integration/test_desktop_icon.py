@@ -5,7 +5,7 @@ import os
 import subprocess
 import sys
 
-from harness import check, private_env, visible_windows, wait_for
+from harness import check, private_env, stop, visible_windows, wait_for
 
 binary = sys.argv[1]
 home, env = private_env()
@@ -28,8 +28,4 @@ try:
     check("Icon (32 x 32)" in prop, f"the window's icon: {prop[:200]}")
     print("desktop icon: ok")
 finally:
-    program.terminate()
-    try:
-        program.wait(10)
-    except subprocess.TimeoutExpired:
-        program.kill()
+    stop(program)

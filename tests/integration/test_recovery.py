@@ -7,7 +7,7 @@ import subprocess
 import sys
 import time
 
-from harness import check, private_env, visible_windows, wait_for
+from harness import check, private_env, stop, visible_windows, wait_for
 
 binary, x11_close = sys.argv[1], sys.argv[2]
 home, env = private_env()
@@ -64,8 +64,4 @@ try:
     wait_for(lambda: not titled("a.md"), timeout=30, what="the window to close")
     print("recovery: ok")
 finally:
-    program.terminate()
-    try:
-        program.wait(10)
-    except subprocess.TimeoutExpired:
-        program.kill()
+    stop(program)

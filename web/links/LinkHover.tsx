@@ -17,7 +17,7 @@ const OpenIcon = icons["arrow-up-right"];
 export const LINK_COPIED = "Link copied";
 export const LINK_NOT_COPIED = "The link could not be copied.";
 
-async function copyLink(href: string): Promise<void> {
+export async function copyLink(href: string): Promise<void> {
   try {
     await navigator.clipboard.writeText(href);
     toast(LINK_COPIED);

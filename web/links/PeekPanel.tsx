@@ -10,15 +10,13 @@ import { isDesktop, openExternal } from "@/shell/bridge";
 import { icons, type IconName } from "@/shell/icons";
 import { getDocState, useDocState } from "@/shell/store";
 import { Button, IconButton } from "@/shell/ui";
-import { toast } from "@/shell/ui/toast";
 import { useSettings } from "@/render/reading";
 import { lookupLinkMeta, useLinkMeta } from "./link-meta";
+import { copyLink } from "./LinkHover";
 import { LinkImage } from "./LinkImage";
 import { linkHost, type LinkMeta } from "./meta-parse";
 import { gripWidth, readPeekWidth, setPeek, storePeekWidth, usePeek, type PeekState } from "./peek-state";
 
-export const LINK_COPIED = "Link copied";
-export const LINK_NOT_COPIED = "The link could not be copied.";
 export const NOTE_UNREADABLE = "This page could not be read, so it can't be shown here.";
 export const NOTE_INSECURE = "This page isn't served securely, so it can't be shown here.";
 export const NOTE_NO_FRAMING = "This site doesn't allow being shown inside other apps.";
@@ -107,15 +105,6 @@ export function PeekPanel() {
 function PeekBodyFor({ href, wanted, onAllow }: { href: string; wanted: boolean; onAllow: () => void }) {
   const meta = useLinkMeta(wanted ? href : null);
   return <PeekBody href={href} wanted={wanted} meta={meta} onAllow={onAllow} />;
-}
-
-async function copyLink(href: string): Promise<void> {
-  try {
-    await navigator.clipboard.writeText(href);
-    toast(LINK_COPIED);
-  } catch {
-    toast(LINK_NOT_COPIED, "error");
-  }
 }
 
 function PeekHead({ peek, href, wanted, onReload }: { peek: PeekState; href: string; wanted: boolean; onReload: () => void }) {
