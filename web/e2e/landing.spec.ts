@@ -196,3 +196,26 @@ test("every image loads at the size its markup gives; screenshots load lazily", 
   );
   expect(types.sort()).toEqual(["canvas.webp", "fixes.webp", "inspector.webp", "library.webp"]);
 });
+
+test("in the demo the edges open the chapters and the menu, without the library row or the edge tip", async ({ page }) => {
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await page.goto("/");
+  await expect(demoCanvas(page).locator(".tq-block").first()).toBeVisible({ timeout: 30_000 });
+  const view = page.locator(".mk-demo-view");
+  await view.scrollIntoViewIfNeeded();
+  const box = (await view.boundingBox())!;
+  const y = box.y + box.height / 2;
+  await page.mouse.move(box.x + box.width / 2, y);
+  await page.mouse.move(box.x + box.width - 10, y);
+  const menu = view.locator('.tq-edge[data-edge="right"]');
+  await expect(menu).toHaveAttribute("data-open", "");
+  const rows = await menu.locator(".tq-row-label").allTextContents();
+  expect(rows).toContain("Export PDF…");
+  expect(rows).not.toContain("Library");
+  expect(rows).not.toContain("Open…");
+  await page.mouse.move(box.x + box.width / 2, y);
+  await page.mouse.move(box.x + 6, y);
+  await expect(view.locator('.tq-edge[data-edge="left"]')).toHaveAttribute("data-open", "");
+  await expect(view.locator(".tq-chapter").first()).toHaveText("Northwind Q3 plan: shipping the self-serve tier");
+  await expect(page.locator(".tq-toast")).toHaveCount(0);
+});
