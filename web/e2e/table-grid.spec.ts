@@ -37,13 +37,13 @@ async function openAt(page: Page, text: string) {
 }
 
 /** Closes the grid (Escape twice: the selection first) and answers the table's lines. */
-async function tableAfter(page: Page): Promise<string> {
+async function tableAfter(page: Page, start = START): Promise<string> {
   await page.keyboard.press("Escape");
   if (await grid(page).count()) await page.keyboard.press("Escape");
   await expect(grid(page)).toHaveCount(0);
   const lines = (await harness<string>(page, "source()")).split("\n");
-  const end = lines.indexOf("", START);
-  return lines.slice(START, end < 0 ? undefined : end).join("\n");
+  const end = lines.indexOf("", start);
+  return lines.slice(start, end < 0 ? undefined : end).join("\n");
 }
 
 /** Rows and columns pandoc reads from a Markdown table. */
@@ -56,8 +56,8 @@ function pandocShape(markdown: string): [number, number] {
   return [head[1].length + bodyRows, colspecs.length];
 }
 
-async function expectTable(page: Page, lines: string[]) {
-  const got = await tableAfter(page);
+async function expectTable(page: Page, lines: string[], start = START) {
+  const got = await tableAfter(page, start);
   expect(got).toBe(lines.join("\n"));
   expect(pandocShape(got)).toEqual([lines.length - 1, lines[0].split(" | ").length]);
 }
@@ -358,5 +358,46 @@ test.describe("table grid clipboard and size", () => {
       "| Apple<br>red |   4 |",
       "| Pear         |  10 |",
     ]);
+  });
+});
+
+test.describe("table grid on a large table", () => {
+  const pad = (n: number) => String(n).padStart(3, "0");
+  const line = (cells: string[]) => `| ${cells.join(" | ")} |`;
+  const body = (i: number) => [`a${pad(i)}`, `b${pad(i)}`, `c${pad(i)}`];
+  const lines = (rows: string[][]) => [line(["Col1", "Col2", "Col3"]), line(["----", "----", "----"]), ...rows.map(line)];
+  const rows = Array.from({ length: 100 }, (_, k) => body(k + 1));
+  const doc = ["# Big", "", ...lines(rows), "", "After."].join("\n");
+
+  test.beforeEach(async ({ page, baseURL }) => open(page, baseURL, doc));
+
+  test("keeps the rows near the view and edits, moves and undoes like a small one", async ({ page }) => {
+    await rendered(page).getByText("a050", { exact: true }).click();
+    await expect(cell(page, 50, 0)).toHaveAttribute("data-active", "");
+    // Only the rows near the view are in the page.
+    expect(await grid(page).locator("tbody tr:not([data-spacer])").count()).toBeLessThan(60);
+    await page.keyboard.press("Control+e");
+    await page.keyboard.type("zzzz");
+    await page.keyboard.press("Tab");
+    await page.keyboard.type("yyyy");
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("xxxx");
+    // Row 51 dragged above row 50, then undone from the grid's history.
+    await cell(page, 51, 0).hover();
+    const grip = (await grid(page).locator('.tq-grip[data-axis="row"]').boundingBox())!;
+    const target = (await cell(page, 50, 0).boundingBox())!;
+    await page.mouse.move(grip.x + grip.width / 2, grip.y + grip.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(grip.x + 4, grip.y + 6);
+    await page.mouse.move(target.x + 4, target.y + 2, { steps: 4 });
+    await page.mouse.up();
+    await expect(cell(page, 50, 1)).toHaveText("xxxx");
+    await page.keyboard.press("Control+z");
+    await expect(cell(page, 50, 1)).toHaveText("yyyy");
+    // Far rows come into the page when scrolled to.
+    await page.locator(".tq-canvas").evaluate((el) => el.scrollBy(0, 100_000));
+    await expect(cell(page, 100, 2)).toHaveText("c100");
+    const want = rows.map((r, k) => (k === 49 ? ["zzzz", "yyyy", "c050"] : k === 50 ? ["a051", "xxxx", "c051"] : r));
+    await expectTable(page, lines(want), 2);
   });
 });

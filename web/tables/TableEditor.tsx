@@ -18,6 +18,7 @@ import { firstCell, inRange, spanRange } from "./grid-ops";
 import FormatBar from "@/editor/format/FormatBar";
 import type { FormatBarState } from "@/editor/format/tracker";
 import { cellHtmlCache } from "./cell-html";
+import { rowWindow, WINDOW_FROM, type GridFrame, type RowWindow } from "./grid-window";
 import { GridTable, type CellEditorHooks, type DragMark } from "./grid-cells";
 import { GridGrips } from "./grid-grips";
 import { GridToolbar } from "./grid-toolbar";
@@ -36,6 +37,16 @@ function cellOf(root: HTMLElement, target: EventTarget | null): CellPoint | null
   const el = target.closest<HTMLElement>("[data-row][data-column]");
   if (!el || !root.contains(el)) return null;
   return { row: Number(el.dataset.row), column: Number(el.dataset.column) };
+}
+
+/** The body rows near the view, from where the table's body stands now. */
+function shownRows(root: HTMLElement, rowHeight: number, lastRow: number): RowWindow | null {
+  const body = root.querySelector("tbody");
+  if (!body) return null;
+  const scroller = root.closest(".tq-canvas");
+  const view = scroller ? scroller.getBoundingClientRect() : { top: 0, bottom: window.innerHeight };
+  const top = body.getBoundingClientRect().top;
+  return rowWindow(view.top - top, view.bottom - top, rowHeight, lastRow);
 }
 
 const isHistoryKey = (e: KeyboardEvent) => {
@@ -63,6 +74,10 @@ export default function TableEditor(props: TableEditorProps) {
   const [hovered, setHovered] = useState<CellPoint | null>(null);
   const [drag, setDrag] = useState<DragMark | null>(null);
   const [bar, setBar] = useState<FormatBarState | null>(null);
+  const [frame, setFrame] = useState<GridFrame | null>(null);
+  const [rowsShown, setRowsShown] = useState<RowWindow | null>(null);
+  const windowed = grid.model.rows.length - 1 >= WINDOW_FROM;
+  const liveFrame = windowed && frame && frame.shape === grid.shape ? frame : null;
   const { inline, preview } = useDocument();
   const html = useMemo(() => {
     const cache = cellHtmlCache(inline, preview);
@@ -133,6 +148,36 @@ export default function TableEditor(props: TableEditorProps) {
       el.removeEventListener("cut", onClipboard, true);
     };
   }, [grid]);
+
+  // A large table is shown whole once per change of its structure, measured,
+  // then kept to the rows near the view.
+  useLayoutEffect(() => {
+    const el = rootRef.current;
+    if (!el || !windowed || liveFrame) return;
+    const widths = Array.from(el.querySelectorAll("thead th"), (th) => th.getBoundingClientRect().width);
+    const body = el.querySelector("tbody");
+    const rows = grid.model.rows.length - 1;
+    if (!body || !rows) return;
+    const measured = { widths, rowHeight: body.getBoundingClientRect().height / rows, shape: grid.shape };
+    setFrame(measured);
+    setRowsShown(shownRows(el, measured.rowHeight, rows));
+  });
+
+  useEffect(() => {
+    const el = rootRef.current;
+    if (!el || !liveFrame) return;
+    const scroller = el.closest(".tq-canvas") ?? window;
+    const follow = () => {
+      const next = shownRows(el, liveFrame.rowHeight, grid.model.rows.length - 1);
+      setRowsShown((now) => (now && next && now.first === next.first && now.last === next.last ? now : next));
+    };
+    scroller.addEventListener("scroll", follow, { passive: true });
+    window.addEventListener("resize", follow);
+    return () => {
+      scroller.removeEventListener("scroll", follow);
+      window.removeEventListener("resize", follow);
+    };
+  }, [grid, liveFrame]);
 
   const onBlur = useMemo(() => doneOnBlur(() => latest.current.onDone()), []);
 
@@ -210,6 +255,8 @@ export default function TableEditor(props: TableEditorProps) {
           drag={drag}
           html={html}
           hooks={hooks}
+          frame={liveFrame}
+          window={liveFrame ? rowsShown : null}
         />
       </div>
       <GridGrips grid={grid} root={root} hovered={hovered} paint={paint} drag={drag} onDrag={setDrag} />

@@ -2,7 +2,7 @@
 // The table of the grid: header and body rows of memoised cells, so a change
 // repaints only the cells it touches. The active cell holds the live editor;
 // every other cell shows its text as rendered inline HTML.
-import { memo, type CSSProperties } from "react";
+import { memo, type CSSProperties, type ReactNode } from "react";
 import type { EditorView } from "@codemirror/view";
 import type { FormatBarState } from "@/editor/format/tracker";
 import type { Alignment, TableModel } from "./model";
@@ -10,6 +10,7 @@ import type { CellRange } from "./clipboard-formats";
 import type { ActiveCell } from "./grid-controller";
 import { TableCellEditor } from "./TableCellEditor";
 import { isPlainHtml, type CellHtml } from "./cell-html";
+import { rowRuns, type GridFrame, type RowWindow } from "./grid-window";
 
 /** What the live cell editor reports to the grid; stable for the editor's life. */
 export interface CellEditorHooks {
@@ -137,9 +138,12 @@ export interface GridTableProps {
   drag: DragMark | null;
   html: CellHtml;
   hooks: CellEditorHooks;
+  /** Held column widths and the kept rows of a large table; none: every row. */
+  frame: GridFrame | null;
+  window: RowWindow | null;
 }
 
-export function GridTable({ model, active, selection, drag, html, hooks }: GridTableProps) {
+export function GridTable({ model, active, selection, drag, html, hooks, frame, window }: GridTableProps) {
   const row = (i: number) => {
     const selected = selection && i >= selection.top && i <= selection.bottom ? selection : null;
     return (
@@ -158,10 +162,30 @@ export function GridTable({ model, active, selection, drag, html, hooks }: GridT
       />
     );
   };
+  const last = model.rows.length - 1;
+  const runs = rowRuns(frame ? window : null, last, active ? active.row : -1);
+  const body: ReactNode[] = [];
+  for (const run of runs) {
+    if (run.kind === "rows") for (let i = run.from; i <= run.to; i++) body.push(row(i));
+    else
+      body.push(
+        <tr key={`gap-${body.length}`} data-spacer="" aria-hidden="true" style={{ height: run.count * frame!.rowHeight }}>
+          <td colSpan={model.align.length} />
+        </tr>,
+      );
+  }
+  const fixed = frame && frame.widths.length === model.align.length ? frame : null;
   return (
-    <table>
+    <table style={fixed ? { tableLayout: "fixed", width: fixed.widths.reduce((a, b) => a + b, 0) } : undefined}>
+      {fixed && (
+        <colgroup>
+          {fixed.widths.map((w, j) => (
+            <col key={j} style={{ width: w }} />
+          ))}
+        </colgroup>
+      )}
       <thead>{row(0)}</thead>
-      <tbody>{model.rows.slice(1).map((_, k) => row(k + 1))}</tbody>
+      <tbody>{body}</tbody>
     </table>
   );
 }

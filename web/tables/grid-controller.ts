@@ -66,6 +66,8 @@ export class TableGrid {
   view: EditorView | null = null;
   /** The grid's root element (undo events start from it). */
   root: HTMLElement | null = null;
+  /** Rises with every change other than typing in a cell (the layout may have changed). */
+  shape = 0;
   private visits = 0;
   private readonly history = new ModelHistory();
 
@@ -87,6 +89,7 @@ export class TableGrid {
   // ---- change and activation ----------------------------------------------
 
   commitModel(model: TableModel, key: number = NO_GROUP): void {
+    if (key === NO_GROUP) this.shape++;
     this.history.record(this.model, key);
     this.model = model;
     this.host().onChange(formatTable(model));
@@ -241,6 +244,7 @@ export class TableGrid {
   undoModel(kind: "undo" | "redo"): boolean {
     const model = kind === "undo" ? this.history.undo(this.model) : this.history.redo(this.model);
     if (!model) return false;
+    this.shape++;
     this.model = model;
     this.selection = null;
     this.host().onChange(formatTable(model));

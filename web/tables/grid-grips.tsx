@@ -87,9 +87,14 @@ export function GridGrips({ grid, root, hovered, paint, drag, onDrag }: GridGrip
 
   if (!root) return null;
 
+  // Rows kept in the page (a large table stands in for the others with
+  // spacers), each with its row index; or the header cells.
   const slots = (axis: Axis) =>
-    Array.from(root.querySelectorAll<HTMLElement>(axis === "row" ? "tbody tr" : "thead th")).map((el) =>
-      el.getBoundingClientRect(),
+    Array.from(root.querySelectorAll<HTMLElement>(axis === "row" ? "tbody tr:not([data-spacer])" : "thead th")).map(
+      (el, k) => ({
+        rect: el.getBoundingClientRect(),
+        index: axis === "row" ? Number((el.firstElementChild as HTMLElement | null)?.dataset.row ?? k + 1) : k,
+      }),
     );
 
   const down = (axis: Axis, from: number) => (event: ReactPointerEvent<HTMLButtonElement>) => {
@@ -108,19 +113,21 @@ export function GridGrips({ grid, root, hovered, paint, drag, onDrag }: GridGrip
       p.moved = true;
       onDrag({ axis: p.axis, from: p.from });
     }
-    const rects = slots(p.axis);
-    if (!rects.length) return;
+    const found = slots(p.axis);
+    if (!found.length) return;
+    const rects = found.map((f) => f.rect);
+    const after = found[found.length - 1].index + 1;
     const r = root.getBoundingClientRect();
     const box = root.querySelector<HTMLElement>(".md-table")!.getBoundingClientRect();
     if (p.axis === "row") {
       const a = dropSlot(rects.map((s) => s.top + s.height / 2), event.clientY);
       const edge = a < rects.length ? rects[a].top : rects[rects.length - 1].bottom;
-      p.target = a + 1;
+      p.target = a < found.length ? found[a].index : after;
       setLine({ axis: "row", left: box.left - r.left, top: edge - r.top, length: box.width });
     } else {
       const a = dropSlot(rects.map((s) => s.left + s.width / 2), event.clientX);
       const edge = a < rects.length ? rects[a].left : rects[rects.length - 1].right;
-      p.target = a;
+      p.target = a < found.length ? found[a].index : after;
       setLine({ axis: "column", left: edge - r.left, top: box.top - r.top, length: box.height });
     }
   };
