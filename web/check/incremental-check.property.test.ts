@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import fc from "fast-check";
+import { applyEdit, randomEdit } from "@/render/__tests__/random-edits";
 import { updateCheck } from "./incremental-check";
 import { checkDocument } from "./rules";
 
@@ -56,28 +57,9 @@ const doc = fc
     fc.array(block, { minLength: 20, maxLength: 120 }).map((bs) => bs.map((b) => b.join("\n")).join("\n\n")),
     fc.array(line, { maxLength: 60 }).map((ls) => ls.join("\n")),
   );
-const edit = fc.record({
-  at: fc.nat(),
-  remove: fc.nat({ max: 5 }),
-  insert: fc.array(fc.oneof(plain, plain, line), { maxLength: 5 }),
-  typed: fc.option(fc.constantFrom("x", "`", "|", "~"), { nil: undefined }),
-});
 // Small segments, so that most documents are cut many times.
 const sizes = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }) });
-type Edit = { at: number; remove: number; insert: string[]; typed?: string };
-
-function applyEdit(text: string, e: Edit): string {
-  const lines = text.split("\n");
-  const at = e.at % (lines.length + 1);
-  if (e.typed !== undefined && at < lines.length) {
-    const l = lines[at];
-    const col = e.remove % (l.length + 1);
-    lines[at] = l.slice(0, col) + e.typed + l.slice(col);
-  } else {
-    lines.splice(at, e.remove, ...e.insert);
-  }
-  return lines.join("\n");
-}
+const edit = randomEdit(fc.oneof(plain, plain, line), ["x", "`", "|", "~"]);
 
 describe("incremental check", () => {
   test("a run of edits finds what a check of the final text finds", () => {

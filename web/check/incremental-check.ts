@@ -8,7 +8,7 @@
 // document, findings that the whole check sums into one, a fence left open
 // before the end), the whole text is checked instead.
 import { djb2, isBlankLine } from "@/render/blocks";
-import { commonPrefixLength, commonSuffixLength } from "@/render/text-diff";
+import { lineChange } from "@/render/text-diff";
 import { checkDocument, parseFenceLine, type CheckIssue, type CheckResult, type FenceLine, type RuleId } from "./rules";
 
 interface Segment {
@@ -160,22 +160,7 @@ export function updateCheck(prev: CheckResult | null, source: string, sizes: Seg
   if (memo.source === source) return prev!;
   if (!memo.segments || source.includes("[^")) return fromScratch(source, source.split("\n"), sizes);
 
-  // Whole lines unchanged at the head and the tail.
-  const old = memo.source;
-  const oldLines = memo.lines;
-  const L = oldLines.length;
-  const cp = commonPrefixLength(old, source);
-  let p = 0;
-  let head = 0;
-  while (p < L - 1 && head + oldLines[p].length + 1 <= cp) head += oldLines[p++].length + 1;
-  const cs = commonSuffixLength(old, source, Math.min(old.length, source.length) - head);
-  let s = 0;
-  let tail = 0;
-  while (p + s < L - 1 && tail + oldLines[L - 1 - s].length + 1 <= cs) tail += oldLines[L - 1 - s++].length + 1;
-  const middle = source.slice(head, source.length - tail).split("\n");
-  const oldEnd = L - s;
-  const delta = p + middle.length - oldEnd;
-  const lines = oldLines.slice(0, p).concat(middle, oldLines.slice(oldEnd));
+  const { start: p, oldEnd, middle, delta, lines } = lineChange(memo.source, memo.lines, source);
 
   // Segments the change touches (a change on a segment's edge touches both
   // sides) are cut and checked again; the others are kept, shifted.

@@ -20,7 +20,7 @@ import {
   type ParsedDocument,
 } from "./blocks";
 import { inlinePlainText, parseMarkdown, slugBase, type RenderEnv } from "./engine";
-import { commonPrefixLength, commonSuffixLength } from "./text-diff";
+import { lineChange } from "./text-diff";
 import type { ReadingSettings } from "./reading";
 
 interface SlugEntry {
@@ -194,19 +194,7 @@ function incremental(prev: ParsedDocument, memo: ParseMemo, source: string): Par
 
   // Unchanged whole lines at the head and the tail; at least one line of
   // each text stays between them.
-  const cp = commonPrefixLength(old, source);
-  let p = 0;
-  let headChars = 0;
-  while (p < L - 1 && headChars + oldLines[p].length + 1 <= cp) headChars += oldLines[p++].length + 1;
-  const cs = commonSuffixLength(old, source, Math.min(old.length, source.length) - headChars);
-  let s = 0;
-  let tailChars = 0;
-  while (p + s < L - 1 && tailChars + oldLines[L - 1 - s].length + 1 <= cs) tailChars += oldLines[L - 1 - s++].length + 1;
-  const middle = source.slice(headChars, source.length - tailChars).split("\n");
-  const oldMiddleEnd = L - s;
-  const delta = p + middle.length - oldMiddleEnd;
-  const lines = oldLines.slice(0, p).concat(middle, oldLines.slice(oldMiddleEnd));
-
+  const { start: p, oldEnd: oldMiddleEnd, delta, lines } = lineChange(old, oldLines, source);
   const oldMiddle = oldLines.slice(p, oldMiddleEnd).join("\n");
   if (oldMiddle.includes("[^") || DEFINITION_LINE.test(oldMiddle) || MATH_TEXT.test(oldMiddle)) return null;
 

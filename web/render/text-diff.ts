@@ -29,3 +29,43 @@ export function commonSuffixLength(a: string, b: string, limit = Math.min(a.leng
   while (i < n && a.charCodeAt(a.length - 1 - i) === b.charCodeAt(b.length - 1 - i)) i++;
   return i;
 }
+
+/** How a text's lines changed: lines [start, oldEnd) of the old text became `middle`. */
+export interface LineChange {
+  /** First changed line. */
+  start: number;
+  /** End of the changed lines in the old text (exclusive). */
+  oldEnd: number;
+  /** The new text's lines in their place (at least one). */
+  middle: string[];
+  /** New line count minus old. */
+  delta: number;
+  /** All lines of the new text. */
+  lines: string[];
+}
+
+/**
+ * The change from `old` (split into `oldLines`) to `source` in whole lines:
+ * the unchanged head and tail are compared a chunk at a time, and only the
+ * lines between them are split again.
+ */
+export function lineChange(old: string, oldLines: readonly string[], source: string): LineChange {
+  const L = oldLines.length;
+  const cp = commonPrefixLength(old, source);
+  let p = 0;
+  let head = 0;
+  while (p < L - 1 && head + oldLines[p].length + 1 <= cp) head += oldLines[p++].length + 1;
+  const cs = commonSuffixLength(old, source, Math.min(old.length, source.length) - head);
+  let s = 0;
+  let tail = 0;
+  while (p + s < L - 1 && tail + oldLines[L - 1 - s].length + 1 <= cs) tail += oldLines[L - 1 - s++].length + 1;
+  const middle = source.slice(head, source.length - tail).split("\n");
+  const oldEnd = L - s;
+  return {
+    start: p,
+    oldEnd,
+    middle,
+    delta: p + middle.length - oldEnd,
+    lines: oldLines.slice(0, p).concat(middle, oldLines.slice(oldEnd)),
+  };
+}

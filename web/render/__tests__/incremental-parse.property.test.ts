@@ -1,5 +1,6 @@
 import { describe, expect, test } from "vitest";
 import fc from "fast-check";
+import { applyEdit, randomEdit } from "@/render/__tests__/random-edits";
 import { parseDocument } from "@/render/blocks";
 import { fullParse, isPartial, updateParse } from "@/render/incremental-parse";
 import { defaultSettings, type ReadingSettings } from "@/render/reading";
@@ -56,26 +57,7 @@ const localLine = fc.constantFrom(...LINES.filter((l) => !TIES.test(l)));
 const doc = fc
   .oneof(fc.array(localLine, { maxLength: 40 }), fc.array(line, { maxLength: 40 }))
   .map((ls) => ls.join("\n"));
-const edit = fc.record({
-  at: fc.nat(),
-  remove: fc.nat({ max: 4 }),
-  insert: fc.array(fc.oneof(localLine, line), { maxLength: 4 }),
-  typed: fc.option(fc.constantFrom("x", " ", "*", "`", "|", "#"), { nil: undefined }),
-});
-type Edit = { at: number; remove: number; insert: string[]; typed?: string };
-
-function applyEdit(text: string, e: Edit): string {
-  const lines = text.split("\n");
-  const at = e.at % (lines.length + 1);
-  if (e.typed !== undefined && at < lines.length) {
-    const l = lines[at];
-    const col = e.remove % (l.length + 1);
-    lines[at] = l.slice(0, col) + e.typed + l.slice(col);
-    return lines.join("\n");
-  }
-  lines.splice(at, e.remove, ...e.insert);
-  return lines.join("\n");
-}
+const edit = randomEdit(fc.oneof(localLine, line), ["x", " ", "*", "`", "|", "#"]);
 
 describe("incremental parse", () => {
   test("a run of edits parses as a full parse of the final text does", () => {
