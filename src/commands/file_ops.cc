@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 
 #include "os_error.h"
 #include "paths.h"
@@ -218,7 +220,14 @@ Status atomic_write(const std::string& path, std::string_view data, std::uint64_
   if (!name || !dir) return Status::fail("Invalid file path: " + path);
   const std::string tmp =
       join_path(*dir, "." + utf8_lossy(*name) + "." + std::to_string(::getpid()) + ".tmp");
-  remove_dead_leftovers(*dir, utf8_lossy(*name));
+  {
+    // Once per document and run: a folder of thousands of files is read once,
+    // not on every save.
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    std::lock_guard lock(mutex);
+    if (swept.insert(target).second) remove_dead_leftovers(*dir, utf8_lossy(*name));
+  }
 
   // Never through a link and never someone else's file: a leftover of ours
   // (the name holds our process id) is removed and the create retried once.

@@ -184,6 +184,26 @@ int main() {
   std::printf("  write_file          p50 %8.1f  p99 %8.1f\n", s.p50, s.p99);
   std::printf("  dd conv=fsync       p50 %8.1f  p99 %8.1f  (includes starting dd)\n", dst.p50, dst.p99);
   std::printf("  ratio save/dd       p50 %8.2fx\n", s.p50 / dst.p50);
+
+  // A save looks through its folder for leftovers of ended saves: a small
+  // note beside 10 and beside 5,000 other files.
+  auto small_save = [&](int others) {
+    auto folder = dir / ("f" + std::to_string(others));
+    std::filesystem::create_directories(folder);
+    for (int i = 0; i < others; ++i) std::ofstream((folder / ("n" + std::to_string(i) + ".md")).string()) << "x";
+    std::vector<double> t;
+    for (int i = 0; i < 30; ++i) {
+      auto t0 = Clock::now();
+      fileops::atomic_write((folder / "note.md").string(), "# Note\n", nullptr);
+      t.push_back(us(Clock::now() - t0));
+    }
+    return stats(t);
+  };
+  auto few = small_save(10), many = small_save(5000);
+  std::printf("saving a small note, 30 runs (microseconds)\n");
+  std::printf("  beside 10 files     p50 %8.1f\n", few.p50);
+  std::printf("  beside 5,000 files  p50 %8.1f\n", many.p50);
+  std::printf("  ratio 5,000/10      p50 %8.2fx\n", many.p50 / few.p50);
   std::filesystem::remove_all(dir);
   return 0;
 }
