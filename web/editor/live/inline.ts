@@ -5,36 +5,40 @@ import { markdownEngine } from "@/render/engine";
 import { emojiFor } from "@/render/emoji";
 import type { ReadingSettings } from "@/render/reading";
 import type { Collector } from "./collector";
-import { mathShadowed, emojiPattern, highlightPattern, inlineMathPattern, lineBreakTagPattern, pairedTagPattern } from "./patterns";
+import { mathShadowed, emojiPattern, highlightMatches, inlineMathMatches, lineBreakTagPattern, pairedTagPattern } from "./patterns";
 import { FootnoteRefWidget, FormulaWidget, ImageWidget, LineBreakWidget, TextWidget, BreakMarkWidget } from "./widgets";
 
 export type Span = readonly [number, number];
 
-const overlaps = (ranges: readonly Span[], a: number, b: number) => ranges.some(([x, y]) => x < b && y > a);
+/** Whether [a, b) meets one of the spans, which are apart and in order: found by halving, not by a walk. */
+function overlaps(ranges: readonly Span[], a: number, b: number): boolean {
+  let lo = 0;
+  let hi = ranges.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (ranges[mid][1] <= a) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < ranges.length && ranges[lo][0] < b;
+}
 
 /** Counted formulas, replaced by widgets unless the selection is inside. */
 export function inlineMath(c: Collector, text: string, code: readonly Span[], settings: ReadingSettings): Span[] {
   const out: Span[] = [];
-  inlineMathPattern.lastIndex = 0;
-  for (let m = inlineMathPattern.exec(text); m; m = inlineMathPattern.exec(text)) {
-    const a = m.index;
-    const b = a + m[0].length;
+  for (const { index: a, end: b, groups: m } of inlineMathMatches(text)) {
     if (overlaps(code, a, b)) continue;
-    const single = m[2] !== undefined;
+    const single = m[1] !== undefined;
     if (single && a > 0 && /[\\\d$]/.test(text[a - 1])) continue;
-    if ((single || m[1] !== undefined) && !settings.inlineMath) continue;
+    if ((single || m[0] !== undefined) && !settings.inlineMath) continue;
     out.push([a, b]);
-    if (!c.inside(a, b)) c.hide(a, b, new FormulaWidget(m[1] ?? m[2] ?? m[3] ?? "", m[1] !== undefined));
+    if (!c.inside(a, b)) c.hide(a, b, new FormulaWidget(m[0] ?? m[1] ?? m[2] ?? "", m[0] !== undefined));
   }
   return out;
 }
 
 export function highlights(c: Collector, text: string, code: readonly Span[], math: readonly Span[], settings: ReadingSettings): void {
   if (!settings.highlight) return;
-  highlightPattern.lastIndex = 0;
-  for (let m = highlightPattern.exec(text); m; m = highlightPattern.exec(text)) {
-    const a = m.index;
-    const b = a + m[0].length;
+  for (const { index: a, end: b } of highlightMatches(text)) {
     if (overlaps(code, a, b) || overlaps(math, a, b)) continue;
     c.tag(a + 2, b - 2, "mark");
     c.hide(a, a + 2, undefined, { span: [a, b] });

@@ -1,0 +1,47 @@
+import { describe, expect, it } from "vitest";
+import fc from "fast-check";
+import { highlightMatches, highlightPattern, inlineMathMatches, inlineMathPattern, type PatternMatch } from "../patterns";
+
+/** What a global search with the pattern finds, in the same shape. */
+function searched(pattern: RegExp, text: string): PatternMatch[] {
+  const out: PatternMatch[] = [];
+  pattern.lastIndex = 0;
+  for (let m = pattern.exec(text); m; m = pattern.exec(text)) {
+    out.push({ index: m.index, end: m.index + m[0].length, groups: m.slice(1) });
+  }
+  return out;
+}
+
+describe("live formula and highlight matches", () => {
+  const piece = fc.constantFrom("$", "$$", "\\", "\\(", "\\)", "(", ")", "=", "==", " ", "a", "1", "\n", "\r", "\u2028", "\t");
+  const text = fc.array(piece, { maxLength: 40 }).map((p) => p.join(""));
+
+  it("find what the patterns find", () => {
+    fc.assert(
+      fc.property(text, (t) => {
+        expect(inlineMathMatches(t)).toEqual(searched(inlineMathPattern, t));
+        expect(highlightMatches(t)).toEqual(searched(highlightPattern, t));
+      }),
+      { numRuns: 1000 },
+    );
+  });
+
+  it.each([
+    ["formula brackets", "\\(a ", inlineMathMatches],
+    ["highlights", "==a ", highlightMatches],
+  ] as const)("take time in step with the line on a long line of unclosed %s", (_name, unit, find) => {
+    const time = (n: number) => {
+      const line = unit.repeat(n);
+      let best = Infinity;
+      for (let i = 0; i < 3; i++) {
+        const t0 = performance.now();
+        find(line);
+        best = Math.min(best, performance.now() - t0);
+      }
+      return best;
+    };
+    time(2_000);
+    // Eight times the line: the square of it would be sixty-four times the time.
+    expect(time(40_000) / Math.max(time(5_000), 0.5)).toBeLessThan(32);
+  });
+});
