@@ -30,18 +30,22 @@ describe("live formula and highlight matches", () => {
     ["formula brackets", "\\(a ", inlineMathMatches],
     ["highlights", "==a ", highlightMatches],
   ] as const)("take time in step with the line on a long line of unclosed %s", (_name, unit, find) => {
-    const time = (n: number) => {
-      const line = unit.repeat(n);
-      let best = Infinity;
-      for (let i = 0; i < 3; i++) {
-        const t0 = performance.now();
-        find(line);
-        best = Math.min(best, performance.now() - t0);
-      }
-      return best;
+    const small = unit.repeat(10_000);
+    const large = unit.repeat(80_000);
+    const run = (line: string) => {
+      const t0 = performance.now();
+      find(line);
+      return performance.now() - t0;
     };
-    time(2_000);
+    // The fastest of five runs of each, taken in turns, so that load from
+    // elsewhere falls on both alike.
+    let a = Infinity;
+    let b = Infinity;
+    for (let i = 0; i < 5; i++) {
+      a = Math.min(a, run(small));
+      b = Math.min(b, run(large));
+    }
     // Eight times the line: the square of it would be sixty-four times the time.
-    expect(time(40_000) / Math.max(time(5_000), 0.5)).toBeLessThan(32);
+    expect(b / Math.max(a, 1)).toBeLessThan(32);
   });
 });
