@@ -1,6 +1,7 @@
 """A window whose page process is killed comes back: the host reloads the
-page, which reopens the document with the text typed before the kill (proved
-by saving it), and the window closes normally afterwards."""
+page, which reopens the document with the text typed before the kill, still
+inside its open block (proved by saving it), and the window closes normally
+afterwards."""
 import os
 import signal
 import subprocess
@@ -38,10 +39,9 @@ try:
     xdotool("click", "1")
     time.sleep(1.0)
     xdotool("key", "End")
-    xdotool("type", "--delay", "40", " typed")
-    xdotool("key", "Escape")  # leave the block: its text goes into the document
+    xdotool("type", "--delay", "40", " typed")  # still inside the open block
     wait_for(lambda: titled("• a.md"), timeout=20, what="the edited mark")
-    time.sleep(1.0)  # the page keeps its record a moment after each change
+    time.sleep(2.0)  # the page keeps its record about every second while a block changes
 
     before = wait_for(lambda: web_processes(program.pid), what="the page process")
     for pid in before:

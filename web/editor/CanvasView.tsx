@@ -8,7 +8,7 @@ import { useSettings } from "@/render/reading";
 import { pendingHeight } from "@/render/progressive";
 import { useBlockHtml } from "./use-block-html";
 import { docActions, getDocState, useDocState } from "@/shell/store";
-import { setActiveEditChanged, setActiveEditCommit } from "@/shell/action-slots";
+import { setActiveEditChanged, setActiveEditCommit, setActiveEditSource } from "@/shell/action-slots";
 import BlockEditor from "./BlockEditor";
 import FindDock from "./FindDock";
 import { markBrokenImage } from "./broken-image";
@@ -211,8 +211,13 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
 
   useEffect(() => {
     setActiveEditCommit(commitBlockEdit);
+    setActiveEditSource(() => {
+      const edit = editRef.current;
+      return edit ? (planCommit(getDocState().source, edit, pending.current)?.source ?? null) : null;
+    });
     return () => {
       setActiveEditCommit(null);
+      setActiveEditSource(null);
       setActiveEditChanged(false);
     };
   }, [commitBlockEdit]);

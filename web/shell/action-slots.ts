@@ -2,6 +2,7 @@
 // library, kept apart so that none of those modules imports another's whole.
 
 let activeEditCommit: (() => void) | null = null;
+let activeEditSource: (() => string | null) | null = null;
 let nextDocFolder: string | null = null;
 
 /**
@@ -14,6 +15,19 @@ export function setActiveEditCommit(commit: (() => void) | null): void {
 
 export function getActiveEditCommit(): (() => void) | null {
   return activeEditCommit;
+}
+
+/**
+ * The canvas fills this with a function answering the document's text as it
+ * would be if the open block were committed now (null when nothing is open
+ * or changed), without closing the editor.
+ */
+export function setActiveEditSource(source: (() => string | null) | null): void {
+  activeEditSource = source;
+}
+
+export function getActiveEditSource(): (() => string | null) | null {
+  return activeEditSource;
 }
 
 /** The library folder for the next document the library does not know yet. */

@@ -3,11 +3,14 @@
 // document in local storage, and the host reloads the page with the address
 // flag "recovered"; the new page reopens the document from the record, with
 // its unsaved text, and says what happened.
+import { getActiveEditChanged, getActiveEditSource } from "./action-slots";
 import { getDocState, hasFile, subscribeDocState, docActions, type DocumentState } from "./store";
 import { toast } from "./ui/toast";
 
 export const RECOVERY_KEY_PREFIX = "recovery:";
 export const RECORD_DELAY_MS = 400;
+// While a block editor holds changed text, the record follows it this often.
+export const EDITOR_RECORD_MS = 1000;
 
 export const RECOVERED_MESSAGE = "The page stopped unexpectedly and was reloaded. Your document is back as you left it.";
 export const RECOVERED_AGAIN_MESSAGE = "The page stopped again while reopening your document, so it was left closed.";
@@ -27,9 +30,19 @@ export function recoveryFlag(search: string): RecoveryFlag | null {
   return value === "crash" || value === "again" ? value : null;
 }
 
-export function recordOf(doc: DocumentState): RecoveryRecord | null {
+/** What to keep of `doc`; `editing` is its text with the open block's changes, when there are any. */
+export function recordOf(doc: DocumentState, editing: string | null = null): RecoveryRecord | null {
   if (doc.screen !== "doc") return null;
-  return { id: doc.id, path: hasFile(doc) ? doc.path : null, name: doc.name, source: doc.source };
+  return { id: doc.id, path: hasFile(doc) ? doc.path : null, name: doc.name, source: editing ?? doc.source };
+}
+
+function editingSource(): string | null {
+  if (!getActiveEditChanged()) return null;
+  try {
+    return getActiveEditSource()?.() ?? null;
+  } catch {
+    return null;
+  }
 }
 
 export function readRecord(storage: Storage, label: string): RecoveryRecord | null {
@@ -52,7 +65,7 @@ export function startRecoveryRecord(storage: Storage, label: string, delay = REC
   let last = "";
   const write = () => {
     timer = null;
-    const record = recordOf(getDocState());
+    const record = recordOf(getDocState(), editingSource());
     const text = record ? JSON.stringify(record) : "";
     if (text === last) return;
     last = text;
@@ -67,9 +80,14 @@ export function startRecoveryRecord(storage: Storage, label: string, delay = REC
     if (timer == null) timer = setTimeout(write, delay);
   };
   const unsubscribe = subscribeDocState(schedule);
+  // Typing inside a block changes no store until the block is left.
+  const editing = setInterval(() => {
+    if (getActiveEditChanged()) schedule();
+  }, EDITOR_RECORD_MS);
   schedule();
   return () => {
     unsubscribe();
+    clearInterval(editing);
     if (timer != null) clearTimeout(timer);
   };
 }

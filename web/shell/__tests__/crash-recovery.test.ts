@@ -4,9 +4,12 @@ import {
   RECOVERED_AGAIN_MESSAGE, RECOVERED_MESSAGE, RECOVERY_KEY_PREFIX, readRecord, recoverDocument, recoveryFlag,
   startRecoveryRecord,
 } from "../crash-recovery";
+import { setActiveEditChanged, setActiveEditSource } from "../action-slots";
 import { docActions, getDocState, isDirty } from "../store";
 
 afterEach(() => {
+  setActiveEditChanged(false);
+  setActiveEditSource(null);
   vi.useRealTimers();
   docActions.close();
   localStorage.clear();
@@ -46,6 +49,12 @@ describe("crash recovery", () => {
     docActions.edit("Draft words, more\n");
     vi.advanceTimersByTime(400);
     expect(readRecord(localStorage, "doc-3")?.source).toBe("Draft words, more\n");
+    // Text typed in an open block is in no store yet; the record follows it.
+    setActiveEditSource(() => "Draft words, more, typed\n");
+    setActiveEditChanged(true);
+    vi.advanceTimersByTime(1400);
+    expect(readRecord(localStorage, "doc-3")?.source).toBe("Draft words, more, typed\n");
+    setActiveEditChanged(false);
     docActions.close();
     vi.advanceTimersByTime(400);
     expect(localStorage.getItem(RECOVERY_KEY_PREFIX + "doc-3")).toBeNull();
