@@ -1,0 +1,156 @@
+"""PDF figures of the real program: the inspector's layout of a document of
+about 50 pages (tables, code, math) and of a 10-block note, and the desktop
+export of the laid-out pages against Chromium's --print-to-pdf of the same
+paged HTML (a snapshot of the laid-out pages with their styles), less
+Chromium's start-up (printing a blank page), in the same run. Prints figures
+(target: export at most 1.5x Chromium); never fails on timing.
+
+    xvfb-run -a -s '-screen 0 1600x1200x24' dbus-run-session -- python3 tests/bench/pdf_export.py build/tolvane
+"""
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "integration"))
+from harness import private_env, visible_windows, wait_for  # noqa: E402
+from webdriver import Driver  # noqa: E402
+
+binary = sys.argv[1]
+rounds = int(os.environ.get("ROUNDS", "3"))
+home, env = private_env()
+work = tempfile.mkdtemp(prefix="tolvane-pdf-bench-")
+
+
+def long_document(sections):
+    out = ["# Harvest ledger", ""]
+    for n in range(1, sections + 1):
+        rows = "\n".join(f"| Field {n}.{r} | {r * 17} t | {r * 3}% | plot {r} |" for r in range(1, 15))
+        out.append(
+            f"## Section {n}\n\nThe harvest of block {n} was weighed at the gate and logged by hand, "
+            "then checked against the scale's own tally before the carts went on.\n\n"
+            f"| Field | Weight | Moisture | Note |\n|---|---:|---:|---|\n{rows}\n\n"
+            f"```python\ndef total_{n}(rows):\n    kept = [r for r in rows if r.ok]\n    return sum(r.weight for r in kept)\n```\n\n"
+            f"$$\nW_{{{n}}} = \\sum_{{i=1}}^{{14}} w_i \\cdot (1 - m_i)\n$$\n")
+    return "\n".join(out)
+
+
+docs = {"note": "# Short note\n\n" + "\n\n".join(f"Paragraph {i} of the note." for i in range(9)) + "\n",
+        "long": long_document(58)}
+paths = {}
+for name, text in docs.items():
+    paths[name] = os.path.join(home, f"{name}.md")
+    with open(paths[name], "w") as f:
+        f.write(text)
+
+# Lays out again (the page-numbers switch twice) and times it inside the page.
+RELAYOUT = """
+const done = arguments[arguments.length - 1];
+const root = document.getElementById('pdf-root');
+const list = root.querySelector('.pdf-pages');
+const old = root.querySelector('.pagedjs_pages'); if (old) old.dataset.old = '1';
+const t0 = performance.now();
+const sw = root.querySelector('[role=switch][aria-label="Page numbers"]');
+sw.click();
+const tick = () => {
+  const fresh = root.querySelector('.pagedjs_pages:not([data-old])');
+  if (fresh && list.hasAttribute('data-zoomed')) done({ms: performance.now() - t0, pages: root.querySelectorAll('.pagedjs_page').length});
+  else setTimeout(tick, 5);
+};
+tick();
+"""
+
+EXPORT = """
+const [path, w, h] = arguments; const done = arguments[arguments.length - 1];
+const t0 = performance.now();
+window.__tolvaneHost.invoke('export_pdf', {path, widthPt: w, heightPt: h})
+  .then(() => done({ms: performance.now() - t0}), (e) => done({error: String(e)}));
+"""
+
+# The laid-out pages with every rule the page has, for Chromium.
+SNAPSHOT = """
+const css = [];
+for (const sheet of document.styleSheets) {
+  try { for (const r of sheet.cssRules) css.push(r.cssText); } catch (e) {}
+}
+const text = css.join('\\n').replace(/url\\((["']?)\\/_next\\//g, 'url($1_next/');
+return '<!doctype html><html><head><meta charset="utf-8"><style>' + text + '</style></head><body>' +
+  document.getElementById('pdf-root').outerHTML + '</body></html>';
+"""
+
+
+def pages_of(path):
+    out = subprocess.run(["pdfinfo", path], capture_output=True, text=True).stdout
+    m = re.search(r"Pages:\s+(\d+)", out)
+    return int(m.group(1)) if m else 0
+
+
+def chromium_print(html_path, pdf_path):
+    start = time.perf_counter()
+    subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--no-pdf-header-footer",
+                    f"--print-to-pdf={pdf_path}", "file://" + html_path],
+                   capture_output=True, timeout=300)
+    return (time.perf_counter() - start) * 1000
+
+
+def med(xs):
+    return statistics.median(xs)
+
+
+layout = {}
+for name in ("note", "long"):
+    d = Driver(binary, args=[paths[name]], env=env)
+    try:
+        def shows():
+            for handle in d.cmd("GET", "/window/handles"):
+                d.cmd("POST", "/window", {"handle": handle})
+                if d.script("return !!document.querySelector('.tq-canvas h1')"):
+                    return True
+            return False
+        wait_for(shows, timeout=90, what="the document")
+        win = wait_for(lambda: visible_windows(rf"^{name}[.]md$"), what="its window")[0]
+        subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, capture_output=True)
+        subprocess.run(["xdotool", "key", "ctrl+shift+e"], env=env, capture_output=True)
+        wait_for(lambda: d.script("const l = document.querySelector('#pdf-root .pdf-pages');"
+                                  "return !!l && l.hasAttribute('data-zoomed')"), timeout=180, what="the first layout")
+        runs = [d.script_async(RELAYOUT) for _ in range(rounds)]
+        layout[name] = (med([r["ms"] for r in runs]), runs[-1]["pages"])
+        if name != "long":
+            continue
+        exports = []
+        for i in range(rounds):
+            r = d.script_async(EXPORT, os.path.join(work, f"desktop-{i}.pdf"), 595.28, 841.89)
+            if "error" in r:
+                raise SystemExit(f"export failed: {r['error']}")
+            exports.append(r["ms"])
+        snapshot = d.script(SNAPSHOT)
+    finally:
+        d.close()
+
+out_dir = os.path.join(os.path.dirname(__file__), "..", "..", "web", "out")
+html_path = os.path.join(os.path.abspath(out_dir), "pdf-bench-snapshot.html")
+blank_path = os.path.join(work, "blank.html")
+with open(html_path, "w") as f:
+    f.write(snapshot)
+with open(blank_path, "w") as f:
+    f.write("<!doctype html><title>blank</title>")
+try:
+    chrome = [chromium_print(html_path, os.path.join(work, f"chromium-{i}.pdf")) for i in range(rounds)]
+    blank = [chromium_print(blank_path, os.path.join(work, f"blank-{i}.pdf")) for _ in range(rounds)]
+finally:
+    os.remove(html_path)
+
+note_ms, note_pages = layout["note"]
+long_ms, long_pages = layout["long"]
+desktop_ms = med(exports)
+chrome_ms = med(chrome) - med(blank)
+print(f"layout, {note_pages}-page note: {note_ms:.0f} ms")
+print(f"layout, {long_pages}-page document: {long_ms:.0f} ms ({long_ms / long_pages:.1f} ms a page, "
+      f"{long_ms / note_ms:.1f}x the note)")
+print(f"desktop export of {pages_of(os.path.join(work, 'desktop-0.pdf'))} sheets: {desktop_ms:.0f} ms")
+print(f"chromium --print-to-pdf of the same pages ({pages_of(os.path.join(work, 'chromium-0.pdf'))} sheets): "
+      f"{med(chrome):.0f} ms, less {med(blank):.0f} ms start-up = {chrome_ms:.0f} ms")
+print(f"desktop export / chromium print: {desktop_ms / chrome_ms:.2f}x (target at most 1.5x)")
