@@ -5,6 +5,7 @@ import SourceView from "@/editor/SourceView";
 import FormatToolbar from "@/editor/format/FormatToolbar";
 import { Dashboard } from "@/library/Dashboard";
 import { PdfInspector } from "@/pdf/inspector";
+import "@/pdf/rich";
 import "@/links/peek-install";
 import { useDocumentTheme, useSettings } from "@/render/reading";
 import { isDesktop } from "./bridge";

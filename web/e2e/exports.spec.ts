@@ -1,0 +1,124 @@
+import { test, expect, type Page } from "@playwright/test";
+import fs from "node:fs";
+
+// The menu's copies and file exports in the browser build, read back: the
+// HTML page downloaded and opened with the network cut off, the Word file's
+// package, and the clipboard's flavours.
+
+const SOURCE = [
+  "# Quarterly Plan",
+  "",
+  "Revenue & costs <rose>.",
+  "",
+  "| Item | Cost |",
+  "|---|---:|",
+  "| Seeds | 12 |",
+  "",
+  "- [x] ordered",
+  "- [ ] delivered",
+  "",
+  "$$",
+  "E = mc^2",
+  "$$",
+  "",
+  "![Logo](https://images.example.test/logo.png)",
+  "",
+  "![Icon](/icon.png) ![Not a picture](/robots.txt)",
+  "",
+  "```js",
+  "const x = 1;",
+  "```",
+  "",
+].join("\n");
+
+async function openDocument(page: Page): Promise<void> {
+  await page.goto("/app");
+  await expect(page.locator("main#main .tq-dash-title")).toBeVisible({ timeout: 20_000 });
+  await page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.items.add(new File([text], "Quarterly Plan.md", { type: "text/markdown" }));
+    window.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, SOURCE);
+  await expect(page.locator(".tq-canvas h1").first()).toHaveText("Quarterly Plan");
+}
+
+/** Chooses an item of the right-click Document menu, as a person does. */
+async function documentMenu(page: Page, item: string): Promise<void> {
+  await page.locator(".tq-canvas .tq-block", { hasText: "Revenue" }).click({ button: "right" });
+  await page.getByRole("menu", { name: "Document" }).getByRole("menuitem", { name: item }).click();
+}
+
+test.describe("exports and copies", () => {
+  test.describe.configure({ timeout: 120_000 });
+
+  test("Export HTML downloads one page that runs nothing and fetches nothing", async ({ page, browser }) => {
+    const asked: string[] = [];
+    await page.route("https://images.example.test/**", (route) => {
+      asked.push(route.request().url());
+      return route.abort();
+    });
+    await openDocument(page);
+    const download = page.waitForEvent("download");
+    // The menu's Export HTML… reaches the export through the command map.
+    await documentMenu(page, "Export HTML…");
+    const file = await (await download).path();
+    expect((await download).suggestedFilename()).toBe("quarterly-plan.html");
+    const html = fs.readFileSync(file!, "utf8");
+    expect(html).toContain("<title>quarterly-plan</title>");
+    expect(html).not.toMatch(/<script/i);
+    expect(html).not.toContain('src="https://images.example.test');
+    expect(html).toContain("<math");
+    // A local picture is inlined by its bytes; a text file named as a picture never is.
+    expect(html).toMatch(/<img src="data:image\/png;base64,[A-Za-z0-9+/=]+"/);
+    expect(html).toMatch(/<img src="\/robots.txt"/);
+    expect(html).not.toMatch(/data:(?!image\/png)[a-z]+\/[a-z]+;base64/);
+    await expect(page.getByText("HTML exported")).toBeVisible();
+
+    // Opened on its own with every request refused: nothing is asked for.
+    const context = await browser.newContext();
+    const viewer = await context.newPage();
+    const requests: string[] = [];
+    await viewer.route("**/*", (route) => {
+      requests.push(route.request().url());
+      return route.abort();
+    });
+    await viewer.setContent(html);
+    await expect(viewer.locator("article.md-doc h1")).toHaveText("Quarterly Plan");
+    await expect(viewer.locator("article.md-doc math")).toHaveCount(1);
+    expect(requests).toEqual([]);
+    expect(asked).toEqual([]);
+    await context.close();
+  });
+
+  test("Export Word… downloads a package; Copy as Markdown and Copy as rich text fill the clipboard", async ({ page, context }) => {
+    await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+    await openDocument(page);
+    const download = page.waitForEvent("download");
+    await documentMenu(page, "Export Word…");
+    expect((await download).suggestedFilename()).toBe("quarterly-plan.docx");
+    const bytes = fs.readFileSync((await (await download).path())!);
+    expect(bytes.subarray(0, 2).toString()).toBe("PK");
+    await expect(page.getByText("Word document exported")).toBeVisible();
+
+    await documentMenu(page, "Copy as Markdown");
+    await expect(page.getByText("Copied as Markdown")).toBeVisible();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe(SOURCE);
+
+    await documentMenu(page, "Copy as rich text");
+    await expect(page.getByText("Copied. Paste it into Teams, Word, an email or a doc.")).toBeVisible();
+    const flavours = await page.evaluate(async () => {
+      const [item] = await navigator.clipboard.read();
+      return {
+        types: item.types,
+        html: await (await item.getType("text/html")).text(),
+        text: await (await item.getType("text/plain")).text(),
+      };
+    });
+    expect(flavours.types).toEqual(expect.arrayContaining(["text/html", "text/plain"]));
+    expect(flavours.html).toMatch(/☑\s+ordered[^]*☐\s+delivered/);
+    expect(flavours.html).toContain("E = mc^2");
+    expect(flavours.html).toContain('text-align:right');
+    expect(flavours.html).not.toContain("class=");
+    expect(flavours.text).toContain("Quarterly Plan");
+  });
+});

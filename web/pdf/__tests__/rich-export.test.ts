@@ -1,0 +1,81 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from "vitest";
+import { disarmBody, escapeTitle, exportPolicy, standalonePage } from "../export/standalone-page";
+import { cleanForOffice } from "../rich/clean";
+import { imageDataUrl, sniffImage } from "../rich/image-bytes";
+
+const bytes = (...parts: (number[] | string)[]) =>
+  new Uint8Array(parts.flatMap((p) => (typeof p === "string" ? Array.from(p, (c) => c.charCodeAt(0)) : p)));
+
+describe("image bytes", () => {
+  it.each<[string, Uint8Array, string | null]>([
+    ["png", bytes([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0]), "image/png"],
+    ["jpeg", bytes([0xff, 0xd8, 0xff, 0xe0]), "image/jpeg"],
+    ["gif", bytes("GIF89a", [1, 0]), "image/gif"],
+    ["webp", bytes("RIFF", [0, 0, 0, 0], "WEBPVP8 "), "image/webp"],
+    ["a text file named .png", bytes("hello, this is not a picture"), null],
+    ["an svg (can carry script)", bytes('<svg xmlns="http://www.w3.org/2000/svg"><script>x</script></svg>'), null],
+    ["a private key", bytes("-----BEGIN OPENSSH PRIVATE KEY-----"), null],
+    ["empty", bytes(), null],
+  ])("%s", (_name, data, type) => {
+    expect(sniffImage(data)).toBe(type);
+    expect(imageDataUrl(data)?.startsWith(`data:${type};base64,`) ?? null).toBe(type ? true : null);
+  });
+});
+
+describe("standalone page", () => {
+  it("escapes the title, inlines the stylesheet and forbids scripts and network fetches", () => {
+    expect(escapeTitle("R&D <draft> \"q\"")).toBe('R&amp;D &lt;draft> "q"');
+    const page = standalonePage("Plan & <x>", "<p>Body</p>", false);
+    const lines = page.split("\n");
+    expect(lines.slice(0, 7)).toEqual([
+      "<!doctype html>",
+      '<html lang="en">',
+      "<head>",
+      '<meta charset="utf-8">',
+      `<meta http-equiv="Content-Security-Policy" content="${exportPolicy(false)}">`,
+      '<meta name="viewport" content="width=device-width, initial-scale=1">',
+      "<title>Plan &amp; &lt;x></title>",
+    ]);
+    expect(page.endsWith("</html>\n")).toBe(true);
+    expect(exportPolicy(false)).toBe("default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:");
+    expect(exportPolicy(true)).toContain("img-src data: https: http:");
+  });
+
+  it.each<[string, string, boolean, string]>([
+    ["scripts and frames go", '<p>a</p><script>alert(1)</script><iframe src="https://x.test"></iframe>', false, "<p>a</p>"],
+    ["event attributes go", '<p onclick="x()">a</p>', false, "<p>a</p>"],
+    ["remote images lose their address unless allowed", '<img src="https://x.test/a.png" alt="a">', false, '<img alt="a">'],
+    ["allowed remote images keep it", '<img src="https://x.test/a.png" alt="a">', true, '<img src="https://x.test/a.png" alt="a">'],
+    ["links stay, javascript links go", '<a href="https://x.test">x</a><a href="javascript:alert(1)">y</a>', false, '<a href="https://x.test">x</a><a>y</a>'],
+    ["data pictures stay", '<img src="data:image/png;base64,AA==">', false, '<img src="data:image/png;base64,AA==">'],
+    ["svg links to the network go", '<svg><image href="https://x.test/a.png"></image></svg>', false, "<svg><image></image></svg>"],
+  ])("%s", (_name, html, remote, expected) => {
+    const root = document.createElement("div");
+    root.innerHTML = html;
+    disarmBody(root, remote);
+    expect(root.innerHTML).toBe(expected);
+  });
+});
+
+describe("clean-up for office programs", () => {
+  const clean = (html: string) => {
+    const article = document.createElement("article");
+    article.innerHTML = html;
+    cleanForOffice(article);
+    return article.innerHTML;
+  };
+  it.each([
+    ["task lists", '<ul class="contains-task-list"><li class="task-list-item"><input class="task-list-item-checkbox" type="checkbox" checked>done</li><li><input class="task-list-item-checkbox" type="checkbox">todo</li></ul>',
+      '<ul style="list-style-type:none;padding-left:0"><li>☑ done</li><li>☐ todo</li></ul>'],
+    ["math as its TeX", '<p><span class="katex"><math><semantics><mi>x</mi><annotation encoding="application/x-tex">x^2</annotation></semantics></math></span></p>',
+      '<p><code style="font-family:Menlo, Consolas, \'Courier New\', monospace">x^2</code></p>'],
+    ["cell alignment", '<div class="md-table"><table><tr><td style="text-align:right">1</td><td>2</td></tr></table></div>',
+      '<table style="border-collapse:collapse" border="1" cellspacing="0" cellpadding="6"><tbody><tr><td style="border:1px solid #a8a8a8;padding:6px 10px;text-align:right;vertical-align:top">1</td><td style="border:1px solid #a8a8a8;padding:6px 10px;text-align:left;vertical-align:top">2</td></tr></tbody></table>'],
+    ["footnotes", '<p>a<sup class="footnote-ref"><a href="#fn1" id="r1">1</a></sup></p><a class="footnote-backref" href="#r1">↩</a>', "<p>a<sup>1</sup></p>"],
+    ["blocked images", '<span class="md-blocked" data-blocked="remote" data-src="https://x.test/a.png" data-alt="Logo"></span><span class="md-blocked" data-blocked="missing" data-alt="Plan"></span>',
+      '<img data-remote="https://x.test/a.png" alt="Logo">Plan'],
+  ])("%s", (_name, html, expected) => {
+    expect(clean(html)).toBe(expected);
+  });
+});

@@ -1,0 +1,107 @@
+// The two file exports: one standalone HTML page, and a Word document.
+import { cachedDiagram, diagramsIdle, queueDiagram } from "@/render/diagrams";
+import { exportFile, resolveImage } from "@/shell/bridge";
+import { commitActiveEdit } from "@/shell/actions";
+import { getDocState } from "@/shell/store";
+import { toast, toastError } from "@/shell/ui/toast";
+import type { DocxImage } from "../docx/types";
+import { exportFileName } from "../export-name";
+import { loadPdfSettings } from "../settings";
+import { imageDataUrl } from "../rich/image-bytes";
+import { inlineLocalImages, rasterizeSvg, restoreBlockedImages } from "../rich/images";
+import { currentExportHtml, offscreenHtml, withOffscreen } from "../rich/offscreen";
+import { disarmBody, standalonePage } from "./standalone-page";
+
+/** The page body: local images inline, blocked media back, nothing that runs or fetches. */
+export function exportBodyHtml(html: string): Promise<string> {
+  const remoteImages = getDocState().remoteImages;
+  return withOffscreen(html, async (article) => {
+    await inlineLocalImages(article);
+    restoreBlockedImages(article);
+    // Remote images the document does not load stay unloaded in the page too.
+    const body = remoteImages ? offscreenHtml(article) : article.innerHTML;
+    const holder = document.createElement("div");
+    holder.innerHTML = body;
+    disarmBody(holder, remoteImages);
+    return holder.innerHTML;
+  });
+}
+
+export async function exportHtml(): Promise<void> {
+  try {
+    const name = exportFileName("html");
+    const title = name.replace(/\.html$/, "");
+    const body = await exportBodyHtml(await currentExportHtml());
+    const page = standalonePage(title, body, getDocState().remoteImages);
+    const answer = await exportFile(name, page, "text/html", "html");
+    if (answer !== null) toast("HTML exported");
+  } catch (error) {
+    toastError(error);
+  }
+}
+
+export async function canvasPng(canvas: HTMLCanvasElement | null, width: number, height: number): Promise<DocxImage | null> {
+  if (!canvas) return null;
+  const blob = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
+  if (!blob) return null;
+  return { data: new Uint8Array(await blob.arrayBuffer()), type: "png", width, height };
+}
+
+export async function diagramPng(text: string): Promise<DocxImage | null> {
+  try {
+    const code = text.trim();
+    queueDiagram(code, "light");
+    await diagramsIdle();
+    const svgText = cachedDiagram(code, "light") ?? "";
+    const svg = new DOMParser().parseFromString(svgText, "image/svg+xml").querySelector("svg");
+    const box = svg?.viewBox?.baseVal;
+    if (!svg || !box || !box.width || !box.height) return null;
+    const w = Math.ceil(box.width);
+    const h = Math.ceil(box.height);
+    return await canvasPng(await rasterizeSvg(svg, w, h), w, h);
+  } catch {
+    return null;
+  }
+}
+
+export async function imagePng(address: string): Promise<DocxImage | null> {
+  try {
+    const state = getDocState();
+    let url: string | null;
+    if (/^data:image\//i.test(address)) url = address;
+    else if (/^https?:/i.test(address)) url = state.remoteImages ? address : null;
+    else url = resolveImage(address, state.path);
+    if (!url) return null;
+    const answer = await fetch(url);
+    if (!answer.ok) return null;
+    const bytes = new Uint8Array(await answer.arrayBuffer());
+    // Only picture bytes are decoded, whatever the name says.
+    if (!imageDataUrl(bytes) && !/^data:image\//i.test(address)) return null;
+    const bitmap = await createImageBitmap(new Blob([bytes]));
+    const canvas = document.createElement("canvas");
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    canvas.getContext("2d")?.drawImage(bitmap, 0, 0);
+    return await canvasPng(canvas, bitmap.width, bitmap.height);
+  } catch {
+    return null;
+  }
+}
+
+export async function exportDocx(): Promise<void> {
+  try {
+    commitActiveEdit();
+    const name = exportFileName("docx");
+    const { buildDocx, DOCX_MIME } = await import("../docx");
+    const bytes = await buildDocx(getDocState().source, {
+      title: name.replace(/\.docx$/, ""),
+      paper: loadPdfSettings().paper,
+      image: imagePng,
+      diagram: diagramPng,
+    });
+    const answer = await exportFile(name, bytes, DOCX_MIME, "docx");
+    if (answer !== null) toast("Word document exported");
+  } catch (error) {
+    toastError(error);
+  }
+}
