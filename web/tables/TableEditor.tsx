@@ -18,7 +18,7 @@ import { firstCell, inRange, spanRange } from "./grid-ops";
 import FormatBar from "@/editor/format/FormatBar";
 import type { FormatBarState } from "@/editor/format/tracker";
 import { cellHtmlCache } from "./cell-html";
-import { rowWindow, WINDOW_FROM, type GridFrame, type RowWindow } from "./grid-window";
+import { rowWindow, WINDOW_FROM, type RowWindow } from "./grid-window";
 import { GridTable, type CellEditorHooks, type DragMark } from "./grid-cells";
 import { GridGrips } from "./grid-grips";
 import { GridToolbar } from "./grid-toolbar";
@@ -74,10 +74,10 @@ export default function TableEditor(props: TableEditorProps) {
   const [hovered, setHovered] = useState<CellPoint | null>(null);
   const [drag, setDrag] = useState<DragMark | null>(null);
   const [bar, setBar] = useState<FormatBarState | null>(null);
-  const [frame, setFrame] = useState<GridFrame | null>(null);
   const [rowsShown, setRowsShown] = useState<RowWindow | null>(null);
   const windowed = grid.model.rows.length - 1 >= WINDOW_FROM;
-  const liveFrame = windowed && frame && frame.shape === grid.shape ? frame : null;
+  const frame = grid.frame;
+  const liveFrame = windowed && frame && frame.widths.length === grid.model.align.length ? frame : null;
   const { inline, preview } = useDocument();
   const html = useMemo(() => {
     const cache = cellHtmlCache(inline, preview);
@@ -149,8 +149,8 @@ export default function TableEditor(props: TableEditorProps) {
     };
   }, [grid]);
 
-  // A large table is shown whole once per change of its structure, measured,
-  // then kept to the rows near the view.
+  // A large table is shown whole once (again after an undo), measured, then
+  // kept to the rows near the view.
   useLayoutEffect(() => {
     const el = rootRef.current;
     if (!el || !windowed || liveFrame) return;
@@ -158,9 +158,9 @@ export default function TableEditor(props: TableEditorProps) {
     const body = el.querySelector("tbody");
     const rows = grid.model.rows.length - 1;
     if (!body || !rows) return;
-    const measured = { widths, rowHeight: body.getBoundingClientRect().height / rows, shape: grid.shape };
-    setFrame(measured);
-    setRowsShown(shownRows(el, measured.rowHeight, rows));
+    grid.frame = { widths, rowHeight: body.getBoundingClientRect().height / rows };
+    setRowsShown(shownRows(el, grid.frame.rowHeight, rows));
+    repaint();
   });
 
   useEffect(() => {
@@ -177,7 +177,8 @@ export default function TableEditor(props: TableEditorProps) {
       scroller.removeEventListener("scroll", follow);
       window.removeEventListener("resize", follow);
     };
-  }, [grid, liveFrame]);
+    // Only the row height matters here; held widths may change meanwhile.
+  }, [grid, liveFrame?.rowHeight]);
 
   const onBlur = useMemo(() => doneOnBlur(() => latest.current.onDone()), []);
 

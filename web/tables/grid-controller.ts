@@ -16,6 +16,7 @@ import { copyWholeTable, pasteCells } from "./table-copy";
 import { pickTableSize } from "./size-picker";
 import { ModelHistory, NO_GROUP } from "./grid-history";
 import * as ops from "./grid-ops";
+import { NEW_COLUMN_WIDTH, type GridFrame } from "./grid-window";
 
 /** Command ids the grid answers, in order; all of them are menu command ids too. */
 export const tableCommands = [
@@ -66,8 +67,12 @@ export class TableGrid {
   view: EditorView | null = null;
   /** The grid's root element (undo events start from it). */
   root: HTMLElement | null = null;
-  /** Rises with every change other than typing in a cell (the layout may have changed). */
-  shape = 0;
+  /**
+   * Held column widths of a large table (see grid-window); column changes
+   * carry them along, anything else that may move them drops them to be
+   * measured again.
+   */
+  frame: GridFrame | null = null;
   private visits = 0;
   private readonly history = new ModelHistory();
 
@@ -89,7 +94,6 @@ export class TableGrid {
   // ---- change and activation ----------------------------------------------
 
   commitModel(model: TableModel, key: number = NO_GROUP): void {
-    if (key === NO_GROUP) this.shape++;
     this.history.record(this.model, key);
     this.model = model;
     this.host().onChange(formatTable(model));
@@ -123,7 +127,13 @@ export class TableGrid {
     this.activateCell(index, column, "start");
   }
 
+  /** Carries the held widths through a change of columns. */
+  private widths(change: (widths: number[]) => number[]): void {
+    if (this.frame) this.frame = { ...this.frame, widths: change(this.frame.widths.slice()) };
+  }
+
   insertColumn(index: number, row: number): void {
+    this.widths((w) => (w.splice(index, 0, NEW_COLUMN_WIDTH), w));
     this.commitModel(ops.insertColumn(this.model, index));
     this.activateCell(row, index, "start");
   }
@@ -134,6 +144,7 @@ export class TableGrid {
   }
 
   moveColumn(from: number, to: number, row: number): void {
+    this.widths((w) => (w.splice(to, 0, ...w.splice(from, 1)), w));
     this.commitModel(ops.moveColumn(this.model, from, to));
     this.activateCell(row, to, "end");
   }
@@ -148,6 +159,7 @@ export class TableGrid {
   deleteColumns(range: CellRange, row: number): void {
     const done = ops.deleteColumns(this.model, range);
     if (done === "table") return this.deleteTable();
+    this.widths((w) => w.filter((_, j) => j < range.left || j > range.right));
     this.commitModel(done.model);
     this.activateCell(row, done.column, "end");
   }
@@ -169,6 +181,7 @@ export class TableGrid {
     const current = { rows: this.model.rows.length, columns: ops.columnCount(this.model) };
     const size = await pickTableSize(position, current, (s) => ops.countLostCells(this.model, s));
     if (!size || (size.rows === current.rows && size.columns === current.columns)) return;
+    this.widths((w) => Array.from({ length: size.columns }, (_, j) => w[j] ?? NEW_COLUMN_WIDTH));
     this.commitModel(ops.resizeModel(this.model, size));
     const a = this.active;
     this.activateCell(Math.min(a?.row ?? 0, size.rows - 1), Math.min(a?.column ?? 0, size.columns - 1), "end");
@@ -244,7 +257,7 @@ export class TableGrid {
   undoModel(kind: "undo" | "redo"): boolean {
     const model = kind === "undo" ? this.history.undo(this.model) : this.history.redo(this.model);
     if (!model) return false;
-    this.shape++;
+    this.frame = null;
     this.model = model;
     this.selection = null;
     this.host().onChange(formatTable(model));
@@ -308,6 +321,7 @@ export class TableGrid {
       : { row: a.row, col: a.column };
     const pasted = pasteCells(event, this.model, origin);
     if (!pasted) return false;
+    this.widths((w) => Array.from(pasted.model.align, (_, j) => w[j] ?? NEW_COLUMN_WIDTH));
     this.commitModel(pasted.model);
     this.activateCell(origin.row, origin.col, "end");
     this.setSelection(pasted.range);

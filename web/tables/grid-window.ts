@@ -20,9 +20,10 @@ export interface GridFrame {
   widths: number[];
   /** Average height of a body row in px. */
   rowHeight: number;
-  /** The structure version it was measured for. */
-  shape: number;
 }
+
+/** Width given to a column added while the widths are held (px). */
+export const NEW_COLUMN_WIDTH = 72;
 
 /** Body rows first … last (inclusive) are kept. */
 export interface RowWindow {

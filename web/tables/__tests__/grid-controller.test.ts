@@ -193,6 +193,24 @@ describe("table grid undo", () => {
   });
 });
 
+describe("held column widths of a large table", () => {
+  it("follow column changes and are dropped by an undo", () => {
+    const { grid } = open();
+    grid.frame = { widths: [10, 20, 30], rowHeight: 40 };
+    grid.activateCell(1, 1, "end");
+    grid.runTableCommand("table-column-after");
+    expect(grid.frame.widths).toEqual([10, 20, 72, 30]);
+    grid.runTableCommand("table-column-left"); // the new column, now active, moves left
+    expect(grid.frame!.widths).toEqual([10, 72, 20, 30]);
+    grid.runTableCommand("table-column-delete");
+    expect(grid.frame!.widths).toEqual([10, 20, 30]);
+    grid.runTableCommand("table-row-below");
+    expect(grid.frame!.widths).toEqual([10, 20, 30]);
+    grid.undoModel("undo");
+    expect(grid.frame).toBeNull();
+  });
+});
+
 describe("table grid pure operations", () => {
   const model = open().grid.model;
   it.each([
