@@ -1,7 +1,7 @@
 """The document screen's edge panels in the real program: the menu bar's
 Outline accelerator (pressed as keys on the window, through GTK) opens the
 chapters; the document menu shows the keys that act on this desktop; its
-Library row leads back to the library. Driven through WebKitWebDriver and
+Library row leads back to the library; Preferences… shows the Settings page. Driven through WebKitWebDriver and
 xdotool under Xvfb."""
 import os
 import subprocess
@@ -54,6 +54,13 @@ try:
     wait_for(lambda: driver.script("return !!document.querySelector('main#main')"), timeout=20,
              what="the library screen")
     wait_for(lambda: visible_windows("^Tolvane$"), timeout=20, what="the window title of the library")
+
+    # Preferences… (Ctrl+, on Linux) shows the Settings page.
+    subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env)
+    subprocess.run(["xdotool", "key", "--window", win, "ctrl+comma"], env=env)
+    wait_for(lambda: driver.script("return location.hash === '#settings' && !!document.querySelector("
+                                   "'[role=radiogroup][aria-label=Typeface]')"),
+             timeout=20, what="the Settings page from Preferences…")
     print("ok")
 finally:
     driver.close()

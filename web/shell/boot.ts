@@ -2,6 +2,7 @@
 // starts something and answers the function that undoes it. Kept apart from
 // the component so each step can be driven alone.
 import { applyTheme, setAppearanceSetter, subscribeSettings, THEME_KEY } from "@/render/reading";
+import { registerSettingsCommand } from "@/library/settings-command";
 import { startDraftAutosave, syncLibraryEntry } from "@/library/store";
 import {
   commitActiveEdit, confirmLeave, newDocument, openFile, openFilePath, pasteAsNew, redoCommand, saveAs,
@@ -296,6 +297,7 @@ export function bootSteps({ embedded, desktop }: BootOptions): Stop {
     stops.push(startHostWiring());
     stops.push(startWindowState());
     stops.push(startCrashRecovery(() => desktopApi.windowLabel(), openFilePath));
+    stops.push(registerSettingsCommand());
   } else {
     stops.push(installBrowserKeys());
   }
