@@ -50,6 +50,16 @@ export interface LineChange {
  * lines between them are split again.
  */
 export function lineChange(old: string, oldLines: readonly string[], source: string): LineChange {
+  // The parse and the check ask about the same edit one after the other.
+  if (last && last.old === old && last.source === source && last.oldLines.length === oldLines.length) return last.change;
+  const change = computeLineChange(old, oldLines, source);
+  last = { old, source, oldLines, change };
+  return change;
+}
+
+let last: { old: string; source: string; oldLines: readonly string[]; change: LineChange } | null = null;
+
+function computeLineChange(old: string, oldLines: readonly string[], source: string): LineChange {
   const L = oldLines.length;
   const cp = commonPrefixLength(old, source);
   let p = 0;
