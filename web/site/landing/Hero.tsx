@@ -10,6 +10,20 @@ const noteIcons = [icons["layout-grid"], icons.globe, icons.lock];
 /** The entrance stagger of a hero child (read by the site stylesheet). */
 export const stagger = (i: number) => ({ "--i": i }) as CSSProperties;
 
+/** The hero's two buttons; the closing call repeats them. */
+export function HeroActions({ style }: { style?: CSSProperties }) {
+  return (
+    <div className="mk-hero-actions" style={style}>
+      <a className="mk-btn mk-btn-accent mk-btn-lg" href={siteConfig.downloads.universal}>
+        {hero.download}
+      </a>
+      <a className="mk-btn mk-btn-lg" href="/app">
+        {hero.web}
+      </a>
+    </div>
+  );
+}
+
 export function Hero() {
   return (
     <section className="mk-hero">
@@ -23,14 +37,7 @@ export function Hero() {
           <p className="mk-lede" style={stagger(2)}>
             {hero.lede}
           </p>
-          <div className="mk-hero-actions" style={stagger(3)}>
-            <a className="mk-btn mk-btn-accent mk-btn-lg" href={siteConfig.downloads.universal}>
-              {hero.download}
-            </a>
-            <a className="mk-btn mk-btn-lg" href="/app">
-              {hero.web}
-            </a>
-          </div>
+          <HeroActions style={stagger(3)} />
           <ul className="mk-hero-notes" style={stagger(4)}>
             {hero.notes.map((note, i) => {
               const Icon = noteIcons[i];

@@ -1,11 +1,10 @@
 // The lower sections of the landing page: checks, comparison, downloads,
 // questions and the closing call.
 import { icons } from "@/shell/icons";
-import { siteConfig } from "../config";
 import {
-  checks, checksHead, closing, compareHead, compareRows, downloadCards, downloadHead, faqHead, faqItems, hero,
+  checks, checksHead, closing, compareHead, compareRows, downloadCards, downloadHead, faqHead, faqItems,
 } from "../landing-content";
-import { stagger } from "./Hero";
+import { HeroActions, stagger } from "./Hero";
 import { Ticks } from "./Tour";
 
 const PlusIcon = icons.plus;
@@ -138,14 +137,7 @@ export function Closing() {
       <div className="mk-container mk-closing-box mk-r">
         <h2>{closing.heading}</h2>
         <p className="mk-lede">{closing.lede}</p>
-        <div className="mk-hero-actions">
-          <a className="mk-btn mk-btn-accent mk-btn-lg" href={siteConfig.downloads.universal}>
-            {hero.download}
-          </a>
-          <a className="mk-btn mk-btn-lg" href="/app">
-            {hero.web}
-          </a>
-        </div>
+        <HeroActions />
         <p className="mk-closing-note">{closing.note}</p>
       </div>
     </section>
