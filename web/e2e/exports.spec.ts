@@ -1,9 +1,13 @@
 import { test, expect, type Page } from "@playwright/test";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 
 // The menu's copies and file exports in the browser build, read back: the
 // HTML page downloaded and opened with the network cut off, the Word file's
 // package, and the clipboard's flavours.
+
+/** The file read back to Markdown by pandoc, an independent reader. */
+const pandoc = (file: string, from: string) => execFileSync("pandoc", ["-f", from, "-t", "gfm", file], { encoding: "utf8" });
 
 const SOURCE = [
   "# Quarterly Plan",
@@ -73,6 +77,10 @@ test.describe("exports and copies", () => {
     expect(html).toMatch(/<img src="\/robots.txt"/);
     expect(html).not.toMatch(/data:(?!image\/png)[a-z]+\/[a-z]+;base64/);
     await expect(page.getByText("HTML exported")).toBeVisible();
+    const read = pandoc(file!, "html");
+    expect(read).toMatch(/^# Quarterly Plan/m);
+    expect(read).toMatch(/\| Seeds +\| +12 \|/);
+    expect(read).toContain("const x = 1;");
 
     // Opened on its own with every request refused: nothing is asked for.
     const context = await browser.newContext();
@@ -98,6 +106,15 @@ test.describe("exports and copies", () => {
     expect((await download).suggestedFilename()).toBe("quarterly-plan.docx");
     const bytes = fs.readFileSync((await (await download).path())!);
     expect(bytes.subarray(0, 2).toString()).toBe("PK");
+    const read = pandoc((await (await download).path())!, "docx");
+    expect(read).toMatch(/^# Quarterly Plan/m);
+    expect(read).toMatch(/Seeds[^\n]*12/);
+    expect(read).toContain("const x = 1;");
+    expect(read).toMatch(/\*E\*\s*=\s*\*m\*\*c\*<sup>2<\/sup>/); // the equation as Word math
+    // The picture is inside; the text file named as a picture and the unloaded remote image are their alt texts.
+    expect(read).toMatch(/media\/image1\.png[^]*alt="Icon"/);
+    expect(read).toContain("*Not a picture*");
+    expect(read).toContain("*Logo*");
     await expect(page.getByText("Word document exported")).toBeVisible();
 
     await documentMenu(page, "Copy as Markdown");
@@ -120,5 +137,38 @@ test.describe("exports and copies", () => {
     expect(flavours.html).toContain('text-align:right');
     expect(flavours.html).not.toContain("class=");
     expect(flavours.text).toContain("Quarterly Plan");
+  });
+
+  test("a rich copy still gathering its pictures never replaces what the user copied meanwhile", async ({ page, context }) => {
+    await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+    let release!: () => void;
+    const held = new Promise<void>((r) => (release = r));
+    await page.route("**/slow-picture.png", async (route) => {
+      await held;
+      await route.fulfill({ status: 200, contentType: "image/png", body: fs.readFileSync("out/icon.png") });
+    });
+    await page.goto("/app");
+    await expect(page.locator("main#main .tq-dash-title")).toBeVisible({ timeout: 20_000 });
+    await page.evaluate(() => {
+      const data = new DataTransfer();
+      data.items.add(new File(["# Slow\n\nWords to copy by hand.\n\n![Slow](/slow-picture.png)\n"], "slow.md", { type: "text/markdown" }));
+      window.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+    });
+    await expect(page.locator(".tq-canvas h1").first()).toHaveText("Slow");
+    await page.locator(".tq-canvas .tq-block", { hasText: "Words to copy" }).click({ button: "right" });
+    await page.getByRole("menu", { name: "Document" }).getByRole("menuitem", { name: "Copy as rich text" }).click();
+    // Meanwhile the user copies a sentence of the page.
+    await page.evaluate(() => {
+      const p = Array.from(document.querySelectorAll(".tq-canvas p")).find((el) => el.textContent?.includes("Words to copy"))!;
+      const range = document.createRange();
+      range.selectNodeContents(p);
+      getSelection()!.removeAllRanges();
+      getSelection()!.addRange(range);
+    });
+    await page.keyboard.press("Control+c");
+    await expect.poll(() => page.evaluate(() => navigator.clipboard.readText())).toBe("Words to copy by hand.");
+    release();
+    await expect(page.getByText("Something else was copied meanwhile.")).toBeVisible();
+    expect(await page.evaluate(() => navigator.clipboard.readText())).toBe("Words to copy by hand.");
   });
 });
