@@ -99,7 +99,12 @@ const browser = await chromium.launch({ executablePath: CHROMIUM, args: ["--no-s
 let failed = false;
 try {
   // Each view starts from an empty library, as a new user's would.
-  const fresh = async () => (await browser.newContext({ viewport: VIEW, deviceScaleFactor: 2, colorScheme: "light" })).newPage();
+  // The one-time tip about the edges is taken as seen, so no toast covers a shot.
+  const fresh = async () => {
+    const context = await browser.newContext({ viewport: VIEW, deviceScaleFactor: 2, colorScheme: "light" });
+    await context.addInitScript(() => localStorage.setItem("edge-tip", "1"));
+    return context.newPage();
+  };
 
   // 1. The canvas: the sample report as it opens.
   let page = await fresh();
