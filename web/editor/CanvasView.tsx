@@ -202,6 +202,11 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     const edit = editRef.current;
     if (!edit) return 0;
     editRef.current = null;
+    // The editor gives up the focus while the page is still laid out: taken
+    // away with the editor, the focus would be moved during the update of
+    // the block list, which then costs a style pass over the whole page.
+    const active = document.activeElement;
+    if (active instanceof HTMLElement && active.closest(".tq-edit")) active.blur();
     setEditing(null);
     const plan = planCommit(getDocState().source, edit, pending.current);
     if (plan) docActions.edit(plan.source);
