@@ -48,7 +48,8 @@ for name, text in docs.items():
 
 # Lays out again (the page-numbers switch twice) and times it inside the page.
 RELAYOUT = """
-const done = arguments[arguments.length - 1];
+window.__bench = null;
+const done = (v) => { window.__bench = v; };
 const root = document.getElementById('pdf-root');
 const list = root.querySelector('.pdf-pages');
 const old = root.querySelector('.pagedjs_pages'); if (old) old.dataset.old = '1';
@@ -64,7 +65,8 @@ tick();
 """
 
 EXPORT = """
-const [path, w, h] = arguments; const done = arguments[arguments.length - 1];
+window.__bench = null;
+const [path, w, h] = arguments; const done = (v) => { window.__bench = v; };
 const t0 = performance.now();
 window.__tolvaneHost.invoke('export_pdf', {path, widthPt: w, heightPt: h})
   .then(() => done({ms: performance.now() - t0}), (e) => done({error: String(e)}));
@@ -80,6 +82,13 @@ const text = css.join('\\n').replace(/url\\((["']?)\\/_next\\//g, 'url($1_next/'
 return '<!doctype html><html><head><meta charset="utf-8"><style>' + text + '</style></head><body>' +
   document.getElementById('pdf-root').outerHTML + '</body></html>';
 """
+
+
+def timed(d, script, *args):
+    """Starts an in-page measurement and polls for its result (a long layout
+    outlasts a WebDriver request)."""
+    d.script(script, *args)
+    return wait_for(lambda: d.script("return window.__bench"), timeout=900, what="the measurement")
 
 
 def pages_of(path):
@@ -115,14 +124,14 @@ for name in ("note", "long"):
         subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, capture_output=True)
         subprocess.run(["xdotool", "key", "ctrl+shift+e"], env=env, capture_output=True)
         wait_for(lambda: d.script("const l = document.querySelector('#pdf-root .pdf-pages');"
-                                  "return !!l && l.hasAttribute('data-zoomed')"), timeout=180, what="the first layout")
-        runs = [d.script_async(RELAYOUT) for _ in range(rounds)]
+                                  "return !!l && l.hasAttribute('data-zoomed')"), timeout=900, what="the first layout")
+        runs = [timed(d, RELAYOUT) for _ in range(rounds)]
         layout[name] = (med([r["ms"] for r in runs]), runs[-1]["pages"])
         if name != "long":
             continue
         exports = []
         for i in range(rounds):
-            r = d.script_async(EXPORT, os.path.join(work, f"desktop-{i}.pdf"), 595.28, 841.89)
+            r = timed(d, EXPORT, os.path.join(work, f"desktop-{i}.pdf"), 595.28, 841.89)
             if "error" in r:
                 raise SystemExit(f"export failed: {r['error']}")
             exports.append(r["ms"])

@@ -1,0 +1,45 @@
+"""Copies of the real program read back from the X clipboard with xclip:
+the menu's Copy as Markdown (Ctrl+Shift+C) puts the exact source there,
+front matter included."""
+import os
+import subprocess
+import sys
+import time
+
+from harness import check, private_env, visible_windows, wait_for
+from webdriver import Driver
+
+binary = sys.argv[1]
+home, env = private_env()
+SOURCE = "---\ntitle: Clip\n---\n\n# Clip\n\n| a | b |\n|---|--:|\n| 1 | 2 |\n"
+doc = os.path.join(home, "clip.md")
+with open(doc, "w") as f:
+    f.write(SOURCE)
+
+
+def clipboard(target=None):
+    args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
+    return subprocess.run(args, env=env, capture_output=True, text=True, timeout=10).stdout
+
+
+d = Driver(binary, args=[doc], env=env)
+try:
+    def shows():
+        for handle in d.cmd("GET", "/window/handles"):
+            d.cmd("POST", "/window", {"handle": handle})
+            if d.script("return !!document.querySelector('.tq-canvas h1')"):
+                return True
+        return False
+    wait_for(shows, timeout=90, what="the document")
+    win = wait_for(lambda: visible_windows("^clip[.]md$"), what="its window")[0]
+    subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, capture_output=True)
+    time.sleep(0.5)
+    subprocess.run(["xdotool", "key", "ctrl+shift+c"], env=env, capture_output=True)
+    wait_for(lambda: "Copied as Markdown" in d.script(
+        "return Array.from(document.querySelectorAll('.tq-toast')).map(t => t.textContent).join('|')"),
+        what="the copy's toast")
+    check("text/plain" in clipboard("TARGETS"), f"flavours: {clipboard('TARGETS')}")
+    check(clipboard() == SOURCE, f"copied text: {clipboard()!r}")
+    print("clipboard: ok")
+finally:
+    d.close()
