@@ -18,7 +18,7 @@ import { firstCell, inRange, spanRange } from "./grid-ops";
 import FormatBar from "@/editor/format/FormatBar";
 import type { FormatBarState } from "@/editor/format/tracker";
 import { cellHtmlCache } from "./cell-html";
-import { rowWindow, WINDOW_FROM, type RowWindow } from "./grid-window";
+import { rowWindow, WINDOW_FROM, type GridFrame, type RowWindow } from "./grid-window";
 import { GridTable, type CellEditorHooks, type DragMark } from "./grid-cells";
 import { GridGrips } from "./grid-grips";
 import { GridToolbar } from "./grid-toolbar";
@@ -49,6 +49,24 @@ function shownRows(root: HTMLElement, rowHeight: number, lastRow: number): RowWi
   return rowWindow(view.top - top, view.bottom - top, rowHeight, lastRow);
 }
 
+/**
+ * The layout of the rendered table a large grid replaces, read while it is
+ * still in the page (the grid's first render), so the grid need not show
+ * every row once to measure them. Null when it is not there or differs.
+ */
+function renderedLayout(line: number, columns: number, lastRow: number): { frame: GridFrame; rows: RowWindow | null } | null {
+  if (typeof document === "undefined" || lastRow < WINDOW_FROM) return null;
+  const block = document.querySelector<HTMLElement>(`.tq-canvas .tq-block[data-kind="table"][data-line="${line}"]:not(.tq-edit)`);
+  const heads = block?.querySelectorAll("thead th");
+  const body = block?.querySelector("tbody");
+  if (!block || !heads || !body || heads.length !== columns || body.rows.length !== lastRow) return null;
+  const frame = {
+    widths: Array.from(heads, (th) => th.getBoundingClientRect().width),
+    rowHeight: body.getBoundingClientRect().height / lastRow,
+  };
+  return { frame, rows: shownRows(block, frame.rowHeight, lastRow) };
+}
+
 const isHistoryKey = (e: KeyboardEvent) => {
   if (!(e.ctrlKey || e.metaKey) || e.altKey) return null;
   const k = e.key.toLowerCase();
@@ -69,12 +87,17 @@ export default function TableEditor(props: TableEditorProps) {
     };
     return new TableGrid(props.initial, () => host, repaint);
   });
+  const [first] = useState(() => {
+    const found = renderedLayout(props.line, grid.model.align.length, grid.model.rows.length - 1);
+    if (found) grid.frame = found.frame;
+    return found?.rows ?? null;
+  });
   const rootRef = useRef<HTMLDivElement>(null);
   const [root, setRoot] = useState<HTMLDivElement | null>(null);
   const [hovered, setHovered] = useState<CellPoint | null>(null);
   const [drag, setDrag] = useState<DragMark | null>(null);
   const [bar, setBar] = useState<FormatBarState | null>(null);
-  const [rowsShown, setRowsShown] = useState<RowWindow | null>(null);
+  const [rowsShown, setRowsShown] = useState<RowWindow | null>(first);
   const windowed = grid.model.rows.length - 1 >= WINDOW_FROM;
   const frame = grid.frame;
   const liveFrame = windowed && frame && frame.widths.length === grid.model.align.length ? frame : null;
