@@ -193,3 +193,19 @@ test("the edge tip shows once per storage", async ({ page }) => {
   await page.waitForTimeout(300);
   await expect(tip).toHaveCount(0);
 });
+
+test("with a link preview open the right hint hides and the right edge does not open the menu", async ({ page }) => {
+  await page.setViewportSize({ width: 1400, height: 800 });
+  await openSample(page);
+  await page.locator(".tq-canvas a[href^='https://example.com']").first().click();
+  await expect(page.getByLabel("Link preview")).toBeVisible();
+  await expect(page.getByRole("button", { name: "Menu", exact: true })).toHaveCount(0);
+  const body = (await page.locator(".tq-body").boundingBox())!;
+  await page.mouse.move(body.x + body.width / 2, 400);
+  await page.mouse.move(body.x + body.width - 10, 400);
+  await page.waitForTimeout(400);
+  await expect(right(page)).not.toHaveAttribute("data-open");
+  // Asked for, the menu still opens.
+  await page.keyboard.press("Control+Shift+U");
+  await expect(right(page)).toHaveAttribute("data-open", "");
+});
