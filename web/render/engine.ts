@@ -14,6 +14,7 @@ import { envSettings, registerInlineRules } from "./inline-rules";
 import { getSettings, type ReadingSettings } from "./reading";
 import { diagramMark, diagramSource } from "./diagrams";
 import { footnoteTail } from "./footnote-tail";
+import { useLinearFootnoteRules } from "./footnote-rules";
 import { useMath } from "./math-rules";
 import { useTaskLists } from "./task-lists";
 
@@ -480,6 +481,7 @@ const renderBlockquoteOpen: Rule = (tokens, idx, options, _env, self) => {
 // Set-up (the order fixes which rule runs first)
 
 md.use(footnote);
+md.use(useLinearFootnoteRules);
 md.core.ruler.at("footnote_tail", footnoteTail);
 md.use(frontMatter, () => {});
 md.use(useTaskLists);

@@ -15,5 +15,7 @@ export const hostileInputs: readonly HostileInput[] = [
   { name: "identical headings", make: repeat("# Same\n\n") },
   { name: "task list", make: repeat("- [ ] x\n") },
   { name: "contents markers", make: repeat("[TOC]\n") },
+  { name: "footnote openers", make: (size) => repeat("[^")(size) + "\n\n[^a]: b\n" },
+  { name: "inline note openers", make: (size) => repeat("^[")(size) + "\n\n[^a]: b\n" },
   { name: "nested task list", make: repeat("- [ ] x\n  - [x] y\n") },
 ];

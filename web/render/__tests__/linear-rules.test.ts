@@ -7,6 +7,8 @@ import texmath from "markdown-it-texmath";
 import taskLists from "markdown-it-task-lists";
 import { useMath } from "@/render/math-rules";
 import { useTaskLists } from "@/render/task-lists";
+import footnote from "markdown-it-footnote";
+import { useLinearFootnoteRules } from "@/render/footnote-rules";
 import { parseDocument } from "@/render/blocks";
 import { checkDocument } from "@/check/rules";
 import { defaultSettings } from "@/render/reading";
@@ -43,6 +45,30 @@ describe("math and task-list rules", () => {
     fc.assert(fc.property(fc.array(piece, { maxLength: 40 }), (parts) => {
           same(parts.join(""));
         }), { numRuns: 400 });
+  });
+});
+
+describe("footnote inline rules", () => {
+  const publishedNotes = new MarkdownIt().use(footnote);
+  const ourNotes = new MarkdownIt().use(footnote).use(useLinearFootnoteRules);
+  const sameNotes = (text: string): void => {
+    expect(plain(ourNotes.parse(text, {}))).toEqual(plain(publishedNotes.parse(text, {})));
+  };
+
+  it.each([
+    "a[^1] b[^x y] c[^] d[^1 e^[inline *note*] f^[ nested [brackets] ] g^[open\n\n[^1]: one\n[^x]: ex",
+    "[^1][^1] and [^2\n] and ^[a\nb] and [^[^1]]\n\n[^1]: x\n\n[^2]: y",
+    "no definitions [^1] ^[still inline]",
+  ])("parse %j token for token as the published plug-in does", sameNotes);
+
+  it("agree with the published plug-in on arbitrary text", () => {
+    const piece = fc.constantFrom("[", "^", "]", "[^", "^[", " ", "a", "1", "\n", "\n\n", "[^1]: d\n", "[^a]: e\n", "`", "*");
+    fc.assert(
+      fc.property(fc.array(piece, { maxLength: 40 }), (parts) => {
+        sameNotes(parts.join(""));
+      }),
+      { numRuns: 500 },
+    );
   });
 });
 
