@@ -32,20 +32,25 @@ describe("live formula and highlight matches", () => {
   ] as const)("take time in step with the line on a long line of unclosed %s", (_name, unit, find) => {
     const small = unit.repeat(10_000);
     const large = unit.repeat(80_000);
-    const run = (line: string) => {
+    const run = (work: () => unknown) => {
       const t0 = performance.now();
-      find(line);
+      work();
       return performance.now() - t0;
     };
-    // The fastest of five runs of each, taken in turns, so that load from
-    // elsewhere falls on both alike.
-    let a = Infinity;
-    let b = Infinity;
+    // A plain linear pass over the same lines that allocates as a search does,
+    // timed alongside, carries the machine's load and the cost of memory at
+    // each size. A linear search grows about as fast as it (measured: half as
+    // fast); the square of the line grows at least three times faster.
+    const reference = (line: string) => Array.from(line.matchAll(/[=\\]/g)).length;
+    const best = [Infinity, Infinity, Infinity, Infinity];
     for (let i = 0; i < 5; i++) {
-      a = Math.min(a, run(small));
-      b = Math.min(b, run(large));
+      best[0] = Math.min(best[0], run(() => find(small)));
+      best[1] = Math.min(best[1], run(() => find(large)));
+      best[2] = Math.min(best[2], run(() => reference(small)));
+      best[3] = Math.min(best[3], run(() => reference(large)));
     }
-    // Eight times the line: the square of it would be sixty-four times the time.
-    expect(b / Math.max(a, 1)).toBeLessThan(32);
+    const growth = best[1] / Math.max(best[0], 0.5);
+    const linear = best[3] / Math.max(best[2], 0.5);
+    expect(growth / linear).toBeLessThan(2);
   });
 });
