@@ -87,7 +87,7 @@ export default function TableEditor(props: TableEditorProps) {
     };
     return new TableGrid(props.initial, () => host, repaint);
   });
-  const [first] = useState(() => {
+  const [firstRows] = useState(() => {
     const found = renderedLayout(props.line, grid.model.align.length, grid.model.rows.length - 1);
     if (found) grid.frame = found.frame;
     return found?.rows ?? null;
@@ -97,7 +97,7 @@ export default function TableEditor(props: TableEditorProps) {
   const [hovered, setHovered] = useState<CellPoint | null>(null);
   const [drag, setDrag] = useState<DragMark | null>(null);
   const [bar, setBar] = useState<FormatBarState | null>(null);
-  const [rowsShown, setRowsShown] = useState<RowWindow | null>(first);
+  const [rowsShown, setRowsShown] = useState<RowWindow | null>(firstRows);
   const windowed = grid.model.rows.length - 1 >= WINDOW_FROM;
   const frame = grid.frame;
   const liveFrame = windowed && frame && frame.widths.length === grid.model.align.length ? frame : null;
@@ -131,8 +131,8 @@ export default function TableEditor(props: TableEditorProps) {
       const hit = cellOf(el, document.elementFromPoint(caret.x, caret.y));
       if (hit) return grid.activateCell(hit.row, hit.column, caret);
     }
-    const first = firstCell(grid.model, caret);
-    grid.activateCell(first.row, first.column, first.caret);
+    const start = firstCell(grid.model, caret);
+    grid.activateCell(start.row, start.column, start.caret);
   }, [grid]);
 
   // Menu commands reach the grid while it is open; its undo answers first.
