@@ -38,6 +38,7 @@ import { LINK_SELECTOR, linkHref } from "@/render/sanitize";
 import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
+import CanvasAids, { type CanvasEditApi } from "./hover/CanvasAids";
 
 /** A block's element as last rendered, with what it was made from. */
 interface BlockElement {
@@ -149,7 +150,7 @@ const BlockView = memo(function BlockView({ blockKey, kind, start, html, lines, 
  */
 export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const settings = useSettings();
-  const { previews, readonly, focus: focusMode } = settings;
+  const { previews, readonly, focus: focusMode, typewriter } = settings;
   const focus = useDocState((s) => s.focus);
   const docId = useDocState((s) => s.id);
 
@@ -530,6 +531,11 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
 
   const htmlAt = useBlockHtml(parsed.blocks, render);
 
+  const aidsApi: CanvasEditApi = useMemo(
+    () => ({ current: () => editRef.current, commit: commitBlockEdit, openEdit }),
+    [commitBlockEdit, openEdit],
+  );
+
   const children: ReactNode[] = [];
   let placedEditor = false;
   for (const [index, block] of parsed.blocks.entries()) {
@@ -587,6 +593,16 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
             with the square of their number. */}
         <article key={docId} className="md-doc tq-page" ref={article} data-editing={focusMode && editing ? "" : undefined}>
           {children.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : children}
+          <CanvasAids
+            scroller={scroller}
+            article={article}
+            blocks={parsed.blocks}
+            editing={editing}
+            readonly={readonly}
+            focusMode={focusMode}
+            typewriter={typewriter}
+            api={aidsApi}
+          />
         </article>
       </div>
       {/* Outside the scroller, so clicks on the card never reach the canvas's handlers. */}
