@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from harness import check, geometry, private_env, visible_windows, wait_for
+from harness import check, geometry, private_env, stop, visible_windows, wait_for
 
 binary = sys.argv[1]
 home, env = private_env()
@@ -67,8 +67,4 @@ try:
         print("saved file:\n" + open(path).read())
         raise
 finally:
-    app.terminate()
-    try:
-        app.wait(timeout=20)
-    except subprocess.TimeoutExpired:
-        app.kill()
+    stop(app)
