@@ -6,6 +6,7 @@
 // refused at once when no "]" is left. Behaviour is otherwise the plug-in's.
 import type MarkdownIt from "markdown-it";
 import type { StateInline } from "markdown-it";
+import { firstFrom } from "./sorted";
 
 type InlineRule = (state: StateInline, silent: boolean) => boolean;
 
@@ -39,16 +40,6 @@ function stopsOf(src: string): Stops {
   return stops;
 }
 
-function firstFrom(list: number[], from: number): number {
-  let lo = 0;
-  let hi = list.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (list[mid] < from) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < list.length ? list[lo] : -1;
-}
 
 /** "[^label]": the plug-in's rule with its scan for the label's end made a search. */
 const footnoteRef: InlineRule = (state, silent) => {

@@ -7,6 +7,7 @@
 import type MarkdownIt from "markdown-it";
 import type { StateBlock, StateInline } from "markdown-it";
 import texmath from "markdown-it-texmath";
+import { firstFrom } from "./sorted";
 
 interface TexRule {
   name: string;
@@ -62,17 +63,6 @@ function closersOf(src: string): Closers {
   return closers;
 }
 
-/** The first entry of a sorted list at or after `from`, or -1. */
-function firstFrom(list: number[], from: number): number {
-  let lo = 0;
-  let hi = list.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (list[mid] < from) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < list.length ? list[lo] : -1;
-}
 
 /** The first closer at or after `from` with no line break between `start` and it. */
 function closeOnLine(list: number[], breaks: number[], start: number, from: number): number {

@@ -1,5 +1,7 @@
 // Fixed tables and patterns of the live rendering in editors.
 
+import { firstFrom } from "@/render/sorted";
+
 /** Display math on one line, single-dollar math, and \( … \). */
 export const inlineMathPattern =
   /\$\$([^$\n]+?)\$\$|\$((?:[^\s\\$]|[^\s$][^$\n]*?[^\s\\$]))\$(?![\d$])|\\\((.+?)\\\)/g;
@@ -19,17 +21,6 @@ export interface PatternMatch {
 const SPACE = /\s/;
 const isLineBreak = (c: number) => c === 0x0a || c === 0x0d || c === 0x2028 || c === 0x2029;
 
-/** The first entry of a sorted list at or after `from`, or -1. */
-function firstFrom(list: readonly number[], from: number): number {
-  let lo = 0;
-  let hi = list.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (list[mid] < from) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < list.length ? list[lo] : -1;
-}
 
 /** Positions in `text` that pass `test`, ascending. */
 function positions(text: string, test: (at: number) => boolean): number[] {
