@@ -79,3 +79,31 @@ def painted_colours(wid):
         return int(out.strip() or b"0")
     except ValueError:
         return 0
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
+
+
+def menu_action(env, action, settle=0.6):
+    """Activates a menu item's application action over the session bus, as a click on the item does."""
+    r = subprocess.run(
+        ["gdbus", "call", "--session", "--dest", "io.tolvane.Tolvane", "--object-path", "/io/tolvane/Tolvane",
+         "--method", "org.gtk.Actions.Activate", "cmd-" + action, "[]", "{}"],
+        env=env, capture_output=True, text=True, timeout=20)
+    check(r.returncode == 0, f"menu action {action} failed: {r.stderr}")
+    time.sleep(settle)
+
+
+def focus_and_click_middle(env, pattern, what):
+    """Waits for the window named by `pattern`, focuses it and clicks its middle
+    (below a short document: an empty paragraph opens there). Answers the window."""
+    win = wait_for(lambda: visible_windows(pattern), timeout=90, what=what)[0]
+    xdotool(env, "windowraise", win)
+    xdotool(env, "windowfocus", "--sync", win)
+    time.sleep(1.0)
+    w, h = geometry(win)
+    xdotool(env, "mousemove", "--window", win, str(w // 2), str(h // 2))
+    xdotool(env, "click", "1")
+    time.sleep(0.8)
+    return win
