@@ -265,6 +265,15 @@ test.describe("prose editor", () => {
     expect(await harness<string>(page, "source()")).toBe("- plain\n- [x] one\n- [x] two");
   });
 
+  test("a press on a task box in the editor toggles it; Tab nests the item", async ({ page }) => {
+    await edit(page, "- [ ] one\n- [ ] two");
+    await content(page).locator("input.task-list-item-checkbox").first().click();
+    await page.keyboard.press("Tab");
+    const got = await closeAndRead(page);
+    expect(got).toBe("- [x] one\n  - [ ] two");
+    expect(pandocShape(got)).toEqual(["BulletList:1"]);
+  });
+
   test("an empty editor shows the placeholder until typing", async ({ page }) => {
     await edit(page, "Para");
     await page.keyboard.press("Escape");
