@@ -11,8 +11,9 @@
 //   700 px steps against the same step in a 10-block draft;
 // - the JavaScript heap after 200 commits in the 5,000-block draft against
 //   the heap after opening it.
-// Run: node bench/canvas.bench.mjs (ROUNDS=n, SIZES=10,5000, OPEN=0 and
-// HEAP=0 to skip the large drafts and the heap figures)
+// Run: node bench/canvas.bench.mjs (ROUNDS=n, SIZES=10,5000; OPEN=0 skips the
+// large drafts, OPEN=10 adds the 10 MB draft, which takes many minutes;
+// HEAP=0 skips the heap figures)
 import { spawn } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -23,6 +24,7 @@ const port = Number(process.env.BENCH_PORT ?? 4399);
 const rounds = Number(process.env.ROUNDS ?? 9);
 const sizes = (process.env.SIZES ?? "10,1000,5000,20000").split(",").filter(Boolean).map(Number);
 const withOpen = process.env.OPEN !== "0";
+const withTenMb = process.env.OPEN === "10";
 const withHeap = process.env.HEAP !== "0";
 
 function generate(blocks) {
@@ -267,16 +269,20 @@ try {
     console.log(`  elements restyled   opening an editor ${f.openRestyle}, first keystroke ${f.keyRestyle}`);
   }
 
-  if (withOpen) {
+  let oneMbFirst = NaN;
+  if (withOpen || withTenMb) {
     const small = await page(generate(10));
     const smallSteps = await scrollSteps(small, 10);
     await small.close();
     const oneMb = generateBytes(1 << 20);
     const a = await openFigures(oneMb);
+    oneMbFirst = a.first;
     const steps = await scrollSteps(a.p, 20);
     await a.p.close();
     console.log(`open ${mb(oneMb.length)}: first screen ${fmt(a.first)}, every block ready ${fmt(a.all)}; markdown-it render + paint ${fmt(a.raw)} (${ratio(a.all, a.raw)}; target 2x)`);
     console.log(`  scroll 700 px       median ${fmt(median(steps))}, max ${fmt(Math.max(...steps))}; 10 blocks ${fmt(median(smallSteps))} (${ratio(median(steps), median(smallSteps))}; target 2x)`);
+  }
+  if (withTenMb) {
     const tenMb = generateBytes(10 << 20);
     const b = await openFigures(tenMb);
     const target = b.p.locator('.tq-canvas article > .tq-block[data-kind="paragraph"]').first();
@@ -287,13 +293,13 @@ try {
     await b.p.waitForTimeout(100);
     const key = await takeMarks(b.p, "key");
     await b.p.close();
-    console.log(`open ${mb(tenMb.length)}: first screen ${fmt(b.first)} (${ratio(b.first, a.first)} the 1 MB first screen; target 2x), every block ready ${fmt(b.all)}; markdown-it render + paint ${fmt(b.raw)}`);
+    console.log(`open ${mb(tenMb.length)}: first screen ${fmt(b.first)} (${ratio(b.first, oneMbFirst)} the 1 MB first screen; target 2x), every block ready ${fmt(b.all)}; markdown-it render + paint ${fmt(b.raw)}`);
     console.log(`  click-to-caret ${fmt(caret[0] ?? NaN)}, keystroke-to-paint ${fmt(key[0] ?? NaN)}`);
   }
 
   if (withHeap) {
-  const h = await heapFigures(5000);
-  console.log(`heap, 5000 blocks: opened ${mb(h.opened)}, after 200 commits ${mb(h.after)} (${ratio(h.after, h.opened)}; target 1.5x)`);
+    const h = await heapFigures(5000);
+    console.log(`heap, 5000 blocks: opened ${mb(h.opened)}, after 200 commits ${mb(h.after)} (${ratio(h.after, h.opened)}; target 1.5x)`);
   }
 } finally {
   await browser.close();
