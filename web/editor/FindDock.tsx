@@ -12,7 +12,7 @@ import { Button } from "@/shell/ui";
 import { Icon } from "@/shell/icons";
 import { closeFind, findState, openFind } from "./find-state";
 import { findOnPage, type PageMatch } from "./find-page";
-import { lineRange, offsetsFor, replaceAt } from "./find-source";
+import { lineRanges, offsetsFor, replaceAt } from "./find-source";
 
 export interface FindDockProps {
   page: RefObject<HTMLElement | null>;
@@ -110,14 +110,16 @@ export default function FindDock({ page, scroller, parsed, footnotes = [] }: Fin
   /** Source range each match was shown from. */
   const places = useCallback((): [number, number][] => {
     const lines = getDocState().source.split("\n");
+    const range = lineRanges(lines);
     const defined = footnotes.filter((f) => f.definition !== null);
+    const byStart = new Map(parsed.blocks.map((b) => [b.start, b]));
     return matches.map((m) => {
       if (m.footnote >= 0) {
         const line = defined[m.footnote]?.definitionLine;
-        if (line != null) return lineRange(lines, ...definitionLines(lines, line));
+        if (line != null) return range(...definitionLines(lines, line));
       }
-      const block = parsed.blocks.find((b) => b.start === m.line);
-      return block ? lineRange(lines, block.start, block.end) : [0, 0];
+      const block = byStart.get(m.line);
+      return block ? range(block.start, block.end) : [0, 0];
     });
   }, [matches, parsed, footnotes]);
 

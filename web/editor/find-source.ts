@@ -39,7 +39,10 @@ export function hiddenSpans(source: string): Span[] {
       return undefined;
     },
   });
-  const inCode = (from: number) => code.some(([a, b]) => from >= a && from < b);
+  const inCode = (from: number) => {
+    const i = lastStartAtOrBefore(code, from);
+    return i >= 0 && from < code[i][1];
+  };
   for (const pattern of [mathPattern, footnoteLabelPattern]) {
     for (const m of source.matchAll(pattern)) {
       if (!inCode(m.index)) spans.push([m.index, m.index + m[0].length]);
@@ -53,24 +56,73 @@ export function sourceMatches(source: string, query: string): number[] {
   if (!query) return [];
   const text = source.toLowerCase();
   const q = query.toLowerCase();
-  const hidden = hiddenSpans(source);
+  const hidden = mergeSpans(hiddenSpans(source));
   const out: number[] = [];
+  let h = 0;
   let at = text.indexOf(q);
   while (at !== -1) {
     const end = at + q.length;
-    if (!hidden.some(([a, b]) => at < b && end > a)) out.push(at);
+    // Matches come in order: skip spans that end before this one.
+    while (h < hidden.length && hidden[h][1] <= at) h++;
+    if (!(h < hidden.length && hidden[h][0] < end)) out.push(at);
     at = text.indexOf(q, end);
   }
   return out;
 }
 
+/** Spans sorted and joined where they overlap. */
+function mergeSpans(spans: Span[]): Span[] {
+  const sorted = [...spans].sort((a, b) => a[0] - b[0]);
+  const out: Span[] = [];
+  for (const [a, b] of sorted) {
+    const last = out[out.length - 1];
+    if (last && a <= last[1]) last[1] = Math.max(last[1], b);
+    else out.push([a, b]);
+  }
+  return out;
+}
+
+/** Index of the last span (sorted by start) starting at or before `pos`, or -1. */
+function lastStartAtOrBefore(spans: readonly Span[], pos: number): number {
+  let lo = 0;
+  let hi = spans.length - 1;
+  let found = -1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (spans[mid][0] <= pos) {
+      found = mid;
+      lo = mid + 1;
+    } else hi = mid - 1;
+  }
+  return found;
+}
+
+/** Index of the first offset at or after `pos`. */
+function firstAtOrAfter(sorted: readonly number[], pos: number): number {
+  let lo = 0;
+  let hi = sorted.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (sorted[mid] < pos) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
 /** Character range of source lines [start, end). */
 export function lineRange(lines: readonly string[], start: number, end: number): Span {
-  let from = 0;
-  for (let i = 0; i < start && i < lines.length; i++) from += lines[i].length + 1;
-  let to = from;
-  for (let i = start; i < end && i < lines.length; i++) to += lines[i].length + (i > start ? 1 : 0);
-  return [from, to];
+  return lineRanges(lines)(start, end);
+}
+
+/** `lineRange` for many ranges of the same lines: the line offsets are summed once. */
+export function lineRanges(lines: readonly string[]): (start: number, end: number) => Span {
+  const starts = [0];
+  for (const line of lines) starts.push(starts[starts.length - 1] + line.length + 1);
+  const at = (line: number) => starts[Math.max(0, Math.min(line, lines.length))];
+  return (start, end) => {
+    const from = at(start);
+    return [from, Math.max(from, at(Math.max(start, end)) - (end > start ? 1 : 0))];
+  };
 }
 
 /**
@@ -97,8 +149,11 @@ export function offsetsFor(
   for (const i of chosen) {
     const place = places[i];
     if (!place) continue;
-    const inside = all.filter((at) => at >= place[0] && at + query.length <= place[1]);
-    if (inside.length) out.add(inside[Math.min(rank[i], inside.length - 1)]);
+    const first = firstAtOrAfter(all, place[0]);
+    let last = firstAtOrAfter(all, place[1] - query.length + 1);
+    if (last <= first) continue;
+    last = Math.min(last, first + rank[i] + 1);
+    out.add(all[last - 1]);
   }
   return [...out].sort((a, b) => a - b);
 }
