@@ -4,12 +4,8 @@
 // Run: node bench/check.bench.mjs
 import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
-import v8 from "node:v8";
-import vm from "node:vm";
+import { cpuTime, median, timeTogether } from "./cpu-timing.mjs";
 
-// A collection before each timing, so that no run pays for the garbage of the one before.
-v8.setFlagsFromString("--expose-gc");
-const collect = vm.runInNewContext("gc");
 
 const server = await moduleServer();
 
@@ -59,34 +55,11 @@ try {
   await server.close();
 }
 
-// Processor time of this process rather than wall time: a busy machine then
-// disturbs the figures far less. The median of the runs.
-function cpuTime(fn) {
-  collect();
-  const t0 = process.cpuUsage();
-  fn();
-  const used = process.cpuUsage(t0);
-  return (used.user + used.system) / 1000;
-}
-
-function median(times) {
-  const sorted = [...times].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
 function timeRuns(count, fn) {
   fn(); // warm-up
   const times = [];
   for (let i = 0; i < count; i++) times.push(cpuTime(fn));
   return median(times);
-}
-
-/** The times of several functions run in turns, per function. */
-function timeTogether(count, fns) {
-  for (const fn of fns) fn(); // warm-up
-  const times = fns.map(() => []);
-  for (let i = 0; i < count; i++) fns.forEach((fn, k) => times[k].push(cpuTime(fn)));
-  return times;
 }
 
 // A deterministic mix of the blocks an assistant draft holds, with the usual

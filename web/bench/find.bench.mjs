@@ -6,11 +6,7 @@
 import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
 import hljs from "highlight.js/lib/common";
-import v8 from "node:v8";
-import vm from "node:vm";
-
-v8.setFlagsFromString("--expose-gc");
-const collect = vm.runInNewContext("gc");
+import { median, timeTogether } from "./cpu-timing.mjs";
 const server = await moduleServer();
 
 try {
@@ -62,24 +58,4 @@ function documentOf(blocks) {
     out.push("");
   }
   return out.join("\n");
-}
-
-function median(times) {
-  const sorted = [...times].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
-}
-
-function timeTogether(count, fns) {
-  for (const fn of fns) fn();
-  const times = fns.map(() => []);
-  for (let i = 0; i < count; i++) fns.forEach((fn, k) => times[k].push(cpuTime(fn)));
-  return times;
-}
-
-function cpuTime(fn) {
-  collect();
-  const t0 = process.cpuUsage();
-  fn();
-  const used = process.cpuUsage(t0);
-  return (used.user + used.system) / 1000;
 }
