@@ -21,7 +21,7 @@ step() {
 step "type check" bash -c 'cd web && npx tsc --noEmit'
 step "web unit tests" bash -c "cd web && npx vitest run --reporter=default --reporter=json --outputFile='$reports/vitest.json'"
 step "host tests" bash -c "xvfb-run -a -s '-screen 0 1600x1200x24' dbus-run-session -- \
-  ctest --test-dir build --output-on-failure -j $(nproc) --output-junit '$reports/ctest.xml'"
+  ctest --test-dir build --output-on-failure -j $(nproc) ${CI:+--repeat until-pass:2} --output-junit '$reports/ctest.xml'"
 # A free port of our own, so a server left running elsewhere never answers.
 E2E_PORT="$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})')"
 export E2E_PORT

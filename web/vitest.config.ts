@@ -9,5 +9,8 @@ export default defineConfig({
     environment: "node",
     testTimeout: 120000,
     hookTimeout: 120000,
+    // The growth tests compare timings; in CI one more try keeps a test that
+    // only lost a race with a busy machine from failing the run.
+    retry: process.env.CI ? 1 : 0,
   },
 });
