@@ -35,8 +35,12 @@ function isWide(cp: number): boolean {
   );
 }
 
+const MAYBE_WIDE = /[^\u0000-\u10ff]/;
+
 /** Column width of a text: wide characters count 2, every other code point 1. */
 export function displayWidth(text: string): number {
+  // Below U+1100 nothing is wide and every character is one code unit.
+  if (!MAYBE_WIDE.test(text)) return text.length;
   let width = 0;
   for (const ch of text) width += isWide(ch.codePointAt(0)!) ? 2 : 1;
   return width;
@@ -106,6 +110,7 @@ export function parseTable(text: string): TableModel | null {
 
 /** One line of cell text with every bare pipe escaped. */
 function cellSource(text: string): string {
+  if (!text.includes("|") && !text.includes("\n")) return text;
   // A white-space run that holds a line break becomes one space.
   const oneLine = text.includes("\n") ? text.replace(/\s+/g, (m) => (m.includes("\n") ? " " : m)) : text;
   let out = "";
