@@ -39,7 +39,7 @@ def long_document(sections):
 
 
 docs = {"note": "# Short note\n\n" + "\n\n".join(f"Paragraph {i} of the note." for i in range(9)) + "\n",
-        "long": long_document(58)}
+        "long": long_document(int(os.environ.get("SECTIONS", "58")))}
 paths = {}
 for name, text in docs.items():
     paths[name] = os.path.join(home, f"{name}.md")
@@ -113,13 +113,7 @@ layout = {}
 for name in ("note", "long"):
     d = Driver(binary, args=[paths[name]], env=env)
     try:
-        def shows():
-            for handle in d.cmd("GET", "/window/handles"):
-                d.cmd("POST", "/window", {"handle": handle})
-                if d.script("return !!document.querySelector('.tq-canvas h1')"):
-                    return True
-            return False
-        wait_for(shows, timeout=90, what="the document")
+        wait_for(lambda: d.show_window_where("return !!document.querySelector('.tq-canvas h1')"), timeout=90, what="the document")
         win = wait_for(lambda: visible_windows(rf"^{name}[.]md$"), what="its window")[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, capture_output=True)
         subprocess.run(["xdotool", "key", "ctrl+shift+e"], env=env, capture_output=True)

@@ -24,13 +24,7 @@ def clipboard(target=None):
 
 d = Driver(binary, args=[doc], env=env)
 try:
-    def shows():
-        for handle in d.cmd("GET", "/window/handles"):
-            d.cmd("POST", "/window", {"handle": handle})
-            if d.script("return !!document.querySelector('.tq-canvas h1')"):
-                return True
-        return False
-    wait_for(shows, timeout=90, what="the document")
+    wait_for(lambda: d.show_window_where("return !!document.querySelector('.tq-canvas h1')"), timeout=90, what="the document")
     win = wait_for(lambda: visible_windows("^clip[.]md$"), what="its window")[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, capture_output=True)
     time.sleep(0.5)

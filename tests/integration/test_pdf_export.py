@@ -64,15 +64,8 @@ def page_sizes(path, pages):
 
 d = Driver(binary, args=[doc], env=env)
 try:
-    # The automation session starts with a window of its own; the file goes
-    # to another one. Drive the one that shows the document.
-    def shows_document():
-        for handle in d.cmd("GET", "/window/handles"):
-            d.cmd("POST", "/window", {"handle": handle})
-            if d.script("const h = document.querySelector('.tq-canvas h1'); return h && h.textContent") == "Harvest ledger":
-                return True
-        return False
-    wait_for(shows_document, timeout=90, what="the document to show")
+    wait_for(lambda: d.show_window_where(
+        "const h = document.querySelector('.tq-canvas h1'); return !!h && h.textContent === 'Harvest ledger'"), timeout=90, what="the document to show")
     win = wait_for(lambda: visible_windows("^ledger[.]md$"), what="the document window")[0]
 
     def state():

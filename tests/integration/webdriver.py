@@ -59,6 +59,16 @@ class Driver:
     def script_async(self, source, *args):
         return self.cmd("POST", "/execute/async", {"script": source, "args": list(args)})
 
+    def show_window_where(self, script):
+        """Switches to the first window whose page answers `script` truthy
+        (the automation session starts with a window of its own; a file
+        opened at launch goes to another one). False when none does."""
+        for handle in self.cmd("GET", "/window/handles"):
+            self.cmd("POST", "/window", {"handle": handle})
+            if self.script(script):
+                return True
+        return False
+
     def title(self):
         return self.cmd("GET", "/title")
 
