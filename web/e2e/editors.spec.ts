@@ -325,6 +325,23 @@ test.describe("figure editor", () => {
     expect(await saved(page)).toBe(DOC.replace("```mermaid\nflowchart\n  A[Start] --> B\n```\n\n", ""));
   });
 
+  test("an HTML block opens with its code pane; leaving untouched writes nothing, an edit writes the block", async ({ page }) => {
+    const html = "# H\n\n<div class=\"note\">\n  <b>Hi</b>  \n</div>\n\nAfter.\n";
+    await boot(page, html);
+    await block(page, 2).click();
+    const fig = page.locator(".tq-figure");
+    await expect(fig).toHaveAttribute("data-kind", "html");
+    await expect(fig.locator(".tq-pane")).toHaveAttribute("data-lang", "html");
+    await page.keyboard.press("Escape");
+    expect(await saved(page)).toBe(html);
+    await block(page, 2).click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("<!-- x -->");
+    await expect(page.locator(".tq-figure .tq-view b")).toHaveText("Hi");
+    await page.keyboard.press("Escape");
+    expect(await saved(page)).toBe(html.replace("</div>", "</div><!-- x -->"));
+  });
+
   test("display math opens with its code pane and follows each key", async ({ page }) => {
     await boot(page, DOC);
     await block(page, 7).click();
