@@ -1,6 +1,6 @@
 """Editing keys and menu items in the real program under Xvfb: Ctrl+/ switches
 to the source view and back (the web view would otherwise select all), typing
-there reaches the document, Open Recent
+there reaches the document, Tab in a code block stays in the code, Open Recent
 lists the files opened, and Ctrl+W closes the window. The saved file is
 compared byte for byte."""
 import os
@@ -9,7 +9,7 @@ import subprocess
 import sys
 import time
 
-from harness import check, private_env, visible_windows, wait_for
+from harness import check, geometry, private_env, visible_windows, wait_for
 
 binary = sys.argv[1]
 home, env = private_env()
@@ -69,6 +69,29 @@ try:
     try:
         wait_for(lambda: open(path).read() == "YZ# Keys\n\nPara one.\n\n```js\nx\n```\n", timeout=20,
                  what="the source view's typing, saved")
+    except AssertionError:
+        print("saved file:\n" + open(path).read())
+        raise
+
+    # Tab in a code block indents there; the key after it is not lost. A click
+    # below the blocks opens an empty paragraph; ArrowUp leaves it into the code.
+    w, h = geometry(win)
+    xdotool("mousemove", "--window", win, str(w // 2), str(h * 3 // 4))
+    xdotool("click", "1")
+    time.sleep(0.8)
+    xdotool("key", "Up")
+    time.sleep(1.0)
+    xdotool("key", "End")
+    xdotool("key", "Return")
+    xdotool("key", "Tab")
+    xdotool("type", "--delay", "60", "y")
+    time.sleep(0.3)
+    xdotool("key", "Escape")
+    time.sleep(0.8)
+    menu("save")
+    try:
+        wait_for(lambda: open(path).read() == "YZ# Keys\n\nPara one.\n\n```js\nx\n  y\n```\n", timeout=20,
+                 what="the indented line typed in the code block, saved")
     except AssertionError:
         print("saved file:\n" + open(path).read())
         raise
