@@ -81,7 +81,14 @@ export function GridGrips({ grid, root, hovered, paint, drag, onDrag }: GridGrip
     update();
     const box = root.querySelector(".md-table");
     box?.addEventListener("scroll", update);
-    return () => box?.removeEventListener("scroll", update);
+    // Typing that wraps or widens a cell moves the rows without a repaint of the grid.
+    const resized = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(() => update());
+    const table = box?.querySelector("table");
+    if (resized && table) resized.observe(table);
+    return () => {
+      box?.removeEventListener("scroll", update);
+      resized?.disconnect();
+    };
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [root, key, paint]);
 
