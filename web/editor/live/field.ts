@@ -2,7 +2,7 @@
 // and the transaction filters that make editing next to hidden syntax feel
 // like editing rendered text.
 import { EditorSelection, EditorState, Facet, StateField, Transaction, type Extension, type TransactionSpec } from "@codemirror/state";
-import { EditorView } from "@codemirror/view";
+import { Decoration, EditorView } from "@codemirror/view";
 import { syntaxTree } from "@codemirror/language";
 import { getSettings } from "@/render/reading";
 import { buildLive, type LiveOptions, type LiveState } from "./build";
@@ -12,11 +12,30 @@ export const liveOptions = Facet.define<LiveOptions, LiveOptions>({
   combine: (values) => values[values.length - 1] ?? {},
 });
 
+const plainState: LiveState = {
+  decorations: Decoration.none,
+  atoms: Decoration.none,
+  marks: [],
+  prefixes: [],
+  first: "p",
+  last: "p",
+};
+
+/** A rendering that fails leaves the text as plain source rather than stopping the editor. */
+function rebuild(state: EditorState): LiveState {
+  try {
+    return buildLive(state, state.facet(liveOptions), getSettings());
+  } catch (error) {
+    console.error("live rendering failed", error);
+    return plainState;
+  }
+}
+
 export const liveField: StateField<LiveState> = StateField.define<LiveState>({
-  create: (state) => buildLive(state, state.facet(liveOptions), getSettings()),
+  create: rebuild,
   update(value, tr) {
     if (!tr.docChanged && !tr.selection && syntaxTree(tr.state) === syntaxTree(tr.startState)) return value;
-    return buildLive(tr.state, tr.state.facet(liveOptions), getSettings());
+    return rebuild(tr.state);
   },
   provide: (field) => [
     EditorView.decorations.from(field, (v) => v.decorations),
