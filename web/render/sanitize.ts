@@ -28,14 +28,21 @@ const SVG_CONFIG = {
 
 const MEDIA_TAGS = new Set(["img", "video", "audio", "source", "track", "iframe"]);
 
-let purifier: DOMPurify | null = null;
+// One sanitiser per configuration, each given its configuration once:
+// DOMPurify otherwise reads the whole configuration again on every call,
+// which was a third of the time of rendering a long document.
+const purifiers = new Map<Config, DOMPurify | null>();
 
-/** The page's sanitiser, with its one attribute hook; null without a DOM (server render). */
-function purify(): DOMPurify | null {
-  if (purifier) return purifier;
+/** The page's sanitiser for one configuration, with its one attribute hook; null without a DOM (server render). */
+function purify(config: Config): DOMPurify | null {
+  const known = purifiers.get(config);
+  if (known !== undefined) return known;
   if (typeof window === "undefined") return null;
   const p = createDOMPurify(window);
-  if (!p.isSupported) return null;
+  if (!p.isSupported) {
+    purifiers.set(config, null);
+    return null;
+  }
   // Heading and footnote anchors must survive even when their id clashes with
   // a document property name (DOMPurify drops those by default).
   p.addHook("uponSanitizeAttribute", (node, data) => {
@@ -55,7 +62,8 @@ function purify(): DOMPurify | null {
       data.forceKeepAttr = true;
     }
   });
-  purifier = p;
+  p.setConfig(config);
+  purifiers.set(config, p);
   return p;
 }
 
@@ -106,11 +114,11 @@ const CSS_EXTERNAL = /@import[^;]*;?|url\(\s*(?!['"]?\s*(?:#|data:))[^)]*\)/gi;
 export function sanitizeSvg(svg: string): string {
   const hit = cleanSvg.get(svg);
   if (hit !== undefined) return hit;
-  const p = purify();
+  const p = purify(SVG_CONFIG);
   if (!p) return "";
   let frag: DocumentFragment | null;
   try {
-    frag = p.sanitize(svg, SVG_CONFIG) as DocumentFragment | null;
+    frag = p.sanitize(svg) as unknown as DocumentFragment | null;
   } catch {
     frag = null;
   }
@@ -176,12 +184,12 @@ export function sanitizeHtml(html: string, policy: MediaPolicy, key?: string): s
     const hit = renderCache.get(key);
     if (hit !== undefined) return hit;
   }
-  const p = purify();
+  const p = purify(PURIFY_CONFIG);
   // Without a DOM there is no safe answer; the client renders it again.
   if (!p) return "";
   let frag: DocumentFragment | null;
   try {
-    frag = p.sanitize(html, PURIFY_CONFIG) as DocumentFragment | null;
+    frag = p.sanitize(html) as unknown as DocumentFragment | null;
   } catch {
     frag = null; // DOMPurify refuses some trees outright: show nothing rather than fail
   }
