@@ -209,7 +209,7 @@ export default function CanvasAids({ scroller, article, blocks, editing, readonl
         className="tq-gap"
         aria-hidden="true"
         hidden={gap === null}
-        style={gap ? { top: gap.top, left: gap.left, width: gap.width } : undefined}
+        style={gap ? { top: gap.top - gap.height / 2, left: gap.left, width: gap.width, height: gap.height } : undefined}
       >
         <Icon name="plus" />
       </div>

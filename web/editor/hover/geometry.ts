@@ -13,9 +13,12 @@ export interface Box {
 export type HoverTarget = null | "edit" | number;
 
 export interface Gap {
+  /** The middle of the space, where the line is drawn. */
   top: number;
   left: number;
   width: number;
+  /** The whole space between the two blocks, which takes the pointer. */
+  height: number;
 }
 
 /** Block kinds with a copy button, and its label. */
@@ -50,11 +53,16 @@ export function findGap(count: number, boxAt: (i: number) => Box, y: number, ori
   if (below.top - above.bottom < MIN_GAP) return null;
   const left = Math.max(above.left, below.left);
   const right = Math.min(above.right, below.right);
-  return { top: (above.bottom + below.top) / 2 - origin.top, left: left - origin.left, width: right - left };
+  return {
+    top: (above.bottom + below.top) / 2 - origin.top,
+    left: left - origin.left,
+    width: right - left,
+    height: below.top - above.bottom,
+  };
 }
 
 export function sameGap(a: Gap | null, b: Gap | null): boolean {
-  return a === b || (a !== null && b !== null && a.top === b.top && a.left === b.left && a.width === b.width);
+  return a === b || (a !== null && b !== null && a.top === b.top && a.left === b.left && a.width === b.width && a.height === b.height);
 }
 
 /** The open edit as the insertion line needs it. */

@@ -21,11 +21,11 @@ describe("gap line", () => {
   const pair = (space: number, a = box(100, 200), b = box(200 + space, 300 + space)) => [a, b];
   it.each([
     ["6 px apart: a margin, no gap", pair(6), 203, null],
-    ["8 px apart: a gap in the middle", pair(8), 203, { top: 204 - 50, left: 20, width: 600 }],
+    ["8 px apart: a gap in the middle", pair(8), 203, { top: 204 - 50, left: 20, width: 600, height: 8 }],
     ["inside a block: none", pair(40), 150, null],
     ["above the first block: none", pair(40), 90, null],
     ["below the last block: none", pair(40), 400, null],
-    ["narrower block below: the overlap of both", pair(20, box(100, 200, 100, 700), box(220, 300, 140, 600)), 210, { top: 160, left: 60, width: 460 }],
+    ["narrower block below: the overlap of both", pair(20, box(100, 200, 100, 700), box(220, 300, 140, 600)), 210, { top: 160, left: 60, width: 460, height: 20 }],
   ])("%s", (_name, boxes, y, expected) => {
     expect(findGap(boxes.length, (i) => boxes[i], y, origin)).toEqual(expected);
   });
