@@ -13,7 +13,7 @@ bench() {
   if ! timeout 600 "$@"; then broken+=("$name"); fi
 }
 
-for b in parse check hostile link-head docx render canvas landing table prose pdf find hover; do
+for b in parse check hostile link-head docx render canvas landing table prose pdf find hover exports; do
   BENCH_PORT="$(node -e 'const s=require("net").createServer().listen(0,"127.0.0.1",()=>{console.log(s.address().port);s.close()})')" \
     bench "web/$b" bash -c "cd web && node bench/$b.bench.mjs"
 done
