@@ -149,10 +149,15 @@ export class TocWidget extends WidgetType {
   constructor(readonly entries: readonly TocEntry[]) {
     super();
   }
+  // The store's text does not change while a block is edited: parse it once.
+  private static last: { source: string; widget: TocWidget } | null = null;
   static of(source: string): TocWidget {
+    if (TocWidget.last?.source === source) return TocWidget.last.widget;
     const env: { toc?: TocEntry[] } = {};
     parseMarkdown(source, env);
-    return new TocWidget(env.toc ?? []);
+    const widget = new TocWidget(env.toc ?? []);
+    TocWidget.last = { source, widget };
+    return widget;
   }
   eq(other: TocWidget): boolean {
     return JSON.stringify(other.entries) === JSON.stringify(this.entries);
