@@ -24,6 +24,11 @@ const SOURCE = [
   "",
   "Noted.[^1]",
   "",
+  "```mermaid",
+  "flowchart TD",
+  "  A --> B",
+  "```",
+  "",
   "## Middle",
   "",
   filler(14),
@@ -53,6 +58,7 @@ const editor = (page: Page) => page.locator(".tq-canvas .tq-edit").first();
 
 /** Moves the pointer over a point of an element in small steps, as a hand does. */
 async function hover(page: Page, text: string, dx = 20, dy = 6): Promise<void> {
+  await blockWith(page, text).scrollIntoViewIfNeeded();
   const box = (await blockWith(page, text).boundingBox())!;
   await page.mouse.move(box.x + dx, box.y + dy, { steps: 6 });
 }
@@ -72,11 +78,17 @@ test.describe("canvas hover tools", () => {
     await openDocument(page);
     // Straight onto the notes first: no tools there.
     await hover(page, "The note.");
+    await expect(page.locator(".tq-canvas article > .tq-block[data-readonly]")).toBeInViewport();
     await expect(tools(page)).toBeHidden();
+    await page.locator('.tq-canvas article > .tq-block[data-kind="diagram"]').scrollIntoViewIfNeeded();
+    const diagram = (await page.locator('.tq-canvas article > .tq-block[data-kind="diagram"]').boundingBox())!;
+    await page.mouse.move(diagram.x + 30, diagram.y + 10, { steps: 6 });
+    await expect(tools(page).locator("[data-end]")).toHaveAttribute("aria-label", "Copy as image");
     for (const [text, copy] of [
       ["Intro with", null],
       ["Seeds", "Copy table"],
       ["const x", "Copy code"],
+      ["Noted.", null],
       ["Opening", null],
     ] as const) {
       await hover(page, text);
