@@ -246,6 +246,21 @@ test.describe("reading modes and copy", () => {
       )
       .toBeLessThan(12);
     expect(await scroller.evaluate((el) => el.scrollTop)).toBeGreaterThan(0);
+
+    // A drag with the mouse selects without scrolling, even after the release;
+    // a plain click on the paragraph's first line brings that line to the middle.
+    const top = (await editor(page).boundingBox())!;
+    const still = await scroller.evaluate((el) => el.scrollTop);
+    await page.mouse.move(top.x + 10, top.y + 8);
+    await page.mouse.down();
+    await page.mouse.move(top.x + 200, top.y + 8, { steps: 8 });
+    await page.waitForTimeout(400);
+    expect(await scroller.evaluate((el) => el.scrollTop)).toBe(still);
+    await page.mouse.up();
+    await page.waitForTimeout(400);
+    expect(await scroller.evaluate((el) => el.scrollTop)).toBe(still);
+    await page.mouse.click(top.x + 10, top.y + 8);
+    await expect.poll(() => scroller.evaluate((el) => el.scrollTop)).toBeLessThan(still - 10);
   });
 
   test("the chapters rail marks the section being read", async ({ page }) => {
