@@ -1,6 +1,8 @@
 import { test, expect, type Page } from "@playwright/test";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 
 // The menu's copies and file exports in the browser build, read back: the
 // HTML page downloaded and opened with the network cut off, the Word file's
@@ -8,6 +10,28 @@ import fs from "node:fs";
 
 /** The file read back to Markdown by pandoc, an independent reader. */
 const pandoc = (file: string, from: string) => execFileSync("pandoc", ["-f", from, "-t", "gfm", file], { encoding: "utf8" });
+
+/**
+ * The file opened by LibreOffice headless, printed to PDF and read back by
+ * pdftotext. A private profile keeps parallel runs from sharing one. A page
+ * opens as a Writer document (its web view prints without the headings).
+ */
+function libreOfficeText(file: string): string {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "tolvane-lo-"));
+  try {
+    const input = path.join(dir, "in" + path.extname(file));
+    fs.copyFileSync(file, input);
+    const asWriter = input.endsWith(".html") ? ["--infilter=HTML (StarWriter)"] : [];
+    execFileSync(
+      "soffice",
+      [`-env:UserInstallation=file://${dir}/profile`, "--headless", ...asWriter, "--convert-to", "pdf", "--outdir", dir, input],
+      { stdio: "pipe", timeout: 90_000 },
+    );
+    return execFileSync("pdftotext", ["-raw", path.join(dir, "in.pdf"), "-"], { encoding: "utf8" });
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
 
 const SOURCE = [
   "# Quarterly Plan",
@@ -81,6 +105,10 @@ test.describe("exports and copies", () => {
     expect(read).toMatch(/^# Quarterly Plan/m);
     expect(read).toMatch(/\| Seeds +\| +12 \|/);
     expect(read).toContain("const x = 1;");
+    const printed = libreOfficeText(file!);
+    expect(printed).toContain("Quarterly Plan");
+    expect(printed).toMatch(/Seeds\s+12/);
+    expect(printed).toContain("const x = 1;");
 
     // Opened on its own with every request refused: nothing is asked for.
     const context = await browser.newContext();
@@ -116,6 +144,10 @@ test.describe("exports and copies", () => {
     expect(read).toContain("*Not a picture*");
     expect(read).toContain("*Logo*");
     await expect(page.getByText("Word document exported")).toBeVisible();
+    const printed = libreOfficeText((await (await download).path())!);
+    expect(printed).toContain("Quarterly Plan");
+    expect(printed).toMatch(/Seeds\s+12/);
+    expect(printed).toContain("const x = 1;");
 
     await documentMenu(page, "Copy as Markdown");
     await expect(page.getByText("Copied as Markdown")).toBeVisible();
@@ -137,6 +169,14 @@ test.describe("exports and copies", () => {
     expect(flavours.html).toContain('text-align:right');
     expect(flavours.html).not.toContain("class=");
     expect(flavours.text).toContain("Quarterly Plan");
+    const copied = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "tolvane-copy-")), "copy.html");
+    fs.writeFileSync(copied, flavours.html);
+    const pasted = libreOfficeText(copied);
+    expect(pasted).toContain("Quarterly Plan");
+    // Writer sizes these bordered cells to their narrowest, so cell words may wrap.
+    expect(pasted.replace(/\s+/g, "")).toContain("Seeds12");
+    expect(pasted).toContain("const x = 1;");
+    fs.rmSync(path.dirname(copied), { recursive: true, force: true });
   });
 
   test("a rich copy still gathering its pictures never replaces what the user copied meanwhile", async ({ page, context }) => {
