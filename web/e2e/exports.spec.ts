@@ -134,6 +134,13 @@ test.describe("exports and copies", () => {
     expect((await download).suggestedFilename()).toBe("quarterly-plan.docx");
     const bytes = fs.readFileSync((await (await download).path())!);
     expect(bytes.subarray(0, 2).toString()).toBe("PK");
+    // Every XML part of the downloaded package is well-formed to xmllint.
+    const docx = (await (await download).path())!;
+    const parts = execFileSync("unzip", ["-Z1", docx], { encoding: "utf8" }).split("\n").filter((p) => /\.(xml|rels)$/.test(p));
+    expect(parts).toEqual(expect.arrayContaining(["[Content_Types].xml", "word/document.xml"]));
+    for (const part of parts) {
+      execFileSync("xmllint", ["--noout", "-"], { input: execFileSync("unzip", ["-p", docx, part.replace(/[[\]*?]/g, "\\$&")]), stdio: ["pipe", "pipe", "pipe"] });
+    }
     const read = pandoc((await (await download).path())!, "docx");
     expect(read).toMatch(/^# Quarterly Plan/m);
     expect(read).toMatch(/Seeds[^\n]*12/);
