@@ -57,6 +57,11 @@ const SOURCE = [
   "const x = 1;",
   "```",
   "",
+  "```mermaid",
+  "graph TD",
+  "  A[Sow] --> B[Reap]",
+  "```",
+  "",
 ].join("\n");
 
 async function openDocument(page: Page): Promise<void> {
@@ -121,6 +126,7 @@ test.describe("exports and copies", () => {
     await viewer.setContent(html);
     await expect(viewer.locator("article.md-doc h1")).toHaveText("Quarterly Plan");
     await expect(viewer.locator("article.md-doc math")).toHaveCount(1);
+    await expect(viewer.locator("article.md-doc svg").filter({ hasText: "Reap" })).toBeVisible();
     expect(requests).toEqual([]);
     expect(asked).toEqual([]);
     await context.close();
