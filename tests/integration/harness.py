@@ -85,6 +85,12 @@ def xdotool(env, *args):
     return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
 
 
+def clipboard(env, target=None):
+    """The X clipboard's content (or its flavours, with target TARGETS), read by xclip."""
+    args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
+    return subprocess.run(args, env=env, capture_output=True, text=True, timeout=10).stdout
+
+
 def menu_action(env, action, settle=0.6):
     """Activates a menu item's application action over the session bus, as a click on the item does."""
     r = subprocess.run(

@@ -6,7 +6,7 @@ import subprocess
 import sys
 import time
 
-from harness import check, private_env, visible_windows, wait_for
+from harness import check, clipboard, private_env, visible_windows, wait_for
 from webdriver import Driver
 
 binary = sys.argv[1]
@@ -15,11 +15,6 @@ SOURCE = "---\ntitle: Clip\n---\n\n# Clip\n\n| a | b |\n|---|--:|\n| 1 | 2 |\n"
 doc = os.path.join(home, "clip.md")
 with open(doc, "w") as f:
     f.write(SOURCE)
-
-
-def clipboard(target=None):
-    args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
-    return subprocess.run(args, env=env, capture_output=True, text=True, timeout=10).stdout
 
 
 d = Driver(binary, args=[doc], env=env)
@@ -32,8 +27,8 @@ try:
     wait_for(lambda: "Copied as Markdown" in d.script(
         "return Array.from(document.querySelectorAll('.tq-toast')).map(t => t.textContent).join('|')"),
         what="the copy's toast")
-    check("text/plain" in clipboard("TARGETS"), f"flavours: {clipboard('TARGETS')}")
-    check(clipboard() == SOURCE, f"copied text: {clipboard()!r}")
+    check("text/plain" in clipboard(env, "TARGETS"), f"flavours: {clipboard(env, 'TARGETS')}")
+    check(clipboard(env) == SOURCE, f"copied text: {clipboard(env)!r}")
     print("clipboard: ok")
 finally:
     d.close()

@@ -9,7 +9,7 @@ import sys
 import time
 from html import unescape
 
-from harness import check, private_env, stop, visible_windows, wait_for
+from harness import check, clipboard, menu_action, private_env, stop, visible_windows, wait_for
 
 binary = sys.argv[1]
 home, env = private_env()
@@ -19,21 +19,8 @@ with open(doc, "w") as f:
     f.write(SOURCE)
 
 
-def clipboard(target=None):
-    args = ["xclip", "-o", "-selection", "clipboard"] + (["-t", target] if target else [])
-    return subprocess.run(args, env=env, capture_output=True, text=True, timeout=10).stdout
-
-
 def html_text(html):
     return unescape(re.sub(r"<[^>]+>", "", html)).replace("\xa0", " ")
-
-
-def menu(action):
-    r = subprocess.run(
-        ["gdbus", "call", "--session", "--dest", "io.tolvane.Tolvane", "--object-path", "/io/tolvane/Tolvane",
-         "--method", "org.gtk.Actions.Activate", "cmd-" + action, "[]", "{}"],
-        env=env, capture_output=True, text=True, timeout=20)
-    check(r.returncode == 0, f"menu action {action} failed: {r.stderr}")
 
 
 app = subprocess.Popen([binary, doc], env=env)
@@ -41,11 +28,11 @@ try:
     win = wait_for(lambda: visible_windows("^rich[.]md$"), timeout=90, what="its window")[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, capture_output=True)
     time.sleep(1.5)
-    menu("copy-rich")
-    wait_for(lambda: "text/html" in clipboard("TARGETS"), timeout=20, what="the HTML flavour")
-    targets = clipboard("TARGETS")
-    html = clipboard("text/html")
-    plain = clipboard("text/plain")
+    menu_action(env, "copy-rich", settle=0)
+    wait_for(lambda: "text/html" in clipboard(env, "TARGETS"), timeout=20, what="the HTML flavour")
+    targets = clipboard(env, "TARGETS")
+    html = clipboard(env, "text/html")
+    plain = clipboard(env, "text/plain")
     check("text/plain" in targets, f"flavours: {targets}")
     # The page's clipboard writer restyles the markup; the structure and words stay.
     for part in ["<h1", "<table", "<td", "<em>words</em>", "<pre"]:
