@@ -10,6 +10,13 @@ from harness import check, geometry, painted_colours, private_env, size_hints, v
 binary, x11_close = sys.argv[1], sys.argv[2]
 desktop_file = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "packaging", "tolvane.desktop")
 home, env = private_env()
+
+
+def program_windows():
+    # Any title: a window showing a file soon takes the file's name.
+    return visible_windows(".")
+
+
 for name in ("a.md", "b.md"):
     with open(os.path.join(home, name), "w") as f:
         f.write("# " + name + "\n")
@@ -31,24 +38,24 @@ try:
     check(second.returncode == 0, f"second launch exited {second.returncode}")
     check(primary.poll() is None, "the running instance ended")
     # `main` still has a.md waiting, so b.md opens a window of its own.
-    wait_for(lambda: len(visible_windows()) == 2, what="a second window for the second file")
+    wait_for(lambda: len(program_windows()) == 2, what="a second window for the second file")
 
     # Closing every window leaves the program running.
-    for wid in visible_windows():
+    for wid in program_windows():
         subprocess.run([x11_close, wid], env=env, check=True)
-    wait_for(lambda: not visible_windows(), what="the windows to close")
+    wait_for(lambda: not program_windows(), what="the windows to close")
     check(primary.poll() is None, "closing the last window ended the program")
 
     # Reopen with no visible window creates one.
     again = subprocess.run([binary], env=env, timeout=30)
     check(again.returncode == 0, f"reopen launch exited {again.returncode}")
-    wait_for(lambda: len(visible_windows()) == 1, what="the reopened window")
+    wait_for(lambda: len(program_windows()) == 1, what="the reopened window")
     check(primary.poll() is None, "the program ended after reopen")
 
     # With a window visible, a launch without files creates none.
     subprocess.run([binary], env=env, timeout=30)
     time.sleep(1.5)
-    check(len(visible_windows()) == 1, f"a visible window exists, yet got {visible_windows()}")
+    check(len(program_windows()) == 1, f"a visible window exists, yet got {program_windows()}")
 
     # The desktop file hands a file opened with `gio open` to the running program.
     apps = os.path.join(env["XDG_DATA_HOME"], "applications")
@@ -67,7 +74,7 @@ try:
                             env=env, timeout=30)
     check(opened.returncode == 0, f"gio open exited {opened.returncode}")
     # The waiting window takes the first file; the second needs a new window.
-    wait_for(lambda: len(visible_windows()) == 2, what="gio open to reach the running program")
+    wait_for(lambda: len(program_windows()) == 2, what="gio open to reach the running program")
     print("windows: ok")
 finally:
     primary.terminate()

@@ -96,10 +96,17 @@ export interface WindowStateSink {
   setTitle(title: string): Promise<void>;
 }
 
-/** Reports at once and after every change of screen, path, name or dirty state. */
-export function startWindowState(sink: WindowStateSink = desktopApi): Stop {
+/**
+ * Reports after every change of screen, path, name or dirty state: at once,
+ * or once `ready` settles. Until the path waiting for this window is open, a
+ * report of the empty library screen would let the host route another file
+ * into this window, and one of the two would be lost.
+ */
+export function startWindowState(sink: WindowStateSink = desktopApi, ready?: Promise<unknown>): Stop {
   let last = "";
+  let held = ready !== undefined;
   const report = () => {
+    if (held) return;
     const r = windowReport(getDocState(), getActiveEditChanged());
     const key = JSON.stringify(r);
     if (key === last) return;
@@ -108,7 +115,17 @@ export function startWindowState(sink: WindowStateSink = desktopApi): Stop {
     void sink.setWindowState({ path: r.path, dirty: r.dirty, blank: r.blank }).catch(() => undefined);
     void sink.setTitle(r.title).catch(() => undefined);
   };
-  report();
+  if (ready) {
+    void ready.then(
+      () => undefined,
+      () => undefined,
+    ).then(() => {
+      held = false;
+      report();
+    });
+  } else {
+    report();
+  }
   return all([subscribeDocState(report), subscribeActiveEditChanged(report)]);
 }
 
@@ -183,7 +200,11 @@ export async function decideClose(leave: () => Promise<boolean> = confirmLeave):
  * Menu, open-path, close requests and file drops, then the pending path.
  * Every listener is registered before the pending path is asked for.
  */
-export function startHostWiring(api: HostWiringApi = defaultWiringApi, menu: () => Stop = startMenuBridge): Stop {
+export function startHostWiring(
+  api: HostWiringApi = defaultWiringApi,
+  menu: () => Stop = startMenuBridge,
+  onPendingSettled: (settled: Promise<void>) => void = () => undefined,
+): Stop {
   const stops: Stop[] = [];
   stops.push(menu());
   stops.push(openPathEvents(api).attach((path) => void openFilePath(path)));
@@ -197,11 +218,13 @@ export function startHostWiring(api: HostWiringApi = defaultWiringApi, menu: () 
     ),
   );
   let live = true;
-  api.takePendingPath().then(
-    (path) => {
-      if (live && path) void openFilePath(path);
-    },
-    () => undefined,
+  onPendingSettled(
+    api.takePendingPath().then(
+      async (path) => {
+        if (live && path) await openFilePath(path);
+      },
+      () => undefined,
+    ),
   );
   stops.push(() => {
     live = false;
@@ -294,8 +317,11 @@ export function bootSteps({ embedded, desktop }: BootOptions): Stop {
   }
   const stops: Stop[] = [startTheme()];
   if (desktop) {
-    stops.push(startHostWiring());
-    stops.push(startWindowState());
+    let pendingOpened: Promise<void> | undefined;
+    stops.push(startHostWiring(defaultWiringApi, startMenuBridge, (settled) => {
+      pendingOpened = settled;
+    }));
+    stops.push(startWindowState(desktopApi, pendingOpened));
     stops.push(startCrashRecovery(() => desktopApi.windowLabel(), openFilePath));
     stops.push(registerSettingsCommand());
   } else {

@@ -72,6 +72,26 @@ describe("window report", () => {
     setActiveEditChanged(true);
     expect(sent).toEqual([{ dirty: false }, { dirty: true }, { dirty: false }]);
   });
+
+  it("holds every report until the path waiting for the window is open", async () => {
+    const sent: { blank: boolean; path: string | null }[] = [];
+    let opened: () => void = () => undefined;
+    const ready = new Promise<void>((resolve) => (opened = resolve));
+    const stop = startWindowState(
+      { setWindowState: async (s) => void sent.push({ blank: s.blank, path: s.path }), setTitle: async () => undefined },
+      ready,
+    );
+    setActiveEditChanged(true);
+    await Promise.resolve();
+    // An empty library screen reported now would draw another file into this window.
+    expect(sent).toEqual([]);
+    docActions.open(file());
+    opened();
+    await ready;
+    await new Promise((r) => setTimeout(r, 0));
+    stop();
+    expect(sent).toEqual([{ blank: false, path: "/home/ana/a.md" }]);
+  });
 });
 
 function fakeApi(pending: string | null) {
