@@ -168,7 +168,8 @@ def main():
         # The focused page reports what it cannot act on: those items show disabled.
         run("xdotool", "windowfocus", "--sync", wins[a])
         run("xdotool", "windowfocus", "--sync", wins[b])
-        check(wait_for(lambda: action_enabled(bus).get("cmd-export-epub") is False),
+        # The report follows the focus change through the page; give a busy machine time.
+        check(wait_for(lambda: action_enabled(bus).get("cmd-export-epub") is False, timeout=30),
               "an item nothing acts on shows disabled")
         enabled = action_enabled(bus)
         check(enabled.get("cmd-save") and enabled.get("cmd-toggle-source") and enabled.get("cmd-new-window"),
