@@ -1,7 +1,7 @@
 // Hostile documents opened in the browser build the way a person opens a
 // file (Ctrl+O and the file chooser), with remote content off as it starts:
 // a server on 127.0.0.1 records every request the documents could make.
-import { test, expect, type Page } from "@playwright/test";
+import { test, expect, type FileChooser, type Page } from "@playwright/test";
 import http from "node:http";
 import type { AddressInfo } from "node:net";
 
@@ -41,9 +41,16 @@ async function start(page: Page): Promise<{ lookups: string[]; errors: string[] 
 }
 
 async function openDocument(page: Page, name: string, text: string): Promise<void> {
-  const chooser = page.waitForEvent("filechooser");
-  await page.keyboard.press("Control+o");
-  await (await chooser).setFiles({ name, mimeType: "text/markdown", buffer: Buffer.from(text, "utf8") });
+  // The library screen is drawn by the static page before its script takes the
+  // keys, so a press that comes too early is tried again.
+  let chooser: FileChooser | null = null;
+  for (let i = 0; i < 30 && !chooser; i += 1) {
+    const waiting = page.waitForEvent("filechooser", { timeout: 1000 }).catch(() => null);
+    await page.keyboard.press("Control+o");
+    chooser = await waiting;
+  }
+  if (!chooser) throw new Error("Ctrl+O never opened the file chooser");
+  await chooser.setFiles({ name, mimeType: "text/markdown", buffer: Buffer.from(text, "utf8") });
   await expect(page.locator(".tq-canvas .tq-block").first()).toBeVisible({ timeout: 30_000 });
 }
 

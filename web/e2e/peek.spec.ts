@@ -32,13 +32,23 @@ async function openDoc(page: Page, text: string, settings: Record<string, unknow
     localStorage.setItem("reading", JSON.stringify(s));
   }, settings);
   await page.reload();
-  await page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData("text/plain", t);
-    document.body.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-  }, text);
-  await expect(page.locator(".tq-canvas .tq-block").first()).toBeVisible({ timeout: 30_000 });
+  await pasteAsNew(page, text);
   return lookups;
+}
+
+// The library screen is drawn by the static page before its script listens
+// for pastes, so a paste that comes too early is sent again.
+async function pasteAsNew(page: Page, text: string) {
+  const block = page.locator(".tq-canvas .tq-block").first();
+  for (let i = 0; i < 10; i += 1) {
+    await page.evaluate((t) => {
+      const data = new DataTransfer();
+      data.setData("text/plain", t);
+      document.body.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    }, text);
+    if (await block.waitFor({ timeout: 3000 }).then(() => true, () => false)) return;
+  }
+  await expect(block).toBeVisible();
 }
 
 const links = (n: number) =>
@@ -107,11 +117,7 @@ for (const [width, expected] of [[1400, 1080], [700, 420]] as const) {
     await expect.poll(async () => Math.round((await panel(page).boundingBox())!.width)).toBe(expected);
     expect(await page.evaluate(() => localStorage.getItem("peek-width"))).toBe(String(expected));
     await page.reload();
-    await page.evaluate(() => {
-      const data = new DataTransfer();
-      data.setData("text/plain", "[again](https://again.example/)\n");
-      document.body.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-    });
+    await pasteAsNew(page, "[again](https://again.example/)\n");
     await page.locator(".tq-canvas a", { hasText: "again" }).click();
     await expect.poll(async () => Math.round((await panel(page).boundingBox())!.width)).toBe(expected);
   });
