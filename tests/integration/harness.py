@@ -93,6 +93,9 @@ def clipboard(env, target=None):
 
 def menu_action(env, action, settle=0.6):
     """Activates a menu item's application action over the session bus, as a click on the item does."""
+    # Keys typed just before travel through X while the action travels over
+    # the session bus: let the page take every key first.
+    time.sleep(1.0)
     r = subprocess.run(
         ["gdbus", "call", "--session", "--dest", "io.tolvane.Tolvane", "--object-path", "/io/tolvane/Tolvane",
          "--method", "org.gtk.Actions.Activate", "cmd-" + action, "[]", "{}"],

@@ -8,7 +8,7 @@ import subprocess
 import sys
 import time
 
-from harness import check, geometry, private_env, stop, visible_windows, wait_for
+from harness import geometry, menu_action, private_env, stop, visible_windows, wait_for
 
 binary = sys.argv[1]
 home, env = private_env()
@@ -29,13 +29,7 @@ def xdotool(*args):
 
 
 def menu(action):
-    """Activates a menu item's action, as a click on the item does."""
-    r = subprocess.run(
-        ["gdbus", "call", "--session", "--dest", "io.tolvane.Tolvane", "--object-path", "/io/tolvane/Tolvane",
-         "--method", "org.gtk.Actions.Activate", "cmd-" + action, "[]", "{}"],
-        env=env, capture_output=True, text=True, timeout=20)
-    check(r.returncode == 0, f"menu action {action} failed: {r.stderr}")
-    time.sleep(0.6)
+    menu_action(env, action)
 
 
 app = subprocess.Popen([binary, path], env=env)
