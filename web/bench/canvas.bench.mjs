@@ -135,7 +135,7 @@ async function editingFigures(blocks) {
   const doc = generate(blocks);
   const p = await page(doc);
   // A paragraph in the middle of the document.
-  const paragraphs = p.locator('.tq-canvas article > .tq-block[data-kind="paragraph"]');
+  const paragraphs = p.locator('.tq-canvas article .tq-block:not(.tq-edit)[data-kind="paragraph"]');
   const target = paragraphs.nth(Math.floor((await paragraphs.count()) / 2));
   await target.scrollIntoViewIfNeeded();
   const openRestyle = await restyled(p, () => target.click());
@@ -167,7 +167,7 @@ async function editingFigures(blocks) {
     f.redo.push(await timed(p, "redo"));
     await p.waitForTimeout(30);
   }
-  const blockCount = await p.locator(".tq-canvas article > .tq-block").count();
+  const blockCount = await p.locator(".tq-canvas article .tq-block:not(.tq-edit)").count();
   await p.close();
   const out = { blockCount, bytes: doc.length, openRestyle, keyRestyle };
   for (const [k, v] of Object.entries(f)) out[k] = median(v);
@@ -285,7 +285,7 @@ try {
   if (withTenMb) {
     const tenMb = generateBytes(10 << 20);
     const b = await openFigures(tenMb);
-    const target = b.p.locator('.tq-canvas article > .tq-block[data-kind="paragraph"]').first();
+    const target = b.p.locator('.tq-canvas article .tq-block:not(.tq-edit)[data-kind="paragraph"]').first();
     await target.click();
     await b.p.waitForTimeout(100);
     const caret = await takeMarks(b.p, "caret");

@@ -85,13 +85,13 @@ async function gridFigures(rows) {
   const columns = [];
   for (let i = 0; i < rounds; i++) {
     // Reference: opening the paragraph above in its editor.
-    await p.locator('.tq-canvas article > .tq-block[data-kind="paragraph"]').first().click();
+    await p.locator('.tq-canvas article .tq-block:not(.tq-edit)[data-kind="paragraph"]').first().click();
     await p.waitForTimeout(60);
     paragraph.push(...(await takeMarks(p, "open")));
     await p.keyboard.press("Escape");
     await p.waitForTimeout(60);
     await takeMarks(p, "key");
-    await p.locator('.tq-canvas article > .tq-block[data-kind="table"] tbody tr td').nth(3).click();
+    await p.locator('.tq-canvas article .tq-block:not(.tq-edit)[data-kind="table"] tbody tr td').nth(3).click();
     await p.waitForSelector('.tq-edit[data-kind="table"] [data-active] .cm-content');
     await p.waitForTimeout(100);
     opens.push(...(await takeMarks(p, "open")));

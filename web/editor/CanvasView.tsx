@@ -39,6 +39,8 @@ import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
 import CanvasAids, { type CanvasEditApi } from "./hover/CanvasAids";
+import { blocksNear, pageBlockAtLine } from "./page-blocks";
+import { useBlockChunks } from "./use-block-chunks";
 
 /** A block's element as last rendered, with what it was made from. */
 interface BlockElement {
@@ -234,7 +236,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   }, [readonly, commitBlockEdit]);
 
   const flash = useCallback((line: number) => {
-    const el = article.current?.querySelector(`:scope > .tq-block[data-line="${line}"]`);
+    const el = article.current ? pageBlockAtLine(article.current, line) : null;
     if (!el) return;
     scrollToMiddle(el);
     el.setAttribute("data-flash", "");
@@ -422,7 +424,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       const selection = window.getSelection();
       if (selection && !selection.isCollapsed) return;
       const placed: PlacedBlock<Block>[] = [];
-      for (const el of Array.from(article.current?.querySelectorAll(":scope > .tq-block[data-line]") ?? [])) {
+      const near = article.current ? blocksNear(article.current, event.clientY, "[data-line]").blocks : [];
+      for (const el of near) {
         const kind = el.getAttribute("data-kind");
         if (kind === "footnotes" || kind === "definitions") continue;
         const line = Number(el.getAttribute("data-line"));
@@ -530,6 +533,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   );
 
   const htmlAt = useBlockHtml(parsed.blocks, render);
+  const chunked = useBlockChunks();
 
   const aidsApi: CanvasEditApi = useMemo(
     () => ({ current: () => editRef.current, commit: commitBlockEdit, openEdit }),
@@ -537,18 +541,25 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   );
 
   const children: ReactNode[] = [];
+  // The block each child stands for, so a long page can group them.
+  const owners: number[] = [];
+  let editorAt = -1;
   let placedEditor = false;
   for (const [index, block] of parsed.blocks.entries()) {
     if (block.kind === "definitions") continue;
     const html = htmlAt(index, block);
     if (editing && editing.editor !== "note") {
       if (!placedEditor && block.end > editing.start) {
+        editorAt = children.length;
+        owners.push(index);
         children.push(editorFor(editing));
         placedEditor = true;
       }
       if (block.start < editing.end && block.end > editing.start) continue;
     }
     if (editing && editing.editor === "note" && block.kind === "footnotes") {
+      editorAt = children.length;
+      owners.push(index);
       children.push(noteEditorFor(editing, html ?? render(block)));
       placedEditor = true;
       continue;
@@ -558,6 +569,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     // React passes over it without comparing its properties.
     const known = blockElements.current.get(block);
     if (known && known.html === html && known.linkCard === linkCard && known.onClick === onBlockClick) {
+      owners.push(index);
       children.push(known.element);
       continue;
     }
@@ -574,9 +586,15 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       />
     );
     blockElements.current.set(block, { html, linkCard, onClick: onBlockClick, element });
+    owners.push(index);
     children.push(element);
   }
-  if (editing && !placedEditor) children.push(editorFor(editing));
+  if (editing && !placedEditor) {
+    editorAt = children.length;
+    owners.push(parsed.blocks.length - 1);
+    children.push(editorFor(editing));
+  }
+  const page = chunked(parsed.blocks, children, owners, editorAt);
 
   return (
     <>
@@ -592,7 +610,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
             blocks one by one into the old one costs React time that grows
             with the square of their number. */}
         <article key={docId} className="md-doc tq-page" ref={article} data-editing={focusMode && editing ? "" : undefined}>
-          {children.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : children}
+          {page.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : page}
           <CanvasAids
             scroller={scroller}
             article={article}

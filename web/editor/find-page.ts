@@ -2,6 +2,7 @@
 // each block, as DOM ranges. Text the page does not show (formula sources
 // kept for screen readers, drawings, buttons, tool rows, anything hidden by
 // the stylesheet) is left out, so nothing is counted twice.
+import { pageBlocks } from "./page-blocks";
 
 export interface PageMatch {
   range: Range;
@@ -49,8 +50,8 @@ export function findOnPage(article: Element, query: string): PageMatch[] {
   if (!query) return [];
   const q = query.toLowerCase();
   const out: PageMatch[] = [];
-  for (const block of Array.from(article.children)) {
-    if (!block.classList.contains("tq-block") || block.classList.contains("tq-edit")) continue;
+  for (const block of pageBlocks(article)) {
+    if (block.classList.contains("tq-edit")) continue;
     const lineAttr = block.getAttribute("data-line");
     if (lineAttr === null) continue;
     const line = Number(lineAttr);

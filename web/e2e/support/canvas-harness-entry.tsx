@@ -64,6 +64,8 @@ interface HarnessApi {
   settings(patch: Partial<ReadingSettings>): void;
   /** What a menu item of the desktop program sends. */
   menu(id: string): void;
+  /** The line of the heading the reader is in, as the chapters panel reads it. */
+  section(): number | null;
 }
 
 const plainEngine = new MarkdownIt({ html: true, linkify: true });
@@ -134,6 +136,7 @@ function Harness() {
       },
       settings: (patch) => updateSettings(patch),
       menu: (id) => runMenuCommand(id),
+      section: () => getDocState().section,
     };
     docActions.create(FIXTURE, "Harness");
     setReady(true);

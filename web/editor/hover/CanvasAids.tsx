@@ -18,6 +18,7 @@ import type { CaretTarget } from "../caret";
 import type { EditInsert, EditSession } from "../protocol";
 import { insertItems, type InsertItem } from "../prose/insert-items";
 import { copyLabels, findGap, insertLineAfter, sameGap, type Gap, type HoverTarget } from "./geometry";
+import { blocksNear, pageBlockAtLine } from "../page-blocks";
 import { placeTools } from "./place-tools";
 import { useFocusCentre, useSectionTracking, useTypewriter } from "./reading-modes";
 import { copyRenderedSelection } from "./selection-copy";
@@ -43,10 +44,8 @@ export interface CanvasAidsProps {
   api: CanvasEditApi;
 }
 
-function gapCandidates(article: HTMLElement): HTMLElement[] {
-  return Array.from(
-    article.querySelectorAll<HTMLElement>(':scope > .tq-block[data-line]:not([data-readonly], [data-kind="definitions"])'),
-  );
+function gapCandidates(article: HTMLElement, y: number): HTMLElement[] {
+  return blocksNear(article, y, '[data-line]:not([data-readonly], [data-kind="definitions"])').blocks;
 }
 
 export default function CanvasAids({ scroller, article, blocks, editing, readonly, focusMode, typewriter, api }: CanvasAidsProps) {
@@ -78,7 +77,7 @@ export default function CanvasAids({ scroller, article, blocks, editing, readonl
         setGap(null);
         return;
       }
-      const candidates = gapCandidates(page);
+      const candidates = gapCandidates(page, event.clientY);
       const found = findGap(candidates.length, (i) => candidates[i].getBoundingClientRect(), event.clientY, page.getBoundingClientRect());
       if (found) setTarget(null);
       setGap((was) => (sameGap(was, found) ? was : found));
@@ -111,7 +110,7 @@ export default function CanvasAids({ scroller, article, blocks, editing, readonl
         ? null
         : target === "edit"
           ? page.querySelector<HTMLElement>(".tq-block.tq-edit")
-          : page.querySelector<HTMLElement>(`:scope > .tq-block[data-line="${target}"]:not(.tq-edit)`);
+          : pageBlockAtLine(page, target, ":not(.tq-edit)");
     const placed = hovered ? placeTools(hovered, page) : null;
     if (!hovered || !placed) {
       box.hidden = true;

@@ -3,6 +3,7 @@
 // mode. Each listens only while it is on and cancels its pending frame.
 import { useEffect, type RefObject } from "react";
 import { docActions } from "@/shell/store";
+import { blocksNear, lastBlockFrom } from "../page-blocks";
 import { firstBottomAtOrBelow, focusReference, lastTopAtOrAbove, typewriterOffset } from "./geometry";
 
 /** Runs `fn` at most once per animation frame. */
@@ -26,11 +27,14 @@ function perFrame(fn: () => void): { run: () => void; cancel: () => void } {
 /** Below the scroller's top by this much a heading counts as read. */
 export const SECTION_REACH = 140;
 
+const HEADING = '[data-kind="heading"]';
+
 function trackSection(scroller: HTMLElement, article: HTMLElement): void {
-  const headings = Array.from(article.querySelectorAll<HTMLElement>(':scope > .tq-block[data-kind="heading"]'));
   const reference = scroller.getBoundingClientRect().top + SECTION_REACH;
+  const { blocks: headings, above } = blocksNear(article, reference, HEADING);
   const index = lastTopAtOrAbove(headings.length, (i) => headings[i].getBoundingClientRect().top, reference);
-  docActions.section(index < 0 ? null : Number(headings[index].getAttribute("data-line")));
+  const heading = index < 0 ? lastBlockFrom(above, HEADING) : headings[index];
+  docActions.section(heading ? Number(heading.getAttribute("data-line")) : null);
 }
 
 /** Keeps the store's section on the heading last scrolled past. */
@@ -53,9 +57,9 @@ export function useSectionTracking(scroller: RefObject<HTMLElement | null>, arti
 const CENTRE = "data-centre";
 
 function markCentre(scroller: HTMLElement, article: HTMLElement): void {
-  const blocks = Array.from(article.querySelectorAll<HTMLElement>(":scope > .tq-block"));
   const box = scroller.getBoundingClientRect();
   const reference = focusReference(box.top, scroller.scrollTop, box.height);
+  const { blocks } = blocksNear(article, reference);
   const index = firstBottomAtOrBelow(blocks.length, (i) => blocks[i].getBoundingClientRect().bottom, reference);
   const centre = index < 0 ? null : blocks[index];
   for (const el of Array.from(article.querySelectorAll(`[${CENTRE}]`))) if (el !== centre) el.removeAttribute(CENTRE);

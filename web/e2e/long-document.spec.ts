@@ -1,0 +1,158 @@
+import { test, expect, type Page } from "@playwright/test";
+import { buildCanvasHarness, openCanvasHarness } from "./harness/canvas.mjs";
+
+// A long document's blocks are grouped on the page so that the browser's
+// work per frame does not grow with the document. Grouping must not show:
+// the same layout as a short page, every block once and in order, and an
+// edit that touches its own part of the page alone.
+
+test.describe.configure({ timeout: 180_000 });
+
+const harness = <T>(page: Page, fn: string): Promise<T> =>
+  page.evaluate(`window.__canvasHarness.${fn}`) as Promise<T>;
+
+test.beforeAll(async () => {
+  test.setTimeout(180_000);
+  await buildCanvasHarness();
+});
+
+/** Block `i` of a generated draft; every kind the page groups, headings in runs, a table wider than the text. */
+function unit(i: number): string {
+  switch (i % 9) {
+    case 0: return `## Section ${i}`;
+    case 1: return `### Under section ${i}`;
+    case 2: return `Paragraph ${i} with **bold**, *emphasis* and \`code\`; the word marker appears once.`;
+    case 3: return `- item ${i}\n- [ ] task ${i}`;
+    case 4: return "```js\n" + `const n${i} = ${i};` + "\n```";
+    case 5: return `| ${Array.from({ length: 14 }, (_, c) => `column ${c}`).join(" | ")} |\n|${" --- |".repeat(14)}\n| ${Array.from({ length: 14 }, () => i).join(" | ")} |`;
+    case 6: return `| a | b |\n| --- | --- |\n| ${i} | ${i * 2} |`;
+    case 7: return `> Quote ${i} that runs on for a few words.`;
+    default: return `Closing paragraph ${i}.`;
+  }
+}
+const draft = (blocks: number) => Array.from({ length: blocks }, (_, i) => unit(i)).join("\n\n") + "\n";
+
+async function load(page: Page, text: string) {
+  await page.evaluate((t) => window.__canvasHarness!.load(t), text);
+  await expect(page.locator(".tq-canvas [data-pending]")).toHaveCount(0, { timeout: 60_000 });
+}
+
+/**
+ * Tops (relative to block `line`, scrolled to the top of the view) and
+ * table widths of the blocks on that screen.
+ */
+const screenAt = (page: Page, line: number) =>
+  page.evaluate(async (at) => {
+    const article = document.querySelector(".tq-canvas article")!;
+    const anchor = article.querySelector<HTMLElement>(`.tq-block[data-line="${at}"]`)!;
+    anchor.scrollIntoView({ block: "start" });
+    const measure = () => {
+      const origin = anchor.getBoundingClientRect().top;
+      return Array.from(article.querySelectorAll<HTMLElement>(".tq-block"))
+        .map((el) => {
+          const r = el.getBoundingClientRect();
+          const table = el.querySelector(".md-table")?.getBoundingClientRect();
+          return { line: el.dataset.line, top: Math.round(r.top - origin), table: table ? Math.round(table.width) : 0 };
+        })
+        .filter((b) => b.top >= 0 && b.top < 800);
+    };
+    // Blocks coming into view are laid out over the next frames.
+    let last = "";
+    for (;;) {
+      await new Promise((r) => setTimeout(r, 100));
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      anchor.scrollIntoView({ block: "start" });
+      const now = JSON.stringify(measure());
+      if (now === last) return measure();
+      last = now;
+    }
+  }, line);
+
+test.describe("long documents", () => {
+  test.beforeEach(async ({ page, baseURL }) => {
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await openCanvasHarness(page, baseURL!);
+    await expect(page.locator("main.tq-app")).toHaveAttribute("data-ready", "true", { timeout: 30_000 });
+  });
+
+  test("a grouped page shows every block once, in order, laid out as a short page is", async ({ page }) => {
+    await load(page, draft(190));
+    await expect(page.locator(".tq-canvas article > .tq-chunk")).toHaveCount(0);
+    await load(page, draft(900));
+    expect(await page.locator(".tq-canvas article > .tq-chunk").count()).toBeGreaterThan(10);
+    expect(await page.locator(".tq-canvas article > .tq-block").count()).toBe(0);
+    const lines = await page.evaluate(() =>
+      Array.from(document.querySelectorAll<HTMLElement>(".tq-canvas article .tq-block")).map((el) => Number(el.dataset.line)),
+    );
+    expect(lines).toHaveLength(900);
+    expect(lines.every((line, i) => i === 0 || line > lines[i - 1])).toBe(true);
+
+    // A screen across the boundary between two groups, against the same screen of a short page.
+    const anchor = await page.evaluate(() => {
+      const chunk = Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk")).find(
+        (c) => Array.from(c.parentElement!.querySelectorAll(".tq-block")).indexOf(c.querySelector(".tq-block")!) > 100,
+      )!;
+      const before = chunk.previousElementSibling!.querySelectorAll<HTMLElement>(":scope > .tq-block");
+      return Number(before[Math.max(0, before.length - 4)].dataset.line);
+    });
+    const long = await screenAt(page, anchor);
+    await load(page, draft(190));
+    const short = await screenAt(page, anchor);
+    expect(short.length).toBeGreaterThan(8);
+    // The wide tables break out of the text column as they do on a short page.
+    expect(short.some((b) => b.table > 800)).toBe(true);
+    expect(long.slice(0, short.length)).toEqual(short);
+  });
+
+  test("an edit in the middle changes its block's lines and its part of the page alone", async ({ page }) => {
+    const text = draft(900);
+    await load(page, text);
+    // Remember every group's element; an edit may replace only its own.
+    const groups = await page.evaluate(() => {
+      const chunks = Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk"));
+      chunks.forEach((c, i) => ((c as unknown as { mark: number }).mark = i));
+      return chunks.length;
+    });
+    const line = text.split("\n").indexOf("Paragraph 452 with **bold**, *emphasis* and `code`; the word marker appears once.");
+    const target = page.locator(`.tq-canvas .tq-block:not(.tq-edit)[data-line="${line}"]`);
+    await target.scrollIntoViewIfNeeded();
+    await target.click();
+    await expect(page.locator(".tq-canvas .tq-edit")).toHaveAttribute("data-line", String(line));
+    await page.keyboard.press("End");
+    await page.keyboard.type(" Added.");
+    await page.keyboard.press("Escape");
+    await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(0);
+
+    const lines = text.split("\n");
+    lines[line] += " Added.";
+    expect(await harness<string>(page, "source()")).toBe(lines.join("\n"));
+    await expect(page.locator(`.tq-canvas .tq-block[data-line="${line}"]`)).toContainText("appears once. Added.");
+    const kept = await page.evaluate(
+      () =>
+        Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk")).filter(
+          (c) => (c as unknown as { mark?: number }).mark !== undefined,
+        ).length,
+    );
+    expect(kept).toBeGreaterThanOrEqual(groups - 1);
+
+    await harness(page, "undo()");
+    await expect.poll(() => harness<string>(page, "source()")).toBe(text);
+  });
+
+  test("find counts matches in every part of the page; the section follows the scroll", async ({ page }) => {
+    await load(page, draft(900));
+    await harness(page, 'menu("find")');
+    const field = page.getByRole("textbox", { name: "Find in document" });
+    await field.fill("marker");
+    await expect(page.locator(".tq-find-count")).toHaveText("1 of 100");
+    await page.keyboard.press("Escape");
+
+    const heading = page.locator('.tq-canvas .tq-block[data-kind="heading"]').filter({ hasText: "Under section 703" });
+    await heading.evaluate((el) => el.scrollIntoView({ block: "start" }));
+    const line = Number(await heading.getAttribute("data-line"));
+    await expect.poll(() => harness<number | null>(page, "section()")).toBe(line);
+    // Scrolled a little past it, into a part of the page with no heading of its own above the fold.
+    await page.locator(".tq-canvas").evaluate((el) => el.scrollBy(0, 200));
+    await expect.poll(() => harness<number | null>(page, "section()")).toBe(line);
+  });
+});

@@ -1,0 +1,98 @@
+"use client";
+
+import { createElement, useRef, type ReactNode } from "react";
+import type { Block } from "@/render/blocks";
+import { chunkStarts, keyWantsCut } from "./block-chunks";
+
+interface ChunkElement {
+  items: readonly ReactNode[];
+  open: boolean;
+  element: ReactNode;
+}
+
+/** A block's rough height in em before it is first laid out (as its placeholder's). */
+function estimateEm(block: Block): number {
+  return block.kind === "heading" ? 2.4 : Math.max(1, block.end - block.start) * 1.65 + 1.15;
+}
+
+export type ChunkPage = (
+  blocks: readonly Block[],
+  children: readonly ReactNode[],
+  /** The block index each child stands for. */
+  owners: readonly number[],
+  /** The child that is the open editor, or -1. */
+  editorAt: number,
+) => ReactNode[];
+
+/**
+ * Groups the canvas's children into chunks on long pages. A chunk whose
+ * children are the very same elements as last time is the same element
+ * again, so React passes over all of it; the chunk holding the open editor
+ * is drawn whole, since the editor's bars reach outside its block.
+ */
+export function useBlockChunks(): ChunkPage {
+  const known = useRef(new Map<string, ChunkElement>());
+  const cuts = useRef(new WeakMap<Block, boolean>());
+  const wantsCut = (block: Block): boolean => {
+    let cut = cuts.current.get(block);
+    if (cut === undefined) {
+      cut = keyWantsCut(block);
+      cuts.current.set(block, cut);
+    }
+    return cut;
+  };
+
+  return (blocks, children, owners, editorAt) => {
+    const starts = chunkStarts(blocks, (b) => wantsCut(b as Block));
+    if (starts.length === 0) {
+      known.current.clear();
+      return children as ReactNode[];
+    }
+    const before = known.current;
+    const now = new Map<string, ChunkElement>();
+    const out: ReactNode[] = [];
+    let chunk = 0;
+    let items: ReactNode[] = [];
+    let open = false;
+    const flush = () => {
+      if (items.length === 0) return;
+      const first = starts[chunk];
+      const key = blocks[first].key;
+      const was = before.get(key);
+      let element: ReactNode;
+      if (was && was.open === open && was.items.length === items.length && was.items.every((x, i) => x === items[i])) {
+        element = was.element;
+        items = was.items as ReactNode[];
+      } else {
+        const end = chunk + 1 < starts.length ? starts[chunk + 1] : blocks.length;
+        let em = 0;
+        for (let i = first; i < end; i++) if (blocks[i].kind !== "definitions") em += estimateEm(blocks[i]);
+        element = createElement(
+          "div",
+          {
+            key,
+            className: "tq-chunk",
+            "data-open": open ? "" : undefined,
+            style: { containIntrinsicSize: `auto ${em.toFixed(1)}em` },
+          },
+          items,
+        );
+      }
+      now.set(key, { items, open, element });
+      out.push(element);
+      items = [];
+      open = false;
+    };
+    for (let j = 0; j < children.length; j++) {
+      while (chunk + 1 < starts.length && owners[j] >= starts[chunk + 1]) {
+        flush();
+        chunk++;
+      }
+      items.push(children[j]);
+      if (j === editorAt) open = true;
+    }
+    flush();
+    known.current = now;
+    return out;
+  };
+}
