@@ -5,7 +5,15 @@ import { useSyncExternalStore } from "react";
 import { repairDocument } from "@/check/repair";
 import { getSettings, remoteImagesDefault } from "@/render/reading";
 import type { BrowserFileHandle, FileRef, LineEnding, OpenedFile } from "./file-types";
-import { fitBudget, pushPast } from "./undo-history";
+import {
+  applyChange,
+  changeBetween,
+  composeChanges,
+  fitBudget,
+  pushPast,
+  revertChange,
+  type TextChange,
+} from "./undo-history";
 
 export type { FileRef, OpenedFile } from "./file-types";
 
@@ -43,8 +51,10 @@ export interface DocumentState {
   inspector: boolean;
   remoteImages: boolean;
   external: ExternalChange | null;
-  past: readonly string[];
-  future: readonly string[];
+  /** Undo steps, oldest first; each leads from an older text to the next. */
+  past: readonly TextChange[];
+  /** Redo steps, nearest first; each leads from the text before it onwards. */
+  future: readonly TextChange[];
   focus: FocusRequest | null;
   /**
    * A draft (no file) whose last write into the library failed. Such a draft
@@ -166,9 +176,16 @@ function remoteDefault(): boolean {
   }
 }
 
-/** Puts a replaced source into the undo history and clears redo. */
-function historyWith(replaced: string): Pick<DocumentState, "past" | "future"> {
-  return fitBudget(pushPast(state.past, replaced), []) as Pick<DocumentState, "past" | "future">;
+/** Puts the step from the current source to `next` into the undo history and clears redo. */
+function historyTo(next: string): Pick<DocumentState, "past" | "future"> {
+  return fitBudget(pushPast(state.past, changeBetween(state.source, next)), []);
+}
+
+/** Folds the step to `next` into the newest undo step (a coalesced run) and clears redo. */
+function historyMergedTo(next: string): Pick<DocumentState, "past" | "future"> {
+  const past = state.past.slice();
+  past[past.length - 1] = composeChanges(past[past.length - 1], changeBetween(state.source, next), state.source);
+  return fitBudget(past, []);
 }
 
 export const docActions = {
@@ -225,20 +242,16 @@ export const docActions = {
     const now = Date.now();
     const merge = coalesce && lastCoalesceAt !== 0 && now - lastCoalesceAt < COALESCE_MS && state.past.length > 0;
     lastCoalesceAt = coalesce ? now : 0;
-    if (merge) {
-      setDocState({ source: text, future: state.future.length ? [] : state.future });
-    } else {
-      setDocState({ source: text, ...historyWith(state.source) });
-    }
+    setDocState({ source: text, ...(merge ? historyMergedTo(text) : historyTo(text)) });
   },
 
   undo(): boolean {
     const past = state.past;
     if (past.length === 0) return false;
     lastCoalesceAt = 0;
-    const previous = past[past.length - 1];
-    const next = fitBudget(past.slice(0, -1), [state.source, ...state.future]);
-    setDocState({ source: previous, past: next.past, future: next.future });
+    const step = past[past.length - 1];
+    const next = fitBudget(past.slice(0, -1), [step, ...state.future]);
+    setDocState({ source: revertChange(state.source, step), past: next.past, future: next.future });
     return true;
   },
 
@@ -246,8 +259,9 @@ export const docActions = {
     const future = state.future;
     if (future.length === 0) return false;
     lastCoalesceAt = 0;
-    const next = fitBudget([...state.past, state.source], future.slice(1));
-    setDocState({ source: future[0], past: next.past, future: next.future });
+    const step = future[0];
+    const next = fitBudget([...state.past, step], future.slice(1));
+    setDocState({ source: applyChange(state.source, step), past: next.past, future: next.future });
     return true;
   },
 
@@ -273,13 +287,13 @@ export const docActions = {
 
   revert(): void {
     lastCoalesceAt = 0;
-    setDocState({ source: state.saved, lineEnding: state.savedLineEnding, ...historyWith(state.source) });
+    setDocState({ source: state.saved, lineEnding: state.savedLineEnding, ...historyTo(state.saved) });
   },
 
   reload(text: string, mtime: number | null): void {
     const repaired = repairDocument(text);
     lastCoalesceAt = 0;
-    setDocState({ source: repaired, saved: repaired, mtime, external: null, ...historyWith(state.source) });
+    setDocState({ source: repaired, saved: repaired, mtime, external: null, ...historyTo(repaired) });
   },
 
   keepMine(mtime: number | null): void {

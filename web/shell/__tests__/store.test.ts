@@ -1,3 +1,4 @@
+import fc from "fast-check";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 // The repair is stubbed with a visible marker so the tests see that every
@@ -11,11 +12,32 @@ vi.mock("@/render/reading", () => ({
 }));
 
 import { docActions, getDocState, subscribeDocState, initialDocState, isDirty, hasFile, fileRefOf, COALESCE_MS } from "../store";
-import { HISTORY_LIMIT, HISTORY_UNIT_BUDGET, fitBudget } from "../undo-history";
+import {
+  HISTORY_LIMIT,
+  HISTORY_UNIT_BUDGET,
+  applyChange,
+  changeUnits,
+  revertChange,
+} from "../undo-history";
 import type { OpenedFile } from "../file-types";
 
 function file(partial: Partial<OpenedFile> = {}): OpenedFile {
   return { name: "a.md", path: "/home/u/a.md", handle: null, mtime: 10, text: "# A\n", lineEnding: "lf", bom: false, ...partial };
+}
+
+/** The texts undo would show, oldest first: the history read back as whole texts. */
+function pastTexts(): string[] {
+  const { source, past } = getDocState();
+  const texts: string[] = [];
+  let text = source;
+  for (let i = past.length - 1; i >= 0; i--) texts[i] = text = revertChange(text, past[i]);
+  return texts;
+}
+
+/** The texts redo would show, nearest first. */
+function futureTexts(): string[] {
+  let text = getDocState().source;
+  return getDocState().future.map((step) => (text = applyChange(text, step)));
 }
 
 beforeEach(() => {
@@ -139,10 +161,10 @@ describe("edit and coalescing", () => {
       docActions.edit("text " + i, true);
       vi.advanceTimersByTime(1000);
     }
-    expect(getDocState().past).toEqual(["start"]);
+    expect(pastTexts()).toEqual(["start"]);
     vi.advanceTimersByTime(300);
     docActions.edit("later", true);
-    expect(getDocState().past).toEqual(["start", "text 10"]);
+    expect(pastTexts()).toEqual(["start", "text 10"]);
   });
 
   it("the run ends at undo, and at a non-coalescing edit; any edit clears redo", () => {
@@ -151,13 +173,13 @@ describe("edit and coalescing", () => {
     docActions.edit("c", true);
     expect(docActions.undo()).toBe(true);
     expect(getDocState().source).toBe("a");
-    expect(getDocState().future).toEqual(["c"]);
+    expect(futureTexts()).toEqual(["c"]);
     docActions.edit("d", true);
-    expect(getDocState().past).toEqual(["a"]);
-    expect(getDocState().future).toEqual([]);
+    expect(pastTexts()).toEqual(["a"]);
+    expect(futureTexts()).toEqual([]);
     docActions.edit("e", false);
     docActions.edit("f", true);
-    expect(getDocState().past).toEqual(["a", "d", "e"]);
+    expect(pastTexts()).toEqual(["a", "d", "e"]);
   });
 
   it("COALESCE_MS is the limit: exactly 1200 ms apart does not merge", () => {
@@ -165,7 +187,7 @@ describe("edit and coalescing", () => {
     docActions.edit("b", true);
     vi.advanceTimersByTime(COALESCE_MS);
     docActions.edit("c", true);
-    expect(getDocState().past).toEqual(["a", "b"]);
+    expect(pastTexts()).toEqual(["a", "b"]);
   });
 });
 
@@ -173,7 +195,7 @@ describe("undo history", () => {
   it("keeps the 200 newest texts; 200 undos succeed and the 201st answers false", () => {
     docActions.create("t0");
     for (let i = 1; i <= 250; i++) docActions.edit("t" + i);
-    const past = getDocState().past;
+    const past = pastTexts();
     expect(past.length).toBe(HISTORY_LIMIT);
     expect(past[0]).toBe("t50");
     expect(past[199]).toBe("t249");
@@ -188,10 +210,10 @@ describe("undo history", () => {
     docActions.edit("b");
     docActions.edit("c");
     docActions.undo();
-    expect(getDocState().past).toEqual(["a"]);
+    expect(pastTexts()).toEqual(["a"]);
     expect(docActions.redo()).toBe(true);
     expect(getDocState().source).toBe("c");
-    expect(getDocState().past).toEqual(["a", "b"]);
+    expect(pastTexts()).toEqual(["a", "b"]);
     expect(docActions.redo()).toBe(false);
   });
 
@@ -205,34 +227,133 @@ describe("undo history", () => {
     expect(getDocState().source).toBe("mine");
     docActions.revert();
     expect(getDocState().source).toBe("disk fixed");
-    expect(getDocState().past.at(-1)).toBe("mine");
-    expect(getDocState().future).toEqual([]);
+    expect(pastTexts().at(-1)).toBe("mine");
+    expect(futureTexts()).toEqual([]);
   });
 
-  it("is bounded in size: 200 snapshots of a large document stay under the budget", () => {
-    // 200 copies of 1 Mi units would be 200 Mi units unbounded.
-    const big = "x".repeat(1024 * 1024);
-    docActions.create(big);
-    for (let i = 0; i < 200; i++) docActions.edit(big + i);
+  it("a step costs its edit, not the document: 200 line edits of a large draft keep a few kilobytes", () => {
+    const lines = Array.from({ length: 5_000 }, (_, i) => `Paragraph ${i} with some words in it.`);
+    docActions.create(lines.join("\n"));
+    const texts = [getDocState().source];
+    for (let i = 0; i < 200; i++) {
+      lines[(i * 7919) % lines.length] += ` edit ${i}`;
+      docActions.edit(lines.join("\n"));
+      texts.push(getDocState().source);
+    }
+    const { past } = getDocState();
+    expect(past.reduce((n, step) => n + changeUnits(step), 0)).toBeLessThan(200 * 100);
+    expect(pastTexts()).toEqual(texts.slice(0, -1));
+  });
+
+  it("is bounded in size: 200 steps that each replace a large document stay under the budget", () => {
+    // 200 steps of 2 Mi units each would be 400 Mi units unbounded.
+    const big = (i: number) => (i % 2 ? "x" : "y").repeat(1024 * 1024) + i;
+    docActions.create(big(0));
+    for (let i = 1; i <= 200; i++) docActions.edit(big(i));
     const { past, future } = getDocState();
-    const units = [...past, ...future].reduce((n, t) => n + t.length, 0);
+    const units = [...past, ...future].reduce((n, step) => n + changeUnits(step), 0);
     expect(units).toBeLessThanOrEqual(HISTORY_UNIT_BUDGET);
     expect(past.length).toBeGreaterThan(0);
+    expect(past.length).toBeLessThan(HISTORY_LIMIT);
     // The newest steps are the ones kept.
-    expect(past.at(-1)).toBe(big + 198);
+    expect(pastTexts().at(-1)).toBe(big(199));
     expect(docActions.undo()).toBe(true);
-    expect(getDocState().source).toBe(big + 198);
+    expect(getDocState().source).toBe(big(199));
   });
+});
 
-  it("fitBudget drops oldest undo entries, then farthest redo entries, and always keeps the newest undo", () => {
-    expect(fitBudget(["aaaa", "bbbb", "cc"], ["dd", "eeee"], 8)).toEqual({ past: ["cc"], future: ["dd", "eeee"] });
-    expect(fitBudget(["aaaa", "bbbb", "cc"], ["dd", "eeee"], 5)).toEqual({ past: ["cc"], future: ["dd"] });
-    expect(fitBudget(["a".repeat(20)], ["b"], 8)).toEqual({ past: ["a".repeat(20)], future: [] });
-    const past = ["a"];
-    const future = ["b"];
-    const same = fitBudget(past, future, 8);
-    expect(same.past).toBe(past);
-    expect(same.future).toBe(future);
+// Random runs against a model that keeps whole texts, the simplest history
+// that is plainly right: every text undo and redo would show must match it
+// to the code unit, lone surrogates and all.
+describe("undo history against a whole-text model", () => {
+  type Op =
+    | { kind: "edit"; at: number; cut: number; insert: string; coalesce: boolean }
+    | { kind: "wait"; ms: number }
+    | { kind: "undo" }
+    | { kind: "redo" }
+    | { kind: "reload"; text: string }
+    | { kind: "revert" };
+
+  const piece = fc
+    .array(fc.constantFrom("a", "b", " ", "\n", "é", "😀", "\uD83D", "\uDE00"), { maxLength: 6 })
+    .map((xs) => xs.join(""));
+  const op: fc.Arbitrary<Op> = fc.oneof(
+    { weight: 6, arbitrary: fc.record({ kind: fc.constant("edit" as const), at: fc.nat(), cut: fc.nat({ max: 4 }), insert: piece, coalesce: fc.boolean() }) },
+    { weight: 2, arbitrary: fc.record({ kind: fc.constant("wait" as const), ms: fc.integer({ min: 0, max: 2 * COALESCE_MS }) }) },
+    { weight: 3, arbitrary: fc.constant({ kind: "undo" as const }) },
+    { weight: 2, arbitrary: fc.constant({ kind: "redo" as const }) },
+    { weight: 1, arbitrary: fc.record({ kind: fc.constant("reload" as const), text: piece }) },
+    { weight: 1, arbitrary: fc.constant({ kind: "revert" as const }) },
+  );
+
+  it("random edits, undos, redos, reloads and reverts give the model's texts", () => {
+    fc.assert(
+      fc.property(piece, fc.array(op, { maxLength: 60 }), (initial, ops) => {
+        docActions.open(file({ text: initial }));
+        const model = { source: initial, saved: initial, past: [] as string[], future: [] as string[], runAt: 0 };
+        const replace = (text: string) => {
+          model.past.push(model.source);
+          if (model.past.length > HISTORY_LIMIT) model.past.shift();
+          model.future = [];
+          model.source = text;
+        };
+        for (const o of ops) {
+          const src = model.source;
+          switch (o.kind) {
+            case "edit": {
+              const at = o.at % (src.length + 1);
+              const text = src.slice(0, at) + o.insert + src.slice(at + o.cut);
+              docActions.edit(text, o.coalesce);
+              if (text === src) break;
+              const now = Date.now();
+              const merge = o.coalesce && model.runAt !== 0 && now - model.runAt < COALESCE_MS && model.past.length > 0;
+              model.runAt = o.coalesce ? now : 0;
+              if (merge) {
+                model.future = [];
+                model.source = text;
+              } else replace(text);
+              break;
+            }
+            case "wait":
+              vi.advanceTimersByTime(o.ms);
+              break;
+            case "undo": {
+              const moved = model.past.length > 0;
+              expect(docActions.undo()).toBe(moved);
+              if (!moved) break;
+              model.runAt = 0;
+              model.future.unshift(model.source);
+              model.source = model.past.pop()!;
+              break;
+            }
+            case "redo": {
+              const moved = model.future.length > 0;
+              expect(docActions.redo()).toBe(moved);
+              if (!moved) break;
+              model.runAt = 0;
+              model.past.push(model.source);
+              model.source = model.future.shift()!;
+              break;
+            }
+            case "reload":
+              docActions.reload(o.text, 1);
+              model.runAt = 0;
+              replace(o.text);
+              model.saved = o.text;
+              break;
+            case "revert":
+              docActions.revert();
+              model.runAt = 0;
+              replace(model.saved);
+              break;
+          }
+          expect(getDocState().source).toBe(model.source);
+          expect(pastTexts()).toEqual(model.past);
+          expect(futureTexts()).toEqual(model.future);
+        }
+      }),
+      { numRuns: 300 },
+    );
   });
 });
 
