@@ -30,6 +30,16 @@ export function commonSuffixLength(a: string, b: string, limit = Math.min(a.leng
   return i;
 }
 
+/**
+ * A copy of `s` that shares no storage with a longer string. Engines answer a
+ * slice of a long string as a view that keeps the whole string alive, so a
+ * line or an edit kept across edits would pin every draft it was cut from;
+ * slicing a fresh concatenation copies the characters instead.
+ */
+export function detached(s: string): string {
+  return s.length === 0 ? "" : (" " + s).slice(1);
+}
+
 /** How a text's lines changed: lines [start, oldEnd) of the old text became `middle`. */
 export interface LineChange {
   /** First changed line. */
@@ -69,7 +79,8 @@ function computeLineChange(old: string, oldLines: readonly string[], source: str
   let s = 0;
   let tail = 0;
   while (p + s < L - 1 && tail + oldLines[L - 1 - s].length + 1 <= cs) tail += oldLines[L - 1 - s++].length + 1;
-  const middle = source.slice(head, source.length - tail).split("\n");
+  // The kept lines outlive this source; cut from a copy, they do not keep it.
+  const middle = detached(source.slice(head, source.length - tail)).split("\n");
   const oldEnd = L - s;
   return {
     start: p,

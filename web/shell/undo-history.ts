@@ -3,7 +3,7 @@
 // copy of either: 200 commits in a large draft then cost 200 edited blocks,
 // not 200 drafts. Histories are still capped by count and by size, since a
 // step can span the whole text (a reload from disk).
-import { commonPrefixLength, commonSuffixLength } from "@/render/text-diff";
+import { commonPrefixLength, commonSuffixLength, detached } from "@/render/text-diff";
 
 /** At most this many steps in `past` and `future` together. */
 export const HISTORY_LIMIT = 200;
@@ -24,16 +24,6 @@ export interface TextChange {
   readonly at: number;
   readonly removed: string;
   readonly inserted: string;
-}
-
-/**
- * A copy of `s` that shares no storage with a longer string. Engines answer
- * a slice of a long string as a view that keeps the whole string alive, so a
- * stored step would pin the draft it was cut from; slicing a fresh
- * concatenation copies the characters instead.
- */
-function detached(s: string): string {
-  return s.length === 0 ? "" : (" " + s).slice(1);
 }
 
 function change(at: number, removed: string, inserted: string): TextChange {
