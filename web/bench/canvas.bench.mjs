@@ -7,7 +7,9 @@
 //   10-block figure; the elements restyled by opening an editor and by the
 //   first keystroke;
 // - opening 1 MB and 10 MB drafts: first screen and every block ready,
-//   against a plain markdown-it render of the same text plus paint; scrolling
+//   against a plain markdown-it render of the same text plus paint; the
+//   whole parse and check done, and the longest main-thread task after the
+//   first screen against the 1 MB first screen; scrolling
 //   700 px steps against the same step in a 10-block draft;
 // - the JavaScript heap after 200 commits in the 5,000-block draft against
 //   the heap after opening it.
@@ -190,23 +192,40 @@ async function bareKeys() {
   return median(keys);
 }
 
-/** Opens `doc`: first screen and every block ready, from the store taking the text. */
+/**
+ * Opens `doc`: first screen, every block ready, the whole parse and check
+ * done, from the store taking the text; and the longest main-thread task
+ * after the first screen.
+ */
 async function openFigures(doc) {
   const p = await newHarness();
   const raw = await p.evaluate((t) => window.__canvasHarness.rawRender(t), doc);
   const times = await p.evaluate(async (t) => {
+    const tasks = [];
+    const observer = new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) tasks.push({ start: e.startTime, ms: e.duration });
+    });
+    observer.observe({ type: "longtask" });
     const t0 = performance.now();
     window.__canvasHarness.load(t);
     let first = null;
+    let all = null;
+    let settled = null;
     for (;;) {
       // Frames only until the first screen; then a poll that asks for no frame.
       if (first === null) await window.__afterPaint();
       else await new Promise((r) => setTimeout(r, 50));
       const now = performance.now() - t0;
       if (first === null && document.querySelector(".tq-canvas .tq-block:not([data-pending])")) first = now;
-      if (first !== null && !document.querySelector(".tq-canvas [data-pending]")) return { first, all: now };
-      if (now > 600000) return { first: first ?? now, all: now };
+      if (first !== null && all === null && !document.querySelector(".tq-canvas [data-pending]")) all = now;
+      if (first !== null && settled === null && window.__canvasHarness.settled()) settled = now;
+      if ((all !== null && settled !== null) || now > 600000) break;
     }
+    for (const e of observer.takeRecords()) tasks.push({ start: e.startTime, ms: e.duration });
+    observer.disconnect();
+    const longest = Math.max(0, ...tasks.filter((x) => x.start >= t0 + first).map((x) => x.ms));
+    const now = performance.now() - t0;
+    return { first: first ?? now, all: all ?? now, settled: settled ?? now, longest };
   }, doc);
   return { p, raw, ...times };
 }
@@ -280,6 +299,7 @@ try {
     const steps = await scrollSteps(a.p, 20);
     await a.p.close();
     console.log(`open ${mb(oneMb.length)}: first screen ${fmt(a.first)}, every block ready ${fmt(a.all)}; markdown-it render + paint ${fmt(a.raw)} (${ratio(a.all, a.raw)}; target 2x)`);
+    console.log(`  parse and check done ${fmt(a.settled)}; longest task after the first screen ${fmt(a.longest)} (${ratio(a.longest, a.first)} the first screen)`);
     console.log(`  scroll 700 px       median ${fmt(median(steps))}, max ${fmt(Math.max(...steps))}; 10 blocks ${fmt(median(smallSteps))} (${ratio(median(steps), median(smallSteps))}; target 2x)`);
   }
   if (withTenMb) {
@@ -294,6 +314,7 @@ try {
     const key = await takeMarks(b.p, "key");
     await b.p.close();
     console.log(`open ${mb(tenMb.length)}: first screen ${fmt(b.first)} (${ratio(b.first, oneMbFirst)} the 1 MB first screen; target 2x), every block ready ${fmt(b.all)}; markdown-it render + paint ${fmt(b.raw)}`);
+    console.log(`  parse and check done ${fmt(b.settled)}; longest task after the first screen ${fmt(b.longest)} (${ratio(b.longest, oneMbFirst)} the 1 MB first screen)`);
     console.log(`  click-to-caret ${fmt(caret[0] ?? NaN)}, keystroke-to-paint ${fmt(key[0] ?? NaN)}`);
   }
 

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import fc from "fast-check";
 import { applyEdit, randomEdit } from "@/render/__tests__/random-edits";
-import { updateCheck } from "./incremental-check";
+import { checkOn, isChecking, updateCheck } from "./incremental-check";
 import { checkDocument } from "./rules";
 
 /** Lines that trip every rule, open and close fences and tables, and plain text between. */
@@ -73,6 +73,30 @@ describe("incremental check", () => {
           result = updateCheck(result, text, size);
           expect(result).toEqual(checkDocument(text));
         }
+      }),
+      { numRuns: 300 },
+    );
+  });
+
+  test("a check a few lines at a time, edited while pending, finds what a check of the final text finds", () => {
+    const stepped = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }), step: fc.integer({ min: 1, max: 40 }) });
+    fc.assert(
+      fc.property(doc, fc.array(fc.tuple(edit, fc.nat({ max: 3 })), { maxLength: 5 }), stepped, (start, edits, size) => {
+        let text = start;
+        let result = updateCheck(null, text, size, 0);
+        expect(isChecking(result) || text.length === 0).toBe(true);
+        for (const [e, steps] of edits) {
+          for (let i = 0; i < steps; i++) checkOn(result, 0);
+          text = applyEdit(text, e);
+          result = updateCheck(result, text, size, 0);
+        }
+        while (!checkOn(result, 0));
+        result = updateCheck(result, text, size, 0);
+        expect(isChecking(result)).toBe(false);
+        expect(result).toEqual(checkDocument(text));
+        // Later edits go on from the finished check.
+        text = applyEdit(text, edits[0]?.[0] ?? { at: 0, remove: 0, insert: ["x"] });
+        expect(updateCheck(result, text, size)).toEqual(checkDocument(text));
       }),
       { numRuns: 300 },
     );

@@ -31,10 +31,15 @@ interface CheckMemo {
 
 const memos = new WeakMap<CheckResult, CheckMemo>();
 
-/** Segment sizes: a cut comes no sooner than `min` lines after a segment's start, and at the first blank line past `max`. */
+/**
+ * Segment sizes: a cut comes no sooner than `min` lines after a segment's
+ * start, and at the first blank line past `max`. A pending check cuts and
+ * checks `step` lines at a time.
+ */
 export interface SegmentSizes {
   min: number;
   max: number;
+  step?: number;
 }
 
 const SIZES: SegmentSizes = { min: 24, max: 400 };
@@ -153,14 +158,40 @@ function fromScratch(source: string, lines: string[], sizes: SegmentSizes): Chec
   return remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
 }
 
-/** The check of `source`, re-checking only the segments of `prev`'s text that changed. */
-export function updateCheck(prev: CheckResult | null, source: string, sizes: SegmentSizes = SIZES): CheckResult {
+/**
+ * The check of `source`, re-checking only the segments of `prev`'s text that
+ * changed. A text without an earlier check longer than `pendingOver`
+ * characters answers an empty pending result at once (see `isChecking`),
+ * checked on by `checkOn`; an edit while it is pending moves the check to
+ * the new text and answers the same pending result.
+ */
+export function updateCheck(
+  prev: CheckResult | null,
+  source: string,
+  sizes: SegmentSizes = SIZES,
+  pendingOver = Infinity,
+  /** `source` split into lines, when the caller has them. */
+  sourceLines?: string[],
+): CheckResult {
+  const job = prev ? jobs.get(prev) : undefined;
+  if (job) {
+    if (job.done) return updateCheck(job.result!, source, sizes, pendingOver, sourceLines);
+    job.edit(source);
+    if (pendingOver !== Infinity) return prev!;
+    job.run(Infinity);
+    return job.result!;
+  }
   const memo = prev ? memos.get(prev) : undefined;
-  if (!memo) return fromScratch(source, source.split("\n"), sizes);
+  if (!memo) {
+    if (source.length > pendingOver) return pending(new CheckJob(source, sizes, sourceLines));
+    return fromScratch(source, source.split("\n"), sizes);
+  }
   if (memo.source === source) return prev!;
   if (!memo.segments || source.includes("[^")) return fromScratch(source, source.split("\n"), sizes);
 
-  const { start: p, oldEnd, middle, delta, lines } = lineChange(memo.source, memo.lines, source);
+  const { start: p, oldEnd, delta, lines } = lineChange(memo.source, memo.lines, source);
+  // A change of most of a long text (another text, say) is no edit.
+  if (source.length > pendingOver && oldEnd - p > lines.length / 2) return pending(new CheckJob(source, sizes, lines));
 
   // Segments the change touches (a change on a segment's edge touches both
   // sides) are cut and checked again; the others are kept, shifted.
@@ -182,4 +213,116 @@ export function updateCheck(prev: CheckResult | null, source: string, sizes: Seg
     );
   const segments = segs.slice(0, a).concat(fresh, kept);
   return remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
+}
+
+/** Lines cut into segments and checked per step, doubled while no cut falls in them. */
+const STEP_LINES = 2000;
+/** Pending results and the checks that carry them on. */
+const jobs = new WeakMap<CheckResult, CheckJob>();
+
+function pending(job: CheckJob): CheckResult {
+  const result: CheckResult = { issues: [], footnotes: [], stray: [] };
+  jobs.set(result, job);
+  return result;
+}
+
+/** Whether `result` is a check still pending (it then holds no findings). */
+export function isChecking(result: CheckResult): boolean {
+  const job = jobs.get(result);
+  return job !== undefined && !job.done;
+}
+
+/**
+ * Checks the text of a pending result on for about `ms` milliseconds; true
+ * once it is done. `updateCheck` with the pending result then answers the
+ * whole check.
+ */
+export function checkOn(result: CheckResult, ms: number): boolean {
+  const job = jobs.get(result);
+  return !job || job.run(ms);
+}
+
+/**
+ * The segments of a text cut and checked a stretch of lines at a time, in
+ * order, as `fromScratch` cuts and checks them all at once: a cut found
+ * before the end of a stretch is where the whole text's scan cuts too, and
+ * the scan starts again from the last one.
+ */
+class CheckJob {
+  result: CheckResult | null = null;
+  private lines: string[];
+  private segments: Segment[] = [];
+  /** Start of the first segment not yet checked. */
+  private from = 0;
+  private span: number;
+  /** Whether the text holds footnotes, whose check spans the whole text. */
+  private whole: boolean;
+
+  constructor(
+    private source: string,
+    private readonly sizes: SegmentSizes,
+    lines = source.split("\n"),
+  ) {
+    this.lines = lines;
+    this.whole = source.includes("[^");
+    this.span = this.stepLines;
+  }
+
+  private get stepLines(): number {
+    return this.sizes.step ?? STEP_LINES;
+  }
+
+  get done(): boolean {
+    return this.result !== null;
+  }
+
+  run(ms: number): boolean {
+    const until = performance.now() + ms;
+    while (!this.result) {
+      this.step();
+      if (performance.now() >= until) break;
+    }
+    return this.result !== null;
+  }
+
+  private step(): void {
+    const { lines, sizes } = this;
+    if (this.whole) {
+      this.result = fromScratch(this.source, lines, sizes);
+      return;
+    }
+    const to = Math.min(lines.length, this.from + this.span);
+    const { starts } = cutPoints(lines, this.from, to, sizes);
+    if (to === lines.length) {
+      for (const g of segmentsOf(lines, starts, to)) this.segments.push(g);
+      const { source, segments } = this;
+      this.result = remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
+      return;
+    }
+    if (starts.length < 2) {
+      this.span *= 2;
+      return;
+    }
+    const last = starts.pop()!;
+    for (const g of segmentsOf(lines, starts, last)) this.segments.push(g);
+    this.from = last;
+    this.span = this.stepLines;
+  }
+
+  /** Moves the pending check to `source`, keeping the segments before the change. */
+  edit(source: string): void {
+    if (source === this.source) return;
+    const { start: p, lines } = lineChange(this.source, this.lines, source);
+    const segs = this.segments;
+    let keep = segs.length;
+    while (keep > 0 && segs[keep - 1].end >= p) keep--;
+    if (keep < segs.length) {
+      this.from = segs[keep].start;
+      segs.length = keep;
+    }
+    this.source = source;
+    this.lines = lines;
+    this.whole = source.includes("[^");
+    this.span = this.stepLines;
+  }
 }

@@ -151,10 +151,11 @@ function detailsBalance(html: string): number {
  * A <details> element whose body holds blank lines (a list, paragraphs) is
  * cut by the Markdown parser into several blocks; it is one block here, so
  * its content renders inside the box. Unclosed, it stays as parsed.
+ * `open`: the box is not closed in these tokens.
  */
-function detailsEnd(tokens: readonly Token[], at: number, last: number): number {
+function detailsEnd(tokens: readonly Token[], at: number, last: number): { end: number; open: boolean } {
   const first = tokens[at];
-  if (first.type !== "html_block" || !/^\s*<details[\s>]/i.test(first.content)) return last;
+  if (first.type !== "html_block" || !/^\s*<details[\s>]/i.test(first.content)) return { end: last, open: false };
   let depth = detailsBalance(first.content);
   let end = last;
   while (depth > 0 && end + 1 < tokens.length) {
@@ -162,7 +163,24 @@ function detailsEnd(tokens: readonly Token[], at: number, last: number): number 
     end = groupEnd(tokens, next);
     if (tokens[next].type === "html_block") depth += detailsBalance(tokens[next].content);
   }
-  return depth === 0 ? end : last;
+  return depth > 0 ? { end: last, open: true } : { end, open: false };
+}
+
+/** One top-level block's tokens [first, last]; `open`: a <details> box that these tokens do not close. */
+export interface TokenGroup {
+  first: number;
+  last: number;
+  open: boolean;
+}
+
+/** The top-level blocks of a token list, in order. */
+export function* topLevelGroups(tokens: readonly Token[]): Generator<TokenGroup> {
+  let i = 0;
+  while (i < tokens.length) {
+    const { end, open } = detailsEnd(tokens, i, groupEnd(tokens, i));
+    yield { first: i, last: end, open };
+    i = end + 1;
+  }
 }
 
 /** Blocks made from one token list, in token order, before the definitions pass. */
@@ -175,9 +193,11 @@ export interface TokenBlocks {
 
 export type KeyMaker = (kind: BlockKind, hash: string) => string;
 
-/** Key maker with one counter per prefix: the count of earlier equal prefixes. */
-export function keyMaker(): KeyMaker {
-  const counts = new Map<string, number>();
+/**
+ * Key maker with one counter per prefix: the count of earlier equal prefixes
+ * (`counts`: blocks already keyed before these, per prefix; taken over).
+ */
+export function keyMaker(counts = new Map<string, number>()): KeyMaker {
   return (kind, hash) => {
     const prefix = `${kind}-${hash}`;
     const n = counts.get(prefix) ?? 0;
@@ -204,12 +224,9 @@ export function blocksOfTokens(
   const links: LinkEntry[] = [];
   const images: ImageEntry[] = [];
 
-  let i = 0;
-  while (i < tokens.length) {
-    const first = tokens[i];
-    const last = detailsEnd(tokens, i, groupEnd(tokens, i));
-    const slice = tokens.slice(i, last + 1);
-    i = last + 1;
+  for (const group of topLevelGroups(tokens)) {
+    const first = tokens[group.first];
+    const slice = tokens.slice(group.first, group.last + 1);
 
     const kind = kindOf(first, env);
     const html = renderTokens(slice, env);
@@ -270,8 +287,20 @@ export function parseDocumentWithTokens(source: string, env: RenderEnv = {}): { 
   const keyFor = keyMaker();
   const { blocks, headings, links, images } = blocksOfTokens(tokens, env, lines, 0, covered, keyFor);
 
-  // Lines no token claims (reference and footnote definitions) become blocks
-  // of their own, so line-wise editing around them never drops them.
+  for (const d of definitionBlocks(lines, covered, keyFor)) blocks.push(d);
+
+  // Array.prototype.sort is stable, so equal starts keep the order they were made in.
+  blocks.sort((a, b) => a.start - b.start);
+
+  return { parsed: { lines, blocks, headings, links, images, title: titleOf(headings) }, tokens };
+}
+
+/**
+ * Lines no token claims (reference and footnote definitions) as blocks of
+ * their own, so line-wise editing around them never drops them.
+ */
+export function definitionBlocks(lines: readonly string[], covered: Uint8Array, keyFor: KeyMaker): Block[] {
+  const blocks: Block[] = [];
   let line = 0;
   while (line < lines.length) {
     if (covered[line] || isBlank(lines[line])) {
@@ -296,10 +325,7 @@ export function parseDocumentWithTokens(source: string, env: RenderEnv = {}): { 
     line = end;
   }
 
-  // Array.prototype.sort is stable, so equal starts keep the order they were made in.
-  blocks.sort((a, b) => a.start - b.start);
-
-  return { parsed: { lines, blocks, headings, links, images, title: titleOf(headings) }, tokens };
+  return blocks;
 }
 
 function collectInline(inline: Token, line: number, links: LinkEntry[], images: ImageEntry[]): void {

@@ -3,12 +3,12 @@
 // findings and the three rendering functions every component uses.
 import { createContext, useContext, useEffect, useMemo, useReducer, useRef, useSyncExternalStore, type ReactNode } from "react";
 import type { CheckResult } from "@/check/rules";
-import { updateCheck } from "@/check/incremental-check";
+import { checkOn, isChecking, updateCheck } from "@/check/incremental-check";
 import { getDocState, useDocState } from "@/shell/store";
 import { resolveImage } from "@/shell/bridge";
 import { frontMatterRoot } from "@/shell/image-resolve";
 import { parseDocument, type Block, type ParsedDocument } from "./blocks";
-import { isPartial, updateParse } from "./incremental-parse";
+import { isPartial, parseOn, updateParse } from "./incremental-parse";
 import { diagramVersion, subscribeDiagrams } from "./diagrams";
 import { renderInlineMarkdown, type RenderEnv } from "./engine";
 import type { MediaPolicy } from "./media";
@@ -31,8 +31,38 @@ const Ctx = createContext<DocumentContext | null>(null);
 
 const noDiagrams = () => 0;
 
-/** The check while only a first screen of a long text is parsed. */
+/** The check while only the first blocks of a long text are parsed. */
 const NOTHING_FOUND: CheckResult = { issues: [], footnotes: [], stray: [] };
+
+/** Texts longer than this are checked a stretch at a time. */
+const LONG_TEXT = 200_000;
+/** Work per task while a long text is parsed or checked, so that input and frames come between. */
+const SLICE_MS = 12;
+/** How often the blocks parsed so far are shown while the parse goes on. */
+const SHOW_EVERY_MS = 1000;
+
+/**
+ * Runs `step` (true once done) in tasks of its own, each after the page had
+ * its turn, until it is done or `show` should show progress; answers the
+ * cancel function.
+ */
+function runInSlices(step: () => boolean, show: () => void): () => void {
+  let cancelled = false;
+  const channel = new MessageChannel();
+  const started = performance.now();
+  channel.port1.onmessage = () => {
+    if (cancelled) return;
+    if (step() || performance.now() - started >= SHOW_EVERY_MS) show();
+    else channel.port2.postMessage(null);
+  };
+  // The first slice waits for the next frame, so what is ready is painted first.
+  const frame = requestAnimationFrame(() => channel.port2.postMessage(null));
+  return () => {
+    cancelled = true;
+    cancelAnimationFrame(frame);
+    channel.port1.close();
+  };
+}
 
 export function DocumentProvider({ children }: { children?: ReactNode }) {
   const source = useDocState((s) => s.source);
@@ -43,36 +73,33 @@ export function DocumentProvider({ children }: { children?: ReactNode }) {
   const reading = useSettings();
 
   // Each parse starts from the one before: an edit re-parses its own blocks.
-  // A long new text shows its first screen first; the whole follows once
-  // that screen is painted.
+  // A long new text shows its first screen first; the rest is parsed, then
+  // checked, in short tasks between frames, and shown as it comes. An edit
+  // meanwhile moves the parse or the check on to the new text.
   const lastParsed = useRef<ParsedDocument | null>(null);
-  const [settled, settle] = useReducer((n: number) => n + 1, 0);
+  const [progress, showProgress] = useReducer((n: number) => n + 1, 0);
   const parsed = useMemo(() => {
     const next = updateParse(lastParsed.current, source, reading, true);
     lastParsed.current = next;
     return next;
-    // `settled` asks for the whole parse after a first screen.
+    // `progress` asks for what the parse has done so far.
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [source, reading, settled]);
+  }, [source, reading, progress]);
   const partial = isPartial(parsed);
-  useEffect(() => {
-    if (!partial) return;
-    let timer = 0;
-    const frame = requestAnimationFrame(() => {
-      timer = window.setTimeout(settle);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [parsed, partial]);
   const lastLint = useRef<CheckResult | null>(null);
   const lint = useMemo(() => {
     if (partial) return NOTHING_FOUND;
-    const next = updateCheck(lastLint.current, source);
+    const next = updateCheck(lastLint.current, source, undefined, LONG_TEXT, parsed.lines);
     lastLint.current = next;
     return next;
-  }, [source, partial]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [source, partial, progress, parsed.lines]);
+  const checking = isChecking(lint);
+  useEffect(() => {
+    if (partial) return runInSlices(() => parseOn(parsed, SLICE_MS), showProgress);
+    if (checking) return runInSlices(() => checkOn(lint, SLICE_MS), showProgress);
+    // `progress`: a slice run that stopped to show progress goes on.
+  }, [parsed, partial, lint, checking, source, progress]);
   const imageRoot = useMemo(() => frontMatterRoot(source), [source]);
 
   const policy = useMemo<MediaPolicy>(

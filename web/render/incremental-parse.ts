@@ -12,22 +12,24 @@ import {
   blocksOfTokens,
   isBlankLine,
   keyMaker,
-  parseDocument,
   parseDocumentWithTokens,
   titleOf,
   type Block,
   type HeadingEntry,
   type ParsedDocument,
 } from "./blocks";
-import { inlinePlainText, parseMarkdown, slugBase, type RenderEnv } from "./engine";
+import { parseMarkdown, type RenderEnv } from "./engine";
+import {
+  headingSlugs,
+  ParseJob,
+  prefixCounts,
+  prefixOf,
+  type ParseOutcome,
+  type PieceSizes,
+  type SlugEntry,
+} from "./sliced-parse";
 import { lineChange } from "./text-diff";
 import type { ReadingSettings } from "./reading";
-
-interface SlugEntry {
-  line: number;
-  base: string;
-  slug: string;
-}
 
 interface ParseMemo {
   source: string;
@@ -50,24 +52,6 @@ const WINDOW_SHARE = 0.5;
 const DEFINITION_LINE = /\[[^\]\n]*\]:/;
 const MATH_TEXT = /\$\$|\\\[|\\begin\{|^\s*(?:`{3,}|~{3,})\s*math/im;
 
-function prefixOf(key: string): string {
-  return key.slice(0, key.lastIndexOf("-"));
-}
-
-function headingSlugs(tokens: readonly Token[], base: number, until = Infinity): { token: Token; entry: SlugEntry }[] {
-  const out: { token: Token; entry: SlugEntry }[] = [];
-  for (let i = 0; i < tokens.length; i++) {
-    const t = tokens[i];
-    if (t.type !== "heading_open" || !t.map) continue;
-    const line = t.map[0] + base;
-    if (line >= until) break;
-    const inline = tokens[i + 1];
-    if (!inline || inline.type !== "inline") continue;
-    out.push({ token: t, entry: { line, base: slugBase(inlinePlainText(inline.children)), slug: t.attrGet("id") ?? "" } });
-  }
-  return out;
-}
-
 function dedupe(used: Set<string>, base: string): string {
   let slug = base;
   for (let n = 1; used.has(slug); n++) slug = `${base}-${n}`;
@@ -75,41 +59,55 @@ function dedupe(used: Set<string>, base: string): string {
   return slug;
 }
 
-/** A full parse whose result later edits can update. */
-export function fullParse(source: string, reading: ReadingSettings): ParsedDocument {
+/** One parse of the whole text, with what later edits need. */
+function wholeParse(source: string, reading: ReadingSettings): ParseOutcome {
   const env: RenderEnv = { reading };
   const { parsed, tokens } = parseDocumentWithTokens(source, env);
-  const prefixes = new Map<string, number>();
-  for (const b of parsed.blocks) {
-    const p = prefixOf(b.key);
-    prefixes.set(p, (prefixes.get(p) ?? 0) + 1);
-  }
-  memos.set(parsed, {
-    source,
-    reading,
+  return {
+    parsed,
     references: (env as { references?: Record<string, unknown> }).references,
     slugs: headingSlugs(tokens, 0).map((h) => h.entry),
     hasToc: parsed.blocks.some((b) => b.kind === "toc"),
-    prefixes,
-  });
+  };
+}
+
+function remember(outcome: ParseOutcome, source: string, reading: ReadingSettings): ParsedDocument {
+  const { parsed, references, slugs, hasToc } = outcome;
+  memos.set(parsed, { source, reading, references, slugs, hasToc, prefixes: prefixCounts(parsed.blocks) });
   return parsed;
+}
+
+/** A full parse whose result later edits can update. */
+export function fullParse(source: string, reading: ReadingSettings, sizes?: PieceSizes): ParsedDocument {
+  if (!sizes) return remember(wholeParse(source, reading), source, reading);
+  // The same result, parsed a piece at a time.
+  const job = new ParseJob(source, reading, wholeParse, sizes);
+  job.runTo(Infinity);
+  return resultOf(job);
 }
 
 /**
  * The parse of `source`, reusing `prev` (an earlier result of this module)
  * for everything the change between the two texts did not touch.
+ * `partialOk`: a long new text may answer its first screen only (see
+ * `isPartial`), parsed on by `parseOn`; an edit of such a partial result
+ * answers a partial result of the new text.
  */
 export function updateParse(
   prev: ParsedDocument | null,
   source: string,
   reading: ReadingSettings,
-  firstScreen = false,
+  partialOk = false,
 ): ParsedDocument {
+  const job = prev ? jobs.get(prev) : undefined;
+  if (job && job.reading === reading) {
+    if (job.done) return updateParse(resultOf(job), source, reading, partialOk);
+    job.edit(source);
+    if (!partialOk) job.runTo(Infinity);
+    return resultOf(job);
+  }
   const memo = prev ? memos.get(prev) : undefined;
-  const whole = () =>
-    firstScreen && source.length > FIRST_SCREEN_CHARS && !(prev && partials.has(prev))
-      ? firstScreenParse(source, reading)
-      : fullParse(source, reading);
+  const whole = () => (partialOk ? firstScreen(source, reading) : fullParse(source, reading));
   if (!prev || !memo || memo.reading !== reading || !memo.prefixes) return whole();
   if (memo.source === source) return prev;
   return incremental(prev, memo, source) ?? whole();
@@ -117,36 +115,38 @@ export function updateParse(
 
 /** Texts longer than this may show their first screen before the whole is parsed. */
 const FIRST_SCREEN_CHARS = 200_000;
-const FIRST_SCREEN_LINES = 600;
-const partials = new WeakSet<ParsedDocument>();
+/** Partial results and the parses that carry them on. */
+const jobs = new WeakMap<ParsedDocument, ParseJob>();
 
 /** Whether `parsed` holds only the first blocks of its text (see `updateParse`). */
 export function isPartial(parsed: ParsedDocument): boolean {
-  return partials.has(parsed);
+  return jobs.has(parsed);
 }
 
 /**
- * The blocks of the first lines only, for a first screen while the whole
- * text waits: the last block is left out, since it may run on past the cut.
+ * Parses the text of a partial result on for about `ms` milliseconds; true
+ * once the whole is parsed. `updateParse` with the partial result and its
+ * text then answers the blocks parsed so far, or the whole.
  */
-function firstScreenParse(source: string, reading: ReadingSettings): ParsedDocument {
-  const lines = source.split("\n");
-  if (lines.length <= FIRST_SCREEN_LINES * 2) return fullParse(source, reading);
-  const head = parseDocument(lines.slice(0, FIRST_SCREEN_LINES).join("\n"), { reading });
-  const blocks = head.blocks.filter((b) => b.kind !== "footnotes");
-  blocks.pop();
-  const end = blocks.length > 0 ? blocks[blocks.length - 1].end : 0;
-  const headings = head.headings.filter((h) => h.line < end);
-  const parsed: ParsedDocument = {
-    lines,
-    blocks,
-    headings,
-    links: head.links.filter((l) => l.line < end),
-    images: head.images.filter((i) => i.line < end),
-    title: titleOf(headings),
-  };
-  partials.add(parsed);
-  return parsed;
+export function parseOn(partial: ParsedDocument, ms: number): boolean {
+  const job = jobs.get(partial);
+  return !job || job.run(ms);
+}
+
+function resultOf(job: ParseJob): ParsedDocument {
+  const outcome = job.result();
+  if (outcome) return memos.has(outcome.parsed) ? outcome.parsed : remember(outcome, job.source, job.reading);
+  const partial = job.partial();
+  jobs.set(partial, job);
+  return partial;
+}
+
+/** The first screen of a long text (its first piece) while the rest waits. */
+function firstScreen(source: string, reading: ReadingSettings): ParsedDocument {
+  if (source.length <= FIRST_SCREEN_CHARS) return fullParse(source, reading);
+  const job = new ParseJob(source, reading, wholeParse);
+  job.runTo(1);
+  return resultOf(job);
 }
 
 /** First index in `blocks` whose start is at least `line`. */

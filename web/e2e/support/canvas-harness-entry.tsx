@@ -8,7 +8,9 @@ import { EditorView, keymap } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { markdown } from "@codemirror/lang-markdown";
 import MarkdownIt from "markdown-it";
-import { DocumentProvider } from "@/render/context";
+import { DocumentProvider, useDocument } from "@/render/context";
+import { isPartial } from "@/render/incremental-parse";
+import { isChecking } from "@/check/incremental-check";
 import { updateSettings, useSettings, type ReadingSettings } from "@/render/reading";
 import { runMenuCommand } from "@/shell/commands";
 import FormatToolbar from "@/editor/format/FormatToolbar";
@@ -66,6 +68,8 @@ interface HarnessApi {
   menu(id: string): void;
   /** The line of the heading the reader is in, as the chapters panel reads it. */
   section(): number | null;
+  /** Whether the whole text is parsed and checked (a long one takes a while). */
+  settled(): boolean;
 }
 
 const plainEngine = new MarkdownIt({ html: true, linkify: true });
@@ -96,6 +100,15 @@ function BareEditor({ text }: { text: string }) {
     return () => view.destroy();
   }, [text]);
   return <div ref={host} className="tq-bare-editor" />;
+}
+
+let settled = false;
+
+/** Reports whether the document's parse and check are whole. */
+function SettledProbe() {
+  const { parsed, lint } = useDocument();
+  settled = !isPartial(parsed) && !isChecking(lint);
+  return null;
 }
 
 function Harness() {
@@ -137,6 +150,7 @@ function Harness() {
       settings: (patch) => updateSettings(patch),
       menu: (id) => runMenuCommand(id),
       section: () => getDocState().section,
+      settled: () => settled,
     };
     docActions.create(FIXTURE, "Harness");
     setReady(true);
@@ -148,6 +162,7 @@ function Harness() {
         <BareEditor text={bareText} />
       ) : (
         <DocumentProvider>
+          <SettledProbe />
           {toolbar && <FormatToolbar />}
           {screen === "doc" ? <Canvas /> : null}
         </DocumentProvider>

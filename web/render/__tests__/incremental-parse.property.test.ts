@@ -2,7 +2,8 @@ import { describe, expect, test } from "vitest";
 import fc from "fast-check";
 import { applyEdit, randomEdit } from "@/render/__tests__/random-edits";
 import { parseDocument } from "@/render/blocks";
-import { fullParse, isPartial, updateParse } from "@/render/incremental-parse";
+import { fullParse, isPartial, parseOn, updateParse } from "@/render/incremental-parse";
+import { ParseJob, type PieceSizes } from "@/render/sliced-parse";
 import { defaultSettings, type ReadingSettings } from "@/render/reading";
 
 const reading: ReadingSettings = { ...defaultSettings };
@@ -36,6 +37,8 @@ const LINES = [
   "| 1 | 2 |",
   "<div>",
   "</div>",
+  "<details>",
+  "</details>",
   "<!-- note",
   "-->",
   "[ref]: https://example.org/ref",
@@ -96,8 +99,95 @@ describe("incremental parse", () => {
     expect(first.lines).toEqual(whole.lines);
     expect(first.blocks.length).toBeGreaterThan(100);
     expect(first.blocks).toEqual(whole.blocks.slice(0, first.blocks.length));
-    const settled = updateParse(first, text, reading, true);
+    // Parsed on a slice at a time, each result holds the blocks so far.
+    let parsed = first;
+    for (let slices = 0; !parseOn(parsed, 5); slices++) {
+      parsed = updateParse(parsed, text, reading, true);
+      expect(parsed.blocks).toEqual(whole.blocks.slice(0, parsed.blocks.length));
+      expect(slices).toBeLessThan(1000);
+    }
+    const settled = updateParse(parsed, text, reading, true);
     expect(isPartial(settled)).toBe(false);
     expect(settled).toEqual(whole);
+    // A partial result asked for without `partialOk` is finished at once.
+    const edited = text.replace("Words of block 4000,", "Words of block 4000 edited,");
+    const finished = updateParse(updateParse(null, text, reading, true), edited, reading);
+    expect(isPartial(finished)).toBe(false);
+    expect(finished).toEqual(parseDocument(edited, { reading }));
+  });
+
+  // Tiny pieces, so that every document is cut into many.
+  const sizes = fc.record({
+    first: fc.integer({ min: 1, max: 8 }),
+    min: fc.integer({ min: 1, max: 4 }),
+    max: fc.integer({ min: 4, max: 12 }),
+    ms: fc.constant(0),
+  });
+  // Longer texts of whole blocks, boxes and fences running over blank lines.
+  const BLOCKS = [
+    ["<details>", "<summary>More</summary>"],
+    ["</details>"],
+    ["Plain words here", "lazy continuation"],
+    ["- item", "", "  - [ ] task"],
+    ["1. first", "   indented part"],
+    ["```js", "", "code();"],
+    ["```"],
+    ["---", "title: x", "---"],
+    ["| a | b |", "| --- | --- |", "| 1 | 2 |"],
+    ["> quote", "> [!note] Callout"],
+    ["## Same"],
+    ["Setext", "==="],
+    ["    indented code"],
+    ["<!-- note", "", "-->"],
+    ["$$", "x^2", "", "$$"],
+  ];
+  const blockDoc = fc
+    .array(fc.tuple(fc.constantFrom(...BLOCKS), fc.constantFrom("\n", "\n\n", "\n\n\n")), { minLength: 5, maxLength: 40 })
+    .map((bs) => bs.map(([b, gap]) => b.join("\n") + gap).join(""));
+  const whole = (s: string, r: ReadingSettings) => ({ parsed: parseDocument(s, { reading: r }), references: undefined, slugs: [], hasToc: false });
+
+  test("a text parsed a piece at a time parses as a full parse does, and edits on the way are kept", () => {
+    // Each edit lands anywhere, or next to the end of the blocks so far.
+    const edits = fc.array(fc.tuple(fc.nat({ max: 80 }), edit, fc.option(fc.integer({ min: -2, max: 2 }))), { maxLength: 4 });
+    fc.assert(
+      fc.property(fc.oneof(doc, blockDoc), sizes, edits, (start, size: PieceSizes, steps) => {
+        expect(fullParse(start, reading, size)).toEqual(parseDocument(start, { reading }));
+        let text = start;
+        const job = new ParseJob(text, reading, whole, size);
+        for (const [upTo, e, near] of steps) {
+          job.runTo(upTo);
+          if (job.done) break;
+          const { blocks } = job.partial();
+          // The blocks so far are the first blocks of the whole text.
+          if (!TIES.test(text)) expect(blocks).toEqual(parseDocument(text, { reading }).blocks.slice(0, blocks.length));
+          const end = blocks.length > 0 ? blocks[blocks.length - 1].end : 0;
+          text = applyEdit(text, near === null ? e : { ...e, at: Math.max(0, end + near) });
+          job.edit(text);
+        }
+        job.runTo(Infinity);
+        expect(job.result()!.parsed).toEqual(parseDocument(text, { reading }));
+      }),
+      { numRuns: 600 },
+    );
+  });
+});
+
+describe("a parse a piece at a time", () => {
+  const whole = (s: string) => ({ parsed: parseDocument(s, { reading }), references: undefined, slugs: [], hasToc: false });
+  const sizes: PieceSizes = { first: 5, min: 1, max: 4, ms: 0 };
+
+  // Edits where the parse stopped that reach back into the block before it.
+  test.each([
+    ["a list item goes on", "- item\n\nPlain words\nmore\nmore\nmore\n\nend\nx\ny\nz", (t: string) => t.replace("Plain", "   indented\nPlain")],
+    ["a paragraph goes on", "Plain words\n# Title\nmore\nmore\nmore\n\nend\nx\ny", (t: string) => t.replace("# Title", "Title")],
+    ["a box closes later", "Intro\n\nmore\n\n<details>\n\ntext\n\nmore\n\nand\n\nso\n\nthen\n\nafter", (t: string) => `${t}\n\n</details>`],
+  ])("%s", (_name, text, change) => {
+    const job = new ParseJob(text, reading, whole, sizes);
+    job.runTo(1);
+    expect(job.done).toBe(false);
+    const edited = change(text);
+    job.edit(edited);
+    job.runTo(Infinity);
+    expect(job.result()!.parsed).toEqual(parseDocument(edited, { reading }));
   });
 });

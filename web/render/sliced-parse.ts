@@ -1,0 +1,343 @@
+// The whole parse of a long text, a piece at a time, so that the page never
+// waits seconds for it. A piece of lines is parsed on its own and its blocks
+// are kept up to the start of its last top-level block that has two more
+// lines after it inside the piece: every block before that ended on what the
+// lines up to there say, so the whole text's parse holds the same blocks,
+// and it starts a block at the same line, where the next piece begins. What
+// ties the pieces together is carried from one to the next: block key
+// counters and heading slugs. What a piece cannot see (reference and footnote
+// definitions, a table of contents, numbered equations) sends the job to one
+// parse of the whole text; display math, whose block may run far past a
+// piece, has the rest of the text parsed as one piece.
+import type { Token } from "markdown-it";
+import {
+  blocksOfTokens,
+  definitionBlocks,
+  keyMaker,
+  titleOf,
+  topLevelGroups,
+  type Block,
+  type HeadingEntry,
+  type ImageEntry,
+  type KeyMaker,
+  type LinkEntry,
+  type ParsedDocument,
+} from "./blocks";
+import { inlinePlainText, parseMarkdown, slugBase, type RenderEnv } from "./engine";
+import { lineChange } from "./text-diff";
+import type { ReadingSettings } from "./reading";
+
+export interface SlugEntry {
+  line: number;
+  base: string;
+  slug: string;
+}
+
+/** Every heading of a token list (nested ones too) at or after `base`, with its slug entry. */
+export function headingSlugs(tokens: readonly Token[], base: number): { token: Token; entry: SlugEntry }[] {
+  const out: { token: Token; entry: SlugEntry }[] = [];
+  for (let i = 0; i < tokens.length; i++) {
+    const t = tokens[i];
+    if (t.type !== "heading_open" || !t.map) continue;
+    const inline = tokens[i + 1];
+    if (!inline || inline.type !== "inline") continue;
+    out.push({ token: t, entry: { line: t.map[0] + base, base: slugBase(inlinePlainText(inline.children)), slug: t.attrGet("id") ?? "" } });
+  }
+  return out;
+}
+
+export function prefixOf(key: string): string {
+  return key.slice(0, key.lastIndexOf("-"));
+}
+
+/** Blocks per key prefix. */
+export function prefixCounts(blocks: readonly Block[]): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const b of blocks) {
+    const p = prefixOf(b.key);
+    counts.set(p, (counts.get(p) ?? 0) + 1);
+  }
+  return counts;
+}
+
+/** Slugs taken so far; the next suffix per base skips those known taken. */
+class SlugSet {
+  private used = new Set<string>();
+  private nextSuffix = new Map<string, number>();
+  constructor(taken: Iterable<string> = []) {
+    for (const s of taken) this.used.add(s);
+  }
+  take(base: string): string {
+    let slug = base;
+    if (this.used.has(slug)) {
+      let n = this.nextSuffix.get(base) ?? 1;
+      while (this.used.has(`${base}-${n}`)) n++;
+      this.nextSuffix.set(base, n + 1);
+      slug = `${base}-${n}`;
+    }
+    this.used.add(slug);
+    return slug;
+  }
+}
+
+// Text the pieces cannot stand for: definitions and footnotes reach across
+// the document, a table of contents lists all of it; equation numbers count
+// across it unless numbering is off.
+const DEFINITION_LINE = /\[[^\]\n]*\]:/;
+const TOC_LINE = /^[ \t]*(?:\[toc\]|\[\[_toc_\]\])[ \t]*$/im;
+const MATH_TEXT = /\$\$|\\\[|\\begin\{|^\s*(?:`{3,}|~{3,})\s*math/im;
+
+function needsWhole(source: string, reading: ReadingSettings): boolean {
+  return (
+    source.includes("[^") ||
+    DEFINITION_LINE.test(source) ||
+    TOC_LINE.test(source) ||
+    (String(reading.mathNumbering) !== "none" && MATH_TEXT.test(source))
+  );
+}
+
+/** Lines between a block start and the piece's end that the parse of the blocks before it may have looked at. */
+const LOOKAHEAD = 2;
+
+export interface PieceSizes {
+  /** Lines of the first piece (the first screen). */
+  first: number;
+  /** Fewest and most lines of a later piece. */
+  min: number;
+  max: number;
+  /** Time a piece should take; later pieces are sized from the time the last one took. */
+  ms: number;
+}
+
+export const PIECES: PieceSizes = { first: 600, min: 200, max: 40_000, ms: 16 };
+
+/** What the finished parse leaves for later edits. */
+export interface ParseOutcome {
+  parsed: ParsedDocument;
+  references: Record<string, unknown> | undefined;
+  slugs: SlugEntry[];
+  hasToc: boolean;
+}
+
+/**
+ * A parse of `source` in progress. `run` parses on for a while; `partial`
+ * answers the blocks so far; `edit` moves the job to a new text, keeping the
+ * blocks the change cannot have touched.
+ */
+export class ParseJob {
+  source: string;
+  readonly reading: ReadingSettings;
+  private lines: string[];
+  /** The first line not yet parsed; a block starts there in the whole parse. */
+  private at = 0;
+  private blocks: Block[] = [];
+  private headings: HeadingEntry[] = [];
+  private links: LinkEntry[] = [];
+  private images: ImageEntry[] = [];
+  private slugs: SlugEntry[] = [];
+  private slugSet = new SlugSet();
+  private keyFor: KeyMaker = keyMaker();
+  private covered: Uint8Array;
+  /** Lines of the next piece; 0 for the rest of the text in one. */
+  private pieceLines: number;
+  private outcome: ParseOutcome | null = null;
+  /** Whether the text was looked over for what the pieces cannot stand for (after the first screen). */
+  private screened = false;
+  private snapshot: ParsedDocument | null = null;
+
+  constructor(
+    source: string,
+    reading: ReadingSettings,
+    private readonly whole: (source: string, reading: ReadingSettings) => ParseOutcome,
+    private readonly sizes: PieceSizes = PIECES,
+  ) {
+    this.source = source;
+    this.reading = reading;
+    this.lines = source.split("\n");
+    this.covered = new Uint8Array(this.lines.length);
+    this.pieceLines = sizes.first;
+  }
+
+  get done(): boolean {
+    return this.outcome !== null;
+  }
+
+  /** The finished parse, once `done`. */
+  result(): ParseOutcome | null {
+    return this.outcome;
+  }
+
+  /** The blocks parsed so far, over all the lines of the text; the same object until more are parsed. */
+  partial(): ParsedDocument {
+    if (this.snapshot && this.snapshot.blocks.length === this.blocks.length && this.snapshot.lines === this.lines) return this.snapshot;
+    const headings = this.headings.slice();
+    this.snapshot = {
+      lines: this.lines,
+      blocks: this.blocks.slice(),
+      headings,
+      links: this.links.slice(),
+      images: this.images.slice(),
+      title: titleOf(headings),
+    };
+    return this.snapshot;
+  }
+
+  /** Parses pieces until `ms` milliseconds have passed (at least one piece); true once done. */
+  run(ms: number): boolean {
+    const until = performance.now() + ms;
+    while (!this.outcome) {
+      this.piece();
+      if (performance.now() >= until) break;
+    }
+    return this.outcome !== null;
+  }
+
+  /** Parses until the blocks reach `line` or the job is done. */
+  runTo(line: number): void {
+    while (!this.outcome && this.at < line) this.piece();
+  }
+
+  private finishWhole(): void {
+    this.outcome = this.whole(this.source, this.reading);
+  }
+
+  private piece(): void {
+    if (this.outcome) return;
+    if (this.at > 0 && !this.screened) {
+      this.screened = true;
+      if (needsWhole(this.source, this.reading)) return this.finishWhole();
+    }
+    const lines = this.lines;
+    const end = this.pieceLines === 0 ? lines.length : Math.min(lines.length, this.at + this.pieceLines);
+    // A blank line before a piece that does not start the text: front matter
+    // stands only on the text's first line.
+    const pad = this.at > 0 ? 1 : 0;
+    const base = this.at - pad;
+    const text = (pad ? "\n" : "") + lines.slice(this.at, end).join("\n");
+    const started = performance.now();
+    const env: RenderEnv = { reading: this.reading };
+    const tokens = parseMarkdown(text, env);
+    const seen = env as { references?: object; footnotes?: object };
+    if (seen.references || seen.footnotes || tokens.some((t) => t.type === "toc")) return this.finishWhole();
+
+    let keep = tokens.length;
+    let next = end;
+    if (end < lines.length) {
+      if (MATH_TEXT.test(text)) {
+        // Display math may close past the piece: the rest goes as one piece.
+        this.pieceLines = 0;
+        return;
+      }
+      const cut = lastCut(tokens, base, end, this.at);
+      if (cut === null) {
+        // One block runs on past the piece: a longer piece takes it whole.
+        this.pieceLines = Math.min(lines.length, Math.max(this.pieceLines, this.sizes.min) * 2);
+        return;
+      }
+      keep = cut.token;
+      next = cut.line;
+    }
+    const kept = tokens.slice(0, keep);
+    for (const { token, entry } of headingSlugs(kept, base)) {
+      entry.slug = this.slugSet.take(entry.base);
+      token.attrSet("id", entry.slug);
+      this.slugs.push(entry);
+    }
+    const made = blocksOfTokens(kept, env, lines, base, this.covered, this.keyFor);
+    for (const b of made.blocks) this.blocks.push(b);
+    for (const h of made.headings) this.headings.push(h);
+    for (const l of made.links) this.links.push(l);
+    for (const i of made.images) this.images.push(i);
+    this.at = next;
+
+    if (this.at >= lines.length) return this.finish();
+    if (this.pieceLines !== 0) {
+      const took = Math.max(1, performance.now() - started);
+      const fit = Math.round(((end - base) * this.sizes.ms) / took);
+      this.pieceLines = Math.max(this.sizes.min, Math.min(this.sizes.max, fit));
+    }
+  }
+
+  private finish(): void {
+    const blocks = this.blocks;
+    const defs = definitionBlocks(this.lines, this.covered, this.keyFor);
+    if (defs.length > 0) {
+      for (const d of defs) blocks.push(d);
+      blocks.sort((a, b) => a.start - b.start);
+    }
+    const parsed: ParsedDocument = {
+      lines: this.lines,
+      blocks,
+      headings: this.headings,
+      links: this.links,
+      images: this.images,
+      title: titleOf(this.headings),
+    };
+    this.outcome = { parsed, references: undefined, slugs: this.slugs, hasToc: false };
+  }
+
+  /** Moves an unfinished job to `source`: blocks the change cannot have touched stay, the rest is parsed again. */
+  edit(source: string): void {
+    if (this.outcome) throw new Error("edit of a finished parse");
+    if (source === this.source) return;
+    const { start: p, lines } = lineChange(this.source, this.lines, source);
+    // Whether a block ends can hang on the line after the next block's
+    // first, so the blocks kept all start two lines above the change.
+    let at = this.at;
+    let count = this.blocks.length;
+    if (at >= p - 1) {
+      let lo = 0;
+      let hi = this.blocks.length;
+      while (lo < hi) {
+        const mid = (lo + hi) >> 1;
+        if (this.blocks[mid].start < p - 1) lo = mid + 1;
+        else hi = mid;
+      }
+      count = Math.max(0, lo - 1);
+      at = count < this.blocks.length ? this.blocks[count].start : at;
+      if (count === 0) at = 0;
+    }
+    this.source = source;
+    this.lines = lines;
+    this.snapshot = null;
+    this.screened = false;
+    const covered = new Uint8Array(lines.length);
+    covered.set(this.covered.subarray(0, Math.min(at, this.covered.length)));
+    this.covered = covered;
+    if (count < this.blocks.length) {
+      this.blocks.length = count;
+      const before = <T extends { line: number }>(xs: T[]) => {
+        let n = xs.length;
+        while (n > 0 && xs[n - 1].line >= at) n--;
+        xs.length = n;
+      };
+      before(this.headings);
+      before(this.links);
+      before(this.images);
+      before(this.slugs);
+      this.slugSet = new SlugSet(this.slugs.map((s) => s.slug));
+      this.keyFor = keyMaker(prefixCounts(this.blocks));
+    }
+    this.at = at;
+    if (this.pieceLines === 0 && !MATH_TEXT.test(source)) this.pieceLines = this.sizes.min;
+  }
+}
+
+/**
+ * The token index and line of the last top-level block start in a piece's
+ * tokens after `from` with `LOOKAHEAD` lines of the piece after it, outside
+ * any unclosed <details> box; null when there is none.
+ */
+function lastCut(tokens: readonly Token[], base: number, end: number, from: number): { token: number; line: number } | null {
+  let cut: { token: number; line: number } | null = null;
+  for (const g of topLevelGroups(tokens)) {
+    const first = tokens[g.first];
+    if (!first.map) return cut;
+    const line = first.map[0] + base;
+    if (line + LOOKAHEAD > end) break;
+    if (line > from) cut = { token: g.first, line };
+    // A box not closed in the piece may close past it and take in every block after.
+    if (g.open) break;
+  }
+  return cut;
+}
