@@ -35,7 +35,7 @@ test("a block edited while a long draft is still being parsed keeps its edit in 
   expect(text.length).toBeGreaterThan(1_000_000);
   await page.evaluate((t) => window.__canvasHarness!.load(t), text);
 
-  const opening = page.locator('.tq-canvas article > .tq-block:not(.tq-edit)[data-line="2"]');
+  const opening = page.locator('.tq-canvas article .tq-block:not(.tq-edit)[data-line="2"]');
   await expect(opening).toBeVisible({ timeout: 30_000 });
   expect(await harness<boolean>(page, "settled()")).toBe(false);
   await opening.click();
@@ -51,7 +51,7 @@ test("a block edited while a long draft is still being parsed keeps its edit in 
   await expect.poll(() => harness<boolean>(page, "settled()"), { timeout: 180_000 }).toBe(true);
   await expect(opening).toContainText("Opening words. Edited");
   // The whole draft is there, the last block at its own line.
-  const last = page.locator(`.tq-canvas article > .tq-block[data-line="${lines.length - 1}"]`);
+  const last = page.locator(`.tq-canvas article .tq-block[data-line="${lines.length - 1}"]`);
   await expect(last).toHaveCount(1);
   await expect(last).toHaveAttribute("data-kind", "paragraph");
   expect(await harness<string>(page, "source()")).toBe(lines.join("\n"));
