@@ -1,5 +1,6 @@
 "use client";
 // The library screen or the document screen with its layout.
+import { useLayoutEffect } from "react";
 import Canvas from "@/editor/Canvas";
 import SourceView from "@/editor/SourceView";
 import FormatToolbar from "@/editor/format/FormatToolbar";
@@ -36,6 +37,13 @@ function DocumentScreen({ embedded }: { embedded: boolean }) {
   const view = useDocState((s) => s.view);
   const inspector = useDocState((s) => s.inspector);
   const on = (flag: boolean) => (flag ? "" : undefined);
+  // The page behind a full-window document screen takes its colour and
+  // never scrolls; marked here rather than found by the stylesheet.
+  useLayoutEffect(() => {
+    if (embedded) return;
+    document.body.setAttribute("data-document", "");
+    return () => document.body.removeAttribute("data-document");
+  }, [embedded]);
   return (
     <div
       className={cn("tq-app", !embedded && theme !== "default" && `md-theme-${theme}`)}
