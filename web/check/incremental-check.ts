@@ -189,9 +189,11 @@ export function updateCheck(
   if (memo.source === source) return prev!;
   if (!memo.segments || source.includes("[^")) return fromScratch(source, source.split("\n"), sizes);
 
-  const { start: p, oldEnd, delta, lines } = lineChange(memo.source, memo.lines, source);
   // A change of most of a long text (another text, say) is no edit.
-  if (source.length > pendingOver && oldEnd - p > lines.length / 2) return pending(new CheckJob(source, sizes, lines));
+  const long = source.length > pendingOver;
+  if (long && Math.abs(source.length - memo.source.length) > source.length / 2) return pending(new CheckJob(source, sizes, sourceLines));
+  const { start: p, oldEnd, middle, delta, lines } = lineChange(memo.source, memo.lines, source);
+  if (long && middle.length > lines.length / 2) return pending(new CheckJob(source, sizes, lines));
 
   // Segments the change touches (a change on a segment's edge touches both
   // sides) are cut and checked again; the others are kept, shifted.

@@ -38,21 +38,27 @@ const NOTHING_FOUND: CheckResult = { issues: [], footnotes: [], stray: [] };
 const LONG_TEXT = 200_000;
 /** Work per task while a long text is parsed or checked, so that input and frames come between. */
 const SLICE_MS = 12;
-/** How often the blocks parsed so far are shown while the parse goes on. */
-const SHOW_EVERY_MS = 1000;
+/**
+ * How often the blocks parsed so far are shown while the parse goes on: at
+ * least a second apart, and further as they grow, since showing a new result
+ * costs the canvas time in step with its blocks.
+ */
+function showEvery(blocks: number): number {
+  return Math.max(1000, blocks / 25);
+}
 
 /**
  * Runs `step` (true once done) in tasks of its own, each after the page had
- * its turn, until it is done or `show` should show progress; answers the
- * cancel function.
+ * its turn, until it is done or `showAfter` milliseconds have passed; then
+ * calls `show`. Answers the cancel function.
  */
-function runInSlices(step: () => boolean, show: () => void): () => void {
+function runInSlices(step: () => boolean, show: () => void, showAfter = Infinity): () => void {
   let cancelled = false;
   const channel = new MessageChannel();
   const started = performance.now();
   channel.port1.onmessage = () => {
     if (cancelled) return;
-    if (step() || performance.now() - started >= SHOW_EVERY_MS) show();
+    if (step() || performance.now() - started >= showAfter) show();
     else channel.port2.postMessage(null);
   };
   // The first slice waits for the next frame, so what is ready is painted first.
@@ -96,7 +102,7 @@ export function DocumentProvider({ children }: { children?: ReactNode }) {
   }, [source, partial, progress, parsed.lines]);
   const checking = isChecking(lint);
   useEffect(() => {
-    if (partial) return runInSlices(() => parseOn(parsed, SLICE_MS), showProgress);
+    if (partial) return runInSlices(() => parseOn(parsed, SLICE_MS), showProgress, showEvery(parsed.blocks.length));
     if (checking) return runInSlices(() => checkOn(lint, SLICE_MS), showProgress);
     // `progress`: a slice run that stopped to show progress goes on.
   }, [parsed, partial, lint, checking, source, progress]);

@@ -73,7 +73,8 @@ function wholeParse(source: string, reading: ReadingSettings): ParseOutcome {
 
 function remember(outcome: ParseOutcome, source: string, reading: ReadingSettings): ParsedDocument {
   const { parsed, references, slugs, hasToc } = outcome;
-  memos.set(parsed, { source, reading, references, slugs, hasToc, prefixes: prefixCounts(parsed.blocks) });
+  const prefixes = outcome.prefixes ?? prefixCounts(parsed.blocks);
+  memos.set(parsed, { source, reading, references, slugs, hasToc, prefixes });
   return parsed;
 }
 
@@ -110,6 +111,8 @@ export function updateParse(
   const whole = () => (partialOk ? firstScreen(source, reading) : fullParse(source, reading));
   if (!prev || !memo || memo.reading !== reading || !memo.prefixes) return whole();
   if (memo.source === source) return prev;
+  // Another text altogether (a draft opened over a short one) is no edit.
+  if (Math.abs(source.length - memo.source.length) > Math.max(source.length, memo.source.length) * WINDOW_SHARE) return whole();
   return incremental(prev, memo, source) ?? whole();
 }
 

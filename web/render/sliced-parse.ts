@@ -117,6 +117,8 @@ export interface ParseOutcome {
   references: Record<string, unknown> | undefined;
   slugs: SlugEntry[];
   hasToc: boolean;
+  /** Blocks per key prefix, when known. */
+  prefixes?: Map<string, number>;
 }
 
 /**
@@ -136,7 +138,9 @@ export class ParseJob {
   private images: ImageEntry[] = [];
   private slugs: SlugEntry[] = [];
   private slugSet = new SlugSet();
-  private keyFor: KeyMaker = keyMaker();
+  /** Blocks keyed so far per key prefix: the key maker's counters. */
+  private prefixes = new Map<string, number>();
+  private keyFor: KeyMaker = keyMaker(this.prefixes);
   private covered: Uint8Array;
   /** Lines of the next piece; 0 for the rest of the text in one. */
   private pieceLines: number;
@@ -204,8 +208,10 @@ export class ParseJob {
   private piece(): void {
     if (this.outcome) return;
     if (this.at > 0 && !this.screened) {
+      // A step of its own: the search runs over the whole text.
       this.screened = true;
-      if (needsWhole(this.source, this.reading)) return this.finishWhole();
+      if (needsWhole(this.source, this.reading)) this.finishWhole();
+      return;
     }
     const lines = this.lines;
     const end = this.pieceLines === 0 ? lines.length : Math.min(lines.length, this.at + this.pieceLines);
@@ -273,7 +279,7 @@ export class ParseJob {
       images: this.images,
       title: titleOf(this.headings),
     };
-    this.outcome = { parsed, references: undefined, slugs: this.slugs, hasToc: false };
+    this.outcome = { parsed, references: undefined, slugs: this.slugs, hasToc: false, prefixes: this.prefixes };
   }
 
   /** Moves an unfinished job to `source`: blocks the change cannot have touched stay, the rest is parsed again. */
@@ -316,7 +322,8 @@ export class ParseJob {
       before(this.images);
       before(this.slugs);
       this.slugSet = new SlugSet(this.slugs.map((s) => s.slug));
-      this.keyFor = keyMaker(prefixCounts(this.blocks));
+      this.prefixes = prefixCounts(this.blocks);
+      this.keyFor = keyMaker(this.prefixes);
     }
     this.at = at;
     if (this.pieceLines === 0 && !MATH_TEXT.test(source)) this.pieceLines = this.sizes.min;
