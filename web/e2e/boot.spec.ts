@@ -8,6 +8,37 @@ test.describe("static export", () => {
     await expect(page.locator("[data-app-shell] main#main")).toBeVisible({ timeout: 20_000 });
   });
 
+  test("the library shows and works without the document screen's code, which loads after the first paint", async ({ page }) => {
+    // Every script the markup does not name waits until released.
+    const html = await (await page.request.get("/app")).text();
+    const named = new Set([...html.matchAll(/\/_next\/static\/chunks\/[^"]+\.js/g)].map((m) => m[0]));
+    const held: string[] = [];
+    let release = () => {};
+    const released = new Promise<void>((resolve) => (release = resolve));
+    await page.route("**/_next/static/chunks/*.js", async (route) => {
+      const path = new URL(route.request().url()).pathname;
+      if (!named.has(path)) {
+        held.push(path);
+        await released;
+      }
+      await route.continue();
+    });
+    await page.goto("/app");
+    await expect(page.locator("[data-app-shell] main#main")).toBeVisible({ timeout: 20_000 });
+    const nav = page.getByRole("navigation", { name: "Main" });
+    await nav.getByRole("button", { name: /^Documents/ }).click();
+    await expect(page.locator("main#main").getByRole("heading", { level: 1 })).toHaveText("Documents");
+    // Once the library is painted, the document screen is fetched ahead of use.
+    await expect.poll(() => held.length).toBeGreaterThan(0);
+    release();
+    await nav.getByRole("button", { name: "Overview" }).click();
+    await page.getByRole("button", { name: "Open the sample report" }).click();
+    // A click on a block and keys at once: the block's editor came with the screen.
+    await page.locator(".tq-canvas .tq-block", { hasText: "The self-serve tier is on track" }).click();
+    await page.keyboard.type("XYZ");
+    await expect(page.locator(".tq-edit .cm-content")).toContainText("XYZ");
+  });
+
   test("unknown addresses get the not-found page with status 404", async ({ page }) => {
     const res = await page.goto("/no-such-page");
     expect(res?.status()).toBe(404);

@@ -1,5 +1,5 @@
 import { Prec, type EditorState, type Extension } from "@codemirror/state";
-import { keymap, type Command } from "@codemirror/view";
+import { EditorView, keymap, type Command } from "@codemirror/view";
 import { redo, redoDepth, undo, undoDepth } from "@codemirror/commands";
 
 export const UNDO_EVENT = "tq-undo";
@@ -33,3 +33,20 @@ export const undoFallthroughKeymap: Extension = Prec.high(
     { key: "Mod-y", run: redoOrBubble, preventDefault: true },
   ]),
 );
+
+/**
+ * The menu's undo or redo while a code editor has focus: a block editor with
+ * nothing left in its own history hands the step to the canvas; the source
+ * view keeps to its own history. Answers false when no editor holds `element`.
+ */
+export function editorHistory(element: HTMLElement, kind: "undo" | "redo"): boolean {
+  const view = EditorView.findFromDOM(element.closest(".cm-editor") as HTMLElement);
+  if (!view) return false;
+  const depth = kind === "undo" ? undoDepth(view.state) : redoDepth(view.state);
+  if (depth > 0 || !view.dom.closest(".tq-edit")) {
+    (kind === "undo" ? undo : redo)(view);
+    return true;
+  }
+  view.dom.dispatchEvent(new Event(kind === "undo" ? UNDO_EVENT : REDO_EVENT, { bubbles: true }));
+  return true;
+}

@@ -2,31 +2,24 @@
 // A library entry as a card (documents page) or a row (overview), and the
 // small rendered first page a card shows.
 import { useMemo, type MouseEvent } from "react";
-import { parseDocument } from "@/render/blocks";
-import { sanitizeHtml } from "@/render/sanitize";
-import type { MediaPolicy } from "@/render/media";
 import { openLibraryEntry } from "@/shell/actions";
 import { icons } from "@/shell/icons";
+import { lazyModule, useLazyModule } from "@/shell/lazy-module";
 import { openEntryMenu } from "./entry-menu";
 import { relativeTime, rowDetail } from "./format";
 import type { LibraryDialog } from "./LibraryDialogs";
 import type { LibraryEntry, LibraryFolder } from "./types";
 
-const THUMB_BLOCKS = 14;
-const DROPPED = new Set(["frontmatter", "definitions", "footnotes"]);
-const THUMB_POLICY: MediaPolicy = { remoteImages: false, resolveImage: () => null, tone: "light" };
+const thumbnails = lazyModule(() => import("./thumbnail"));
 
-/** The HTML of a preview's first blocks, sanitised, with diagrams as a code stub. */
-export function thumbnailHtml(preview: string): string {
-  return parseDocument(preview)
-    .blocks.filter((b) => !DROPPED.has(b.kind))
-    .slice(0, THUMB_BLOCKS)
-    .map((b) => (b.kind === "diagram" ? '<pre class="md-code"><code>diagram</code></pre>' : sanitizeHtml(b.html, THUMB_POLICY)))
-    .join("");
+/** The card's page, empty until the renderer has loaded. */
+function useThumbnailHtml(preview: string): string {
+  const renderer = useLazyModule(thumbnails);
+  return useMemo(() => renderer?.thumbnailHtml(preview) ?? "", [renderer, preview]);
 }
 
 export function DocumentThumbnail({ preview }: { preview: string }) {
-  const html = useMemo(() => thumbnailHtml(preview), [preview]);
+  const html = useThumbnailHtml(preview);
   return (
     <div className="tq-thumb" aria-hidden="true">
       <div className="tq-thumb-page">

@@ -1,9 +1,8 @@
 "use client";
 // The editor application as one component: it boots the page (theme, host
 // events, commands, disk watch, draft autosave, leave guard, file drops) and
-// renders the app shell inside the rendering context.
+// renders the app shell.
 import { useEffect, useState } from "react";
-import { DocumentProvider } from "@/render/context";
 import { AppShell } from "./AppShell";
 import { bootSteps, startInitialDocument } from "./boot";
 import { isDesktop } from "./bridge";
@@ -29,11 +28,7 @@ export function Workspace({ embedded = false, initial }: WorkspaceProps) {
   useEffect(() => bootSteps({ embedded, desktop: isDesktop() }), [embedded]);
 
   if (!client) return <div className="tq-app" data-embedded={embedded ? "" : undefined} />;
-  return (
-    <DocumentProvider>
-      <AppShell embedded={embedded} />
-    </DocumentProvider>
-  );
+  return <AppShell embedded={embedded} />;
 }
 
 export default Workspace;

@@ -1,8 +1,6 @@
 // The user's file commands: open, new, paste as new, save, save as, back to
 // the library, open a library entry, source view, undo and redo. Each one is
 // asynchronous and ends every failure in a toast or a question.
-import { EditorView } from "@codemirror/view";
-import { redo, redoDepth, undo, undoDepth } from "@codemirror/commands";
 import { docActions, fileRefOf, getDocState, hasFile, isDirty } from "./store";
 import type { OpenedFile } from "./file-types";
 import {
@@ -237,27 +235,14 @@ export function focusedTextEditor(): HTMLElement | null {
   return tag === "INPUT" || tag === "TEXTAREA" ? active : null;
 }
 
-/**
- * Undo or redo in a focused code editor: a block editor with nothing left in
- * its own history hands the step to the canvas (which commits it and steps
- * the document); the source view keeps to its own history.
- */
-function editorHistory(element: HTMLElement, kind: "undo" | "redo"): boolean {
-  const view = EditorView.findFromDOM(element.closest(".cm-editor") as HTMLElement);
-  if (!view) return false;
-  const depth = kind === "undo" ? undoDepth(view.state) : redoDepth(view.state);
-  if (depth > 0 || !view.dom.closest(".tq-edit")) {
-    (kind === "undo" ? undo : redo)(view);
-    return true;
-  }
-  view.dom.dispatchEvent(new Event(kind === "undo" ? "tq-undo" : "tq-redo", { bubbles: true }));
-  return true;
-}
-
-function historyCommand(kind: "undo" | "redo"): void {
+async function historyCommand(kind: "undo" | "redo"): Promise<void> {
   const editor = focusedTextEditor();
   if (editor) {
-    if (editor.closest(".cm-editor") && editorHistory(editor, kind)) return;
+    if (editor.closest(".cm-editor")) {
+      // A code editor on screen means the editors' code is loaded already.
+      const { editorHistory } = await import("@/editor/undo-fallthrough");
+      if (editorHistory(editor, kind)) return;
+    }
     // A field undoes its own typing.
     document.execCommand(kind);
     return;
@@ -270,9 +255,9 @@ function historyCommand(kind: "undo" | "redo"): void {
 }
 
 export async function undoCommand(): Promise<void> {
-  historyCommand("undo");
+  await historyCommand("undo");
 }
 
 export async function redoCommand(): Promise<void> {
-  historyCommand("redo");
+  await historyCommand("redo");
 }

@@ -22,7 +22,6 @@ import { blocksNear, pageBlockAtLine } from "../page-blocks";
 import { placeTools } from "./place-tools";
 import { useFocusCentre, useSectionTracking, useTypewriter } from "./reading-modes";
 import { copyRenderedSelection } from "./selection-copy";
-import "./hover.css";
 
 /** What the aids may do with the canvas's one open editor. */
 export interface CanvasEditApi {

@@ -1,0 +1,67 @@
+"use client";
+// The document screen with its layout, inside the rendering context. It is
+// loaded apart from the library screen, so a window that starts on the
+// library parses none of the renderer and editors before its first paint.
+import { useLayoutEffect } from "react";
+import Canvas from "@/editor/Canvas";
+import SourceView from "@/editor/SourceView";
+import FormatToolbar from "@/editor/format/FormatToolbar";
+import "@/links/peek-install";
+import "@/pdf/rich";
+import { DocumentProvider } from "@/render/context";
+import { useDocumentTheme, useSettings } from "@/render/reading";
+import { isDesktop } from "./bridge";
+import { lazyModule, useLazyModule } from "./lazy-module";
+import { DiskChangeBanner } from "./disk-change-banner";
+import { SplitLayout } from "./panels/SplitLayout";
+import { useDocState } from "./store";
+import { ContextMenuHost, ToastHost, cn } from "./ui";
+import { dragRegionProps } from "./window-drag";
+
+// The paged layout is only wanted once the inspector opens.
+const pdfInspector = lazyModule(() => import("@/pdf/inspector/PdfInspector"));
+
+export default function DocumentScreen({ embedded }: { embedded: boolean }) {
+  return (
+    <DocumentProvider>
+      <DocumentLayout embedded={embedded} />
+    </DocumentProvider>
+  );
+}
+
+function DocumentLayout({ embedded }: { embedded: boolean }) {
+  const theme = useDocumentTheme();
+  const settings = useSettings();
+  const view = useDocState((s) => s.view);
+  const inspector = useDocState((s) => s.inspector);
+  const PdfInspector = useLazyModule(pdfInspector, inspector)?.default;
+  const on = (flag: boolean) => (flag ? "" : undefined);
+  // The page behind a full-window document screen takes its colour and
+  // never scrolls; marked here rather than found by the stylesheet.
+  useLayoutEffect(() => {
+    if (embedded) return;
+    document.body.setAttribute("data-document", "");
+    return () => document.body.removeAttribute("data-document");
+  }, [embedded]);
+  return (
+    <div
+      className={cn("tq-app", !embedded && theme !== "default" && `md-theme-${theme}`)}
+      data-embedded={on(embedded)}
+      data-face={settings.typeface}
+      data-size={settings.size}
+      data-measure={settings.measure}
+      data-focus={on(settings.focus)}
+      data-typewriter={on(settings.typewriter)}
+    >
+      {isDesktop() && !embedded && <div className="tq-drag" {...dragRegionProps} />}
+      <DiskChangeBanner />
+      <SplitLayout embedded={embedded}>
+        {view !== "source" && settings.toolbar && <FormatToolbar />}
+        {view === "source" ? <SourceView /> : <Canvas />}
+      </SplitLayout>
+      {inspector && PdfInspector && <PdfInspector />}
+      <ContextMenuHost />
+      <ToastHost />
+    </div>
+  );
+}
