@@ -155,6 +155,8 @@ test("right-click opens the Document menu except on links, inputs, code editors 
 test("the chapters panel lists the document's headings and jumps to one", async ({ page }) => {
   await page.setViewportSize({ width: 1200, height: 800 });
   await openSample(page);
+  // The blocks past the first screen are drawn a slice at a time: read the headings once all are in.
+  await expect(page.locator(".tq-canvas .tq-block[data-pending]")).toHaveCount(0);
   const headings = await page.locator(".tq-canvas :is(h1, h2, h3, h4, h5, h6)").allTextContents();
   await page.keyboard.press("Control+Shift+O");
   const panel = page.getByRole("complementary", { name: "Chapters" });
