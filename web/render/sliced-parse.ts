@@ -7,8 +7,8 @@
 // ties the pieces together is carried from one to the next: block key
 // counters and heading slugs. What a piece cannot see (reference and footnote
 // definitions, a table of contents, numbered equations) sends the job to one
-// parse of the whole text; display math, whose block may run far past a
-// piece, has the rest of the text parsed as one piece.
+// parse of the whole text; a display formula that may close past the piece
+// keeps the cut above it.
 import type { Token } from "markdown-it";
 import {
   blocksOfTokens,
@@ -142,7 +142,7 @@ export class ParseJob {
   private prefixes = new Map<string, number>();
   private keyFor: KeyMaker = keyMaker(this.prefixes);
   private covered: Uint8Array;
-  /** Lines of the next piece; 0 for the rest of the text in one. */
+  /** Lines of the next piece. */
   private pieceLines: number;
   private outcome: ParseOutcome | null = null;
   /** Whether the text was looked over for what the pieces cannot stand for (after the first screen). */
@@ -214,7 +214,7 @@ export class ParseJob {
       return;
     }
     const lines = this.lines;
-    const end = this.pieceLines === 0 ? lines.length : Math.min(lines.length, this.at + this.pieceLines);
+    const end = Math.min(lines.length, this.at + this.pieceLines);
     // A blank line before a piece that does not start the text: front matter
     // stands only on the text's first line.
     const pad = this.at > 0 ? 1 : 0;
@@ -229,12 +229,7 @@ export class ParseJob {
     let keep = tokens.length;
     let next = end;
     if (end < lines.length) {
-      if (MATH_TEXT.test(text)) {
-        // Display math may close past the piece: the rest goes as one piece.
-        this.pieceLines = 0;
-        return;
-      }
-      const cut = lastCut(tokens, base, end, this.at);
+      const cut = lastCut(tokens, base, Math.min(end, base + openFormulaLine(text)), this.at);
       if (cut === null) {
         // One block runs on past the piece: a longer piece takes it whole.
         this.pieceLines = Math.min(lines.length, Math.max(this.pieceLines, this.sizes.min) * 2);
@@ -257,11 +252,9 @@ export class ParseJob {
     this.at = next;
 
     if (this.at >= lines.length) return this.finish();
-    if (this.pieceLines !== 0) {
-      const took = Math.max(1, performance.now() - started);
-      const fit = Math.round(((end - base) * this.sizes.ms) / took);
-      this.pieceLines = Math.max(this.sizes.min, Math.min(this.sizes.max, fit));
-    }
+    const took = Math.max(1, performance.now() - started);
+    const fit = Math.round(((end - base) * this.sizes.ms) / took);
+    this.pieceLines = Math.max(this.sizes.min, Math.min(this.sizes.max, fit));
   }
 
   private finish(): void {
@@ -326,8 +319,27 @@ export class ParseJob {
       this.keyFor = keyMaker(this.prefixes);
     }
     this.at = at;
-    if (this.pieceLines === 0 && !MATH_TEXT.test(source)) this.pieceLines = this.sizes.min;
   }
+}
+
+/**
+ * The line of a piece's text from which a display formula may be open past
+ * its end, or Infinity. A formula opened by "$$" runs at most to the next
+ * "$" (the content holds none), so only a "$$" that ends the piece's last
+ * "$" can look past it; one opened by "\\[" runs to the next "\\]", so any
+ * "\\[" after the last "\\]" can.
+ */
+function openFormulaLine(text: string): number {
+  let at = Infinity;
+  const dollar = text.lastIndexOf("$");
+  if (dollar > 0 && text.charCodeAt(dollar - 1) === 0x24) at = dollar - 1;
+  const close = text.lastIndexOf("\\]");
+  const open = text.indexOf("\\[", close < 0 ? 0 : close + 2);
+  if (open >= 0) at = Math.min(at, open);
+  if (at === Infinity) return at;
+  let line = 0;
+  for (let i = text.indexOf("\n"); i !== -1 && i < at; i = text.indexOf("\n", i + 1)) line++;
+  return line;
 }
 
 /**

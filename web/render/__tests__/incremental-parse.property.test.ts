@@ -140,6 +140,10 @@ describe("incremental parse", () => {
     ["    indented code"],
     ["<!-- note", "", "-->"],
     ["$$", "x^2", "", "$$"],
+    ["$$"],
+    ["\\[", "x", "", "\\]"],
+    ["\\["],
+    ["Costs $5 and $$x$$ inline"],
   ];
   const blockDoc = fc
     .array(fc.tuple(fc.constantFrom(...BLOCKS), fc.constantFrom("\n", "\n\n", "\n\n\n")), { minLength: 5, maxLength: 40 })
