@@ -99,7 +99,8 @@ async function newHarness() {
 async function page(doc) {
   const p = await newHarness();
   await p.evaluate((t) => window.__canvasHarness.load(t), doc);
-  await p.waitForFunction(() => !document.querySelector(".tq-canvas [data-pending]"), null, { timeout: 300000 });
+  // Long texts show a first screen, then are parsed and rendered on in the background: wait for all of it.
+  await p.waitForFunction(() => window.__canvasHarness.settled() && !document.querySelector(".tq-canvas [data-pending]"), null, { timeout: 600000, polling: 200 });
   return p;
 }
 

@@ -7,6 +7,7 @@ import type { FootnoteEntry } from "@/check/rules";
 import { useSettings } from "@/render/reading";
 import { pendingHeight } from "@/render/progressive";
 import { useBlockHtml } from "./use-block-html";
+import { lineAt, sliceLines } from "@/render/lines";
 import { docActions, getDocState, useDocState } from "@/shell/store";
 import { setActiveEditChanged, setActiveEditCommit, setActiveEditSource } from "@/shell/action-slots";
 import BlockEditor from "./BlockEditor";
@@ -178,7 +179,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const openEdit = useCallback(
     (start: number, end: number, kind: string, caret: CaretTarget, note = -1, insert?: EditInsert) => {
       if (insert && start === end) start = end = insertionLine(live.current.parsed.blocks, start);
-      const origin = getDocState().source.split("\n").slice(start, end).join("\n");
+      const origin = sliceLines(getDocState().source, start, end);
       const initial = insert ? insert.text : origin;
       pending.current = initial;
       setActiveEditChanged(false);
@@ -372,7 +373,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         const entry = l.footnotes.filter((f) => f.definition !== null)[index];
         if (!entry || entry.definitionLine === null) return;
         const line = entry.definitionLine;
-        const following = getDocState().source.split("\n")[line + 1] ?? "";
+        const following = lineAt(getDocState().source, line + 1) ?? "";
         if (following.startsWith("    ") || following.startsWith("\t")) {
           docActions.focus(line, true);
         } else {

@@ -1,6 +1,7 @@
 // Line arithmetic of the canvas: what a commit, a task-box click, a join or
 // a restart does to the source. Pure functions over texts and block ranges.
 import { replaceLines } from "@/render/blocks";
+import { lineAt, lineCount } from "@/render/lines";
 import { taskLinePattern } from "./patterns";
 import type { EditInsert, EditSession } from "./protocol";
 
@@ -18,9 +19,7 @@ export function trimTrailingBreaks(text: string): string {
   return text.replace(/\n+$/, "");
 }
 
-export function lineCount(source: string): number {
-  return source.split("\n").length;
-}
+export { lineCount };
 
 /** The parts of an `EditSession` a commit reads. */
 export type CommitEdit = Pick<EditSession, "start" | "end" | "origin" | "initial" | "keep">;
@@ -39,24 +38,22 @@ export interface CommitResult {
 export function planCommit(source: string, edit: CommitEdit, pending: string): CommitResult | null {
   let text = trimTrailingBreaks(pending);
   if (text === edit.origin) return null;
-  const lines = source.split("\n");
   let { start, end } = edit;
   if (start === end) {
     if (!/\S/.test(text)) return null;
     if (text === trimTrailingBreaks(edit.initial) && !edit.keep) return null;
     // Keep the new block apart from its neighbours by one blank line each.
-    if (start > 0 && isFilled(lines[start - 1])) text = "\n" + text;
-    if (isFilled(lines[start])) text = text + "\n";
+    if (start > 0 && isFilled(lineAt(source, start - 1))) text = "\n" + text;
+    if (isFilled(lineAt(source, start))) text = text + "\n";
   }
-  if (text === "" && isBlank(lines[end])) end += 1;
+  if (text === "" && isBlank(lineAt(source, end))) end += 1;
   const next = replaceLines(source, start, end, text);
-  return { source: next, delta: lineCount(next) - lines.length };
+  return { source: next, delta: lineCount(next) - lineCount(source) };
 }
 
 /** Line of the pending text's block after a restart at `offset` lines into the editor. */
 export function restartLine(source: string, edit: Pick<EditSession, "start" | "end">, offset: number): number {
-  const lines = source.split("\n");
-  const brk = edit.start === edit.end && edit.start > 0 && isFilled(lines[edit.start - 1]) ? 1 : 0;
+  const brk = edit.start === edit.end && edit.start > 0 && isFilled(lineAt(source, edit.start - 1)) ? 1 : 0;
   return edit.start + offset + brk;
 }
 

@@ -9,22 +9,52 @@ const CHUNK = "tq-chunk";
 
 /** Every rendered block of the page in order, narrowed by `filter` (e.g. `[data-kind="heading"]`). */
 export function pageBlocks(article: Element, filter = ""): HTMLElement[] {
-  return Array.from(
-    article.querySelectorAll<HTMLElement>(`:scope > .tq-block${filter}, :scope > .${CHUNK} > .tq-block${filter}`),
-  );
+  const chunks = chunksOf(article);
+  if (!chunks) return Array.from(article.querySelectorAll<HTMLElement>(`:scope > .tq-block${filter}`));
+  return chunks.flatMap((c) => Array.from(c.querySelectorAll<HTMLElement>(`:scope > .tq-block${filter}`)));
 }
 
-/** The rendered block that starts at `line`, narrowed by `filter`. */
+/**
+ * The rendered block that starts at `line`, narrowed by `filter`. On a
+ * chunked page the chunk is found by its first line (chunks are in line
+ * order), so the search never walks the whole page.
+ */
 export function pageBlockAtLine(article: Element, line: number, filter = ""): HTMLElement | null {
-  const at = `.tq-block[data-line="${line}"]${filter}`;
-  return article.querySelector<HTMLElement>(`:scope > ${at}, :scope > .${CHUNK} > ${at}`);
+  const at = `:scope > .tq-block[data-line="${line}"]${filter}`;
+  const chunks = chunksOf(article);
+  if (!chunks) return article.querySelector<HTMLElement>(at);
+  let lo = 0;
+  let hi = chunks.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (firstLine(chunks[mid]) <= line) lo = mid;
+    else hi = mid - 1;
+  }
+  return chunks[lo]?.querySelector<HTMLElement>(at) ?? null;
 }
 
+/** The open editor's element, if any. */
+export function pageEditor(article: Element): HTMLElement | null {
+  const chunks = chunksOf(article);
+  if (!chunks) return article.querySelector<HTMLElement>(":scope > .tq-edit");
+  const open = chunks.find((c) => c.hasAttribute("data-open"));
+  return open?.querySelector<HTMLElement>(":scope > .tq-edit") ?? null;
+}
+
+function firstLine(chunk: Element): number {
+  const line = chunk.firstElementChild?.getAttribute("data-line");
+  return line == null ? -1 : Number(line);
+}
+
+// The article's own children: selectors with :scope would visit every
+// element of the page to find them.
 function chunksOf(article: Element): HTMLElement[] | null {
   const first = article.firstElementChild;
   // Chunked pages hold nothing but chunks before the canvas aids.
   if (!first?.classList.contains(CHUNK)) return null;
-  return Array.from(article.querySelectorAll<HTMLElement>(`:scope > .${CHUNK}`));
+  const out: HTMLElement[] = [];
+  for (let c: Element | null = first; c; c = c.nextElementSibling) if (c.classList.contains(CHUNK)) out.push(c as HTMLElement);
+  return out;
 }
 
 export interface NearBlocks {

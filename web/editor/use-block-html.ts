@@ -20,7 +20,11 @@ function revealMs(blocks: number): number {
  */
 export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
   const view = useMemo(() => new ProgressiveRender(blocks, render), [blocks, render]);
-  const shown = useRef(new Map<string, string>());
+  // What the last render showed, by key: a map while blocks were still
+  // pending, else the finished view itself, turned into a map only when a
+  // later view needs it (after an edit every unchanged block is ready at
+  // once, so that is seldom).
+  const shown = useRef<Map<string, string> | { blocks: readonly Block[]; view: ProgressiveRender }>(new Map());
   const [, bump] = useReducer((n: number) => n + 1, 0);
 
   useEffect(() => () => view.dispose(), [view]);
@@ -33,24 +37,43 @@ export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
     return view.subscribe(() => {
       const now = performance.now();
       if (!view.done && now - last < wait) return;
+      const before = shownMap();
       for (let i = 0; i < blocks.length; i++) {
         const html = view.html(i);
-        if (html !== null && shown.current.get(blocks[i].key) !== html) {
+        if (html !== null && before.get(blocks[i].key) !== html) {
           last = now;
           bump();
           return;
         }
       }
     });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [view, blocks]);
 
-  const next = new Map<string, string>();
+  function shownMap(): Map<string, string> {
+    const was = shown.current;
+    if (was instanceof Map) return was;
+    const map = new Map<string, string>();
+    was.blocks.forEach((b, i) => {
+      const html = was.view.html(i);
+      if (html !== null) map.set(b.key, html);
+    });
+    shown.current = map;
+    return map;
+  }
+
+  const next = view.done ? null : new Map<string, string>();
   useEffect(() => {
-    shown.current = next;
+    shown.current = next ?? { blocks, view };
   });
   return (index: number, block: Block): string | null => {
-    const html = view.html(index) ?? shown.current.get(block.key) ?? null;
-    if (html !== null) next.set(block.key, html);
-    return html;
+    const ready = view.html(index);
+    if (ready !== null) {
+      next?.set(block.key, ready);
+      return ready;
+    }
+    const old = shownMap().get(block.key) ?? null;
+    if (old !== null) next?.set(block.key, old);
+    return old;
   };
 }

@@ -4,6 +4,7 @@
 import type { Token } from "markdown-it";
 import { diagramSource } from "./diagrams";
 import { envSettings, fenceLanguage, inlinePlainText, markdownEngine, parseMarkdown, renderTokens, type RenderEnv } from "./engine";
+import { replaceLines as replaceSourceLines } from "./lines";
 
 export type BlockKind =
   | "heading"
@@ -346,8 +347,5 @@ function collectInline(inline: Token, line: number, links: LinkEntry[], images: 
 
 /** The source with lines [start, end) replaced by the lines of `text` (empty text deletes). */
 export function replaceLines(source: string, start: number, end: number, text: string): string {
-  const lines = source.split("\n");
-  const insert = text === "" ? [] : text.split("\n");
-  lines.splice(start, Math.max(0, end - start), ...insert);
-  return lines.join("\n");
+  return replaceSourceLines(source, start, end, text);
 }

@@ -118,15 +118,27 @@ export function DocumentProvider({ children }: { children?: ReactNode }) {
   const render = useMemo(() => {
     const keyInput = { remoteImages, path, diagramVersion: version, tone, imageRoot };
     const byKey = new Map<string, string>();
-    return (block: Block): string => {
+    const renderBlock = (block: Block): string => {
       let html = byKey.get(block.key);
       if (html === undefined) {
         html = sanitizeHtml(block.html, policy, renderCacheKey(block, keyInput));
-        if (byKey.size >= renderCache.capacity) byKey.clear();
+        // Each commit leaves the edited block's old key behind. Clearing the
+        // whole memo when it filled up made the next commit render every
+        // block of a long document again; the oldest half goes instead, and
+        // only after as many edits as the document has blocks.
+        if (byKey.size >= renderCache.capacity * 2) {
+          let drop = byKey.size >> 1;
+          for (const key of byKey.keys()) {
+            if (drop-- <= 0) break;
+            byKey.delete(key);
+          }
+        }
         byKey.set(block.key, html);
       }
       return html;
     };
+    // What is ready without work, so a commit's progressive pass starts with every unchanged block done.
+    return Object.assign(renderBlock, { peek: (block: Block) => byKey.get(block.key) });
   }, [policy, remoteImages, path, version, tone, imageRoot]);
 
   const value = useMemo<DocumentContext>(() => {

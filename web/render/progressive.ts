@@ -6,7 +6,10 @@
 // a lookup, so after an edit nearly everything is ready in the first slice.
 import type { Block } from "./blocks";
 
-export type RenderBlock = (block: Block) => string;
+export type RenderBlock = ((block: Block) => string) & {
+  /** The block's HTML when it is ready without work (cached), else undefined. */
+  peek?: (block: Block) => string | undefined;
+};
 
 export type ProgressiveOptions = {
   /** The block to show first (e.g. where the document was last read); 0 by default. */
@@ -85,11 +88,22 @@ export class ProgressiveRender {
     private readonly scheduler: IdleScheduler = browserScheduler,
   ) {
     this.out = new Array<string | null>(blocks.length).fill(null);
+    // Blocks already rendered (after an edit, all but the edited ones) are ready at once.
+    const peek = render.peek;
+    if (peek) {
+      for (let i = 0; i < blocks.length; i++) {
+        const html = peek(blocks[i]);
+        if (html !== undefined) {
+          this.out[i] = html;
+          this.readyCount++;
+        }
+      }
+    }
     const start = Math.min(Math.max(0, opts.start ?? 0), Math.max(0, blocks.length - 1));
     // From the first visible block down, then the blocks above it.
     this.order = [];
-    for (let i = start; i < blocks.length; i++) this.order.push(i);
-    for (let i = 0; i < start; i++) this.order.push(i);
+    for (let i = start; i < blocks.length; i++) if (this.out[i] === null) this.order.push(i);
+    for (let i = 0; i < start; i++) if (this.out[i] === null) this.order.push(i);
     this.firstScreen(start);
     this.schedule();
   }

@@ -18,7 +18,7 @@ import type { CaretTarget } from "../caret";
 import type { EditInsert, EditSession } from "../protocol";
 import { insertItems, type InsertItem } from "../prose/insert-items";
 import { copyLabels, findGap, insertLineAfter, sameGap, type Gap, type HoverTarget } from "./geometry";
-import { blocksNear, pageBlockAtLine } from "../page-blocks";
+import { blocksNear, pageBlockAtLine, pageEditor } from "../page-blocks";
 import { placeTools } from "./place-tools";
 import { useFocusCentre, useSectionTracking, useTypewriter } from "./reading-modes";
 import { copyRenderedSelection } from "./selection-copy";
@@ -108,7 +108,7 @@ export default function CanvasAids({ scroller, article, blocks, editing, readonl
       target === null || readonly
         ? null
         : target === "edit"
-          ? page.querySelector<HTMLElement>(".tq-block.tq-edit")
+          ? pageEditor(page)
           : pageBlockAtLine(page, target, ":not(.tq-edit)");
     const placed = hovered ? placeTools(hovered, page) : null;
     if (!hovered || !placed) {

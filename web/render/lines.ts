@@ -1,0 +1,59 @@
+// Line arithmetic on a whole source without splitting it: splitting a 2 MB
+// draft into its lines costs tens of thousands of strings on every commit,
+// where an edit needs a few lines and two offsets.
+
+/** Offset at which line `n` starts; the text's length plus one past the last line. */
+export function lineStart(source: string, n: number): number {
+  let at = 0;
+  for (let i = 0; i < n; i++) {
+    const next = source.indexOf("\n", at);
+    if (next < 0) return source.length + 1;
+    at = next + 1;
+  }
+  return at;
+}
+
+/** Number of lines, as `source.split("\n").length` counts them. */
+export function lineCount(source: string): number {
+  let count = 1;
+  for (let at = source.indexOf("\n"); at >= 0; at = source.indexOf("\n", at + 1)) count++;
+  return count;
+}
+
+/** Line `n` of the source, or undefined past its end (as `source.split("\n")[n]`). */
+export function lineAt(source: string, n: number): string | undefined {
+  if (n < 0) return undefined;
+  const from = lineStart(source, n);
+  if (from > source.length) return undefined;
+  const end = source.indexOf("\n", from);
+  return source.slice(from, end < 0 ? source.length : end);
+}
+
+/** Lines [start, end) joined, as `source.split("\n").slice(start, end).join("\n")`. */
+export function sliceLines(source: string, start: number, end: number): string {
+  if (end <= start) return "";
+  const from = lineStart(source, Math.max(0, start));
+  if (from > source.length) return "";
+  let to = from;
+  for (let i = Math.max(0, start); i < end; i++) {
+    const next = source.indexOf("\n", to);
+    if (next < 0) return source.slice(from);
+    to = next + 1;
+  }
+  return source.slice(from, to - 1);
+}
+
+/**
+ * The source with lines [start, end) replaced by the lines of `text` (empty
+ * text deletes), exactly as splicing the split lines and joining them again.
+ */
+export function replaceLines(source: string, start: number, end: number, text: string): string {
+  const total = lineCount(source);
+  const s = Math.min(Math.max(0, start), total);
+  const e = Math.min(total, s + Math.max(0, end - start));
+  const pieces: string[] = [];
+  if (s > 0) pieces.push(source.slice(0, lineStart(source, s) - 1));
+  if (text !== "") pieces.push(text);
+  if (e < total) pieces.push(source.slice(lineStart(source, e)));
+  return pieces.join("\n");
+}
