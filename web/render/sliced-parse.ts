@@ -13,6 +13,7 @@ import type { Token } from "markdown-it";
 import {
   blocksOfTokens,
   definitionBlocks,
+  isBlankLine,
   keyMaker,
   titleOf,
   topLevelGroups,
@@ -80,17 +81,17 @@ class SlugSet {
   }
 }
 
-// Text the pieces cannot stand for: definitions and footnotes reach across
-// the document, a table of contents lists all of it; equation numbers count
-// across it unless numbering is off.
-const DEFINITION_LINE = /\[[^\]\n]*\]:/;
+// Text the pieces cannot stand for: footnotes reach across the document, a
+// table of contents lists all of it; equation numbers count across it unless
+// numbering is off. Link reference definitions are found first (see
+// `referencesOf`).
+const DEFINITION_LINE = /\[[^\]\n]*\]:/g;
 const TOC_LINE = /^[ \t]*(?:\[toc\]|\[\[_toc_\]\])[ \t]*$/im;
 const MATH_TEXT = /\$\$|\\\[|\\begin\{|^\s*(?:`{3,}|~{3,})\s*math/im;
 
 function needsWhole(source: string, reading: ReadingSettings): boolean {
   return (
     source.includes("[^") ||
-    DEFINITION_LINE.test(source) ||
     TOC_LINE.test(source) ||
     (String(reading.mathNumbering) !== "none" && MATH_TEXT.test(source))
   );
@@ -147,6 +148,8 @@ export class ParseJob {
   private outcome: ParseOutcome | null = null;
   /** Whether the text was looked over for what the pieces cannot stand for (after the first screen). */
   private screened = false;
+  /** The text's link references as found before the pieces (null: none), which every piece is parsed with. */
+  private references: References | null = null;
   private snapshot: ParsedDocument | null = null;
 
   constructor(
@@ -208,9 +211,15 @@ export class ParseJob {
   private piece(): void {
     if (this.outcome) return;
     if (this.at > 0 && !this.screened) {
-      // A step of its own: the search runs over the whole text.
+      // A step of its own: the searches run over the whole text.
       this.screened = true;
-      if (needsWhole(this.source, this.reading)) this.finishWhole();
+      if (needsWhole(this.source, this.reading)) return this.finishWhole();
+      const references = referencesOf(this.source, this.lines);
+      if (!sameReferences(references, this.references)) {
+        // Blocks parsed so far may use a reference defined further on.
+        this.references = references;
+        this.keep(0, 0);
+      }
       return;
     }
     const lines = this.lines;
@@ -221,10 +230,14 @@ export class ParseJob {
     const base = this.at - pad;
     const text = (pad ? "\n" : "") + lines.slice(this.at, end).join("\n");
     const started = performance.now();
-    const env: RenderEnv = { reading: this.reading };
+    const env: RenderEnv & { references?: References; footnotes?: object } = { reading: this.reading };
+    if (this.references) env.references = Object.create(this.references) as References;
     const tokens = parseMarkdown(text, env);
-    const seen = env as { references?: object; footnotes?: object };
-    if (seen.references || seen.footnotes || tokens.some((t) => t.type === "toc")) return this.finishWhole();
+    // A reference not found beforehand (its own key; before the text is
+    // looked over, that look finds it), footnotes or a table of contents:
+    // the whole text at once.
+    const newReference = this.screened && env.references !== undefined && Object.keys(env.references).length > 0;
+    if (newReference || env.footnotes || tokens.some((t) => t.type === "toc")) return this.finishWhole();
 
     let keep = tokens.length;
     let next = end;
@@ -260,6 +273,8 @@ export class ParseJob {
   private finish(): void {
     const blocks = this.blocks;
     const defs = definitionBlocks(this.lines, this.covered, this.keyFor);
+    // The definitions the pieces met must be the ones every piece was parsed with.
+    if (!sameReferences(definedIn(defs.map((d) => this.lines.slice(d.start, d.end).join("\n"))), this.references)) return this.finishWhole();
     if (defs.length > 0) {
       for (const d of defs) blocks.push(d);
       blocks.sort((a, b) => a.start - b.start);
@@ -272,7 +287,8 @@ export class ParseJob {
       images: this.images,
       title: titleOf(this.headings),
     };
-    this.outcome = { parsed, references: undefined, slugs: this.slugs, hasToc: false, prefixes: this.prefixes };
+    const references = this.references ?? undefined;
+    this.outcome = { parsed, references, slugs: this.slugs, hasToc: false, prefixes: this.prefixes };
   }
 
   /** Moves an unfinished job to `source`: blocks the change cannot have touched stay, the rest is parsed again. */
@@ -298,10 +314,15 @@ export class ParseJob {
     }
     this.source = source;
     this.lines = lines;
-    this.snapshot = null;
     this.screened = false;
-    const covered = new Uint8Array(lines.length);
-    covered.set(this.covered.subarray(0, Math.min(at, this.covered.length)));
+    this.keep(count, at);
+  }
+
+  /** Keeps the first `count` blocks, which end before line `at`, and parses on from there. */
+  private keep(count: number, at: number): void {
+    this.snapshot = null;
+    const covered = new Uint8Array(this.lines.length);
+    covered.set(this.covered.subarray(0, Math.min(at, this.covered.length, covered.length)));
     this.covered = covered;
     if (count < this.blocks.length) {
       this.blocks.length = count;
@@ -320,6 +341,57 @@ export class ParseJob {
     }
     this.at = at;
   }
+}
+
+type References = Record<string, unknown>;
+
+/** The link references that texts define, the first definition of a label winning, as a parse finds them. */
+function definedIn(texts: Iterable<string>): References | null {
+  let found: References | null = null;
+  for (const text of texts) {
+    const env: RenderEnv & { references?: References } = {};
+    parseMarkdown(text, env);
+    for (const [label, value] of Object.entries(env.references ?? {})) {
+      found ??= {};
+      if (!(label in found)) found[label] = value;
+    }
+  }
+  return found;
+}
+
+/**
+ * The link references of a whole text, found without parsing it all: each
+ * stretch between blank lines that holds a line like a definition is parsed
+ * alone. A definition that the whole parse reads otherwise (in a fence, say)
+ * makes these differ from what the pieces meet, which `finish` catches.
+ */
+function referencesOf(source: string, lines: readonly string[]): References | null {
+  const starts: number[] = [];
+  DEFINITION_LINE.lastIndex = 0;
+  let line = 0;
+  let offset = 0;
+  for (let m = DEFINITION_LINE.exec(source); m; m = DEFINITION_LINE.exec(source)) {
+    while (offset + lines[line].length < m.index) offset += lines[line++].length + 1;
+    if (starts.length === 0 || starts[starts.length - 1] !== line) starts.push(line);
+  }
+  const stretches: string[] = [];
+  let done = 0;
+  for (const at of starts) {
+    if (at < done) continue;
+    let from = at;
+    while (from > done && !isBlankLine(lines[from - 1])) from--;
+    let to = at + 1;
+    while (to < lines.length && !isBlankLine(lines[to])) to++;
+    stretches.push(lines.slice(from, to).join("\n"));
+    done = to;
+  }
+  return definedIn(stretches);
+}
+
+function sameReferences(a: References | null, b: References | null): boolean {
+  const ka = Object.keys(a ?? {});
+  if (ka.length !== Object.keys(b ?? {}).length) return false;
+  return ka.every((k) => b !== null && k in b && JSON.stringify(a![k]) === JSON.stringify(b[k]));
 }
 
 /**

@@ -144,6 +144,12 @@ describe("incremental parse", () => {
     ["\\[", "x", "", "\\]"],
     ["\\["],
     ["Costs $5 and $$x$$ inline"],
+    ["[ref]: https://example.org/ref"],
+    ["[Other]: https://example.org/other \"Title\"", "[ref]: https://example.org/second"],
+    ["See [ref], [other] and [ref][]."],
+    ["```", "[ref]: https://example.org/fenced", "```"],
+    ["> [quoted]: https://example.org/q", "> [quoted] again"],
+    ["text", "[ref]: https://example.org/not-a-definition"],
   ];
   const blockDoc = fc
     .array(fc.tuple(fc.constantFrom(...BLOCKS), fc.constantFrom("\n", "\n\n", "\n\n\n")), { minLength: 5, maxLength: 40 })
@@ -193,5 +199,24 @@ describe("a parse a piece at a time", () => {
     job.edit(edited);
     job.runTo(Infinity);
     expect(job.result()!.parsed).toEqual(parseDocument(edited, { reading }));
+  });
+});
+
+describe("link references in a parse a piece at a time", () => {
+  const sizes: PieceSizes = { first: 3, min: 1, max: 4, ms: 0 };
+  const body = Array.from({ length: 30 }, (_, i) => `Paragraph ${i} links [site] and [Other][].`).join("\n\n");
+  test.each([
+    ["defined at the end, used before", `${body}\n\n[site]: https://example.org/site\n[other]: https://example.org/o "T"`, false],
+    ["defined twice: the first wins", `[site]: https://example.org/first\n\n${body}\n\n[site]: https://example.org/second`, false],
+    ["a definition-like line in a fence", `${body}\n\n\`\`\`\n\n[site]: https://example.org/fenced\n\`\`\`\n\n[other]: /o`, true],
+  ])("%s", (_name, text, whole) => {
+    let wholeParses = 0;
+    const job = new ParseJob(text, reading, (s: string, r: ReadingSettings) => {
+      wholeParses++;
+      return { parsed: parseDocument(s, { reading: r }), references: undefined, slugs: [], hasToc: false };
+    }, sizes);
+    job.runTo(Infinity);
+    expect(job.result()!.parsed).toEqual(parseDocument(text, { reading }));
+    expect(wholeParses).toBe(whole ? 1 : 0);
   });
 });
