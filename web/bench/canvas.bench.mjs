@@ -218,7 +218,8 @@ async function openFigures(doc) {
       else await new Promise((r) => setTimeout(r, 50));
       const now = performance.now() - t0;
       if (first === null && document.querySelector(".tq-canvas .tq-block:not([data-pending])")) first = now;
-      if (first !== null && all === null && !document.querySelector(".tq-canvas [data-pending]")) all = now;
+      // Every block: the whole text parsed, and nothing on the page waiting to be drawn.
+      if (first !== null && all === null && window.__canvasHarness.parsedWhole() && !document.querySelector(".tq-canvas [data-pending]")) all = now;
       if (first !== null && settled === null && window.__canvasHarness.settled()) settled = now;
       if ((all !== null && settled !== null) || now > 600000) break;
     }

@@ -48,6 +48,9 @@ test("a block edited while a long draft is still being parsed keeps its edit in 
   const lines = text.split("\n");
   lines[2] = "Opening words. Edited";
   expect(await harness<string>(page, "source()")).toBe(lines.join("\n"));
+  // The edited block shows at once, while the rest is still being parsed.
+  await expect(opening).toContainText("Opening words. Edited");
+  await expect(page.locator('.tq-canvas article .tq-block[data-line="4"]')).toContainText("Paragraph 1");
   await expect.poll(() => harness<boolean>(page, "settled()"), { timeout: 180_000 }).toBe(true);
   await expect(opening).toContainText("Opening words. Edited");
   // The whole draft is there, the last block at its own line.

@@ -100,24 +100,32 @@ export function updateParse(
   reading: ReadingSettings,
   partialOk = false,
 ): ParsedDocument {
+  const whole = () => (partialOk ? firstScreen(source, reading) : fullParse(source, reading));
   const job = prev ? jobs.get(prev) : undefined;
   if (job && job.reading === reading) {
     if (job.done) return updateParse(resultOf(job), source, reading, partialOk);
-    job.edit(source);
-    if (!partialOk) job.runTo(Infinity);
+    if (anotherText(job.source, source)) return whole();
+    const changed = job.edit(source);
+    // The blocks around the change come back at once; the rest follows.
+    job.runTo(partialOk ? changed + FIRST_SCREEN_LINES : Infinity);
     return resultOf(job);
   }
   const memo = prev ? memos.get(prev) : undefined;
-  const whole = () => (partialOk ? firstScreen(source, reading) : fullParse(source, reading));
   if (!prev || !memo || memo.reading !== reading || !memo.prefixes) return whole();
   if (memo.source === source) return prev;
-  // Another text altogether (a draft opened over a short one) is no edit.
-  if (Math.abs(source.length - memo.source.length) > Math.max(source.length, memo.source.length) * WINDOW_SHARE) return whole();
+  if (anotherText(memo.source, source)) return whole();
   return incremental(prev, memo, source) ?? whole();
+}
+
+/** Another text altogether (a draft opened over a short one) rather than an edit. */
+function anotherText(old: string, source: string): boolean {
+  return Math.abs(source.length - old.length) > Math.max(source.length, old.length) * WINDOW_SHARE;
 }
 
 /** Texts longer than this may show their first screen before the whole is parsed. */
 const FIRST_SCREEN_CHARS = 200_000;
+/** Lines parsed at once around a change of a partial result. */
+const FIRST_SCREEN_LINES = 600;
 /** Partial results and the parses that carry them on. */
 const jobs = new WeakMap<ParsedDocument, ParseJob>();
 

@@ -291,10 +291,13 @@ export class ParseJob {
     this.outcome = { parsed, references, slugs: this.slugs, hasToc: false, prefixes: this.prefixes };
   }
 
-  /** Moves an unfinished job to `source`: blocks the change cannot have touched stay, the rest is parsed again. */
-  edit(source: string): void {
+  /**
+   * Moves an unfinished job to `source`: blocks the change cannot have
+   * touched stay, the rest is parsed again. Answers the first changed line.
+   */
+  edit(source: string): number {
     if (this.outcome) throw new Error("edit of a finished parse");
-    if (source === this.source) return;
+    if (source === this.source) return this.lines.length;
     const { start: p, lines } = lineChange(this.source, this.lines, source);
     // Whether a block ends can hang on the line after the next block's
     // first, so the blocks kept all start two lines above the change.
@@ -316,6 +319,7 @@ export class ParseJob {
     this.lines = lines;
     this.screened = false;
     this.keep(count, at);
+    return p;
   }
 
   /** Keeps the first `count` blocks, which end before line `at`, and parses on from there. */

@@ -70,6 +70,8 @@ interface HarnessApi {
   section(): number | null;
   /** Whether the whole text is parsed and checked (a long one takes a while). */
   settled(): boolean;
+  /** Whether the whole text is parsed (the check may still run). */
+  parsedWhole(): boolean;
 }
 
 const plainEngine = new MarkdownIt({ html: true, linkify: true });
@@ -103,11 +105,13 @@ function BareEditor({ text }: { text: string }) {
 }
 
 let settled = false;
+let parsedWhole = false;
 
 /** Reports whether the document's parse and check are whole. */
 function SettledProbe() {
   const { parsed, lint } = useDocument();
-  settled = !isPartial(parsed) && !isChecking(lint);
+  parsedWhole = !isPartial(parsed);
+  settled = parsedWhole && !isChecking(lint);
   return null;
 }
 
@@ -151,6 +155,7 @@ function Harness() {
       menu: (id) => runMenuCommand(id),
       section: () => getDocState().section,
       settled: () => settled,
+      parsedWhole: () => parsedWhole,
     };
     docActions.create(FIXTURE, "Harness");
     setReady(true);

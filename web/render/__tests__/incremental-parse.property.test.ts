@@ -109,6 +109,13 @@ describe("incremental parse", () => {
     const settled = updateParse(parsed, text, reading, true);
     expect(isPartial(settled)).toBe(false);
     expect(settled).toEqual(whole);
+    // An edit of a partial result: the blocks around the change are there at once.
+    const early = updateParse(null, text, reading, true);
+    const editedEarly = text.replace("Words of block 10,", "Words of block 10 edited,");
+    const afterEdit = updateParse(early, editedEarly, reading, true);
+    expect(isPartial(afterEdit)).toBe(true);
+    expect(afterEdit.blocks.length).toBeGreaterThanOrEqual(early.blocks.length);
+    expect(afterEdit.blocks).toEqual(parseDocument(editedEarly, { reading }).blocks.slice(0, afterEdit.blocks.length));
     // A partial result asked for without `partialOk` is finished at once.
     const edited = text.replace("Words of block 4000,", "Words of block 4000 edited,");
     const finished = updateParse(updateParse(null, text, reading, true), edited, reading);
