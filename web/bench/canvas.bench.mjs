@@ -225,9 +225,12 @@ async function openFigures(doc) {
     }
     for (const e of observer.takeRecords()) tasks.push({ start: e.startTime, ms: e.duration });
     observer.disconnect();
-    const longest = Math.max(0, ...tasks.filter((x) => x.start >= t0 + first).map((x) => x.ms));
     const now = performance.now() - t0;
-    return { first: first ?? now, all: all ?? now, settled: settled ?? now, longest };
+    const after = tasks.filter((x) => x.start >= t0 + first);
+    const longest = Math.max(0, ...after.map((x) => x.ms));
+    // Tasks that started while the parse and the check ran.
+    const whileParsing = Math.max(0, ...after.filter((x) => x.start < t0 + (settled ?? now)).map((x) => x.ms));
+    return { first: first ?? now, all: all ?? now, settled: settled ?? now, longest, whileParsing };
   }, doc);
   return { p, raw, ...times };
 }
@@ -301,7 +304,7 @@ try {
     const steps = await scrollSteps(a.p, 20);
     await a.p.close();
     console.log(`open ${mb(oneMb.length)}: first screen ${fmt(a.first)}, every block ready ${fmt(a.all)}; markdown-it render + paint ${fmt(a.raw)} (${ratio(a.all, a.raw)}; target 2x)`);
-    console.log(`  parse and check done ${fmt(a.settled)}; longest task after the first screen ${fmt(a.longest)} (${ratio(a.longest, a.first)} the first screen)`);
+    console.log(`  parse and check done ${fmt(a.settled)}; longest task after the first screen ${fmt(a.longest)} (${ratio(a.longest, a.first)} the first screen), until parse and check done ${fmt(a.whileParsing)} (${ratio(a.whileParsing, a.first)})`);
     console.log(`  scroll 700 px       median ${fmt(median(steps))}, max ${fmt(Math.max(...steps))}; 10 blocks ${fmt(median(smallSteps))} (${ratio(median(steps), median(smallSteps))}; target 2x)`);
   }
   if (withTenMb) {
@@ -316,7 +319,7 @@ try {
     const key = await takeMarks(b.p, "key");
     await b.p.close();
     console.log(`open ${mb(tenMb.length)}: first screen ${fmt(b.first)} (${ratio(b.first, oneMbFirst)} the 1 MB first screen; target 2x), every block ready ${fmt(b.all)}; markdown-it render + paint ${fmt(b.raw)}`);
-    console.log(`  parse and check done ${fmt(b.settled)}; longest task after the first screen ${fmt(b.longest)} (${ratio(b.longest, oneMbFirst)} the 1 MB first screen)`);
+    console.log(`  parse and check done ${fmt(b.settled)}; longest task after the first screen ${fmt(b.longest)} (${ratio(b.longest, oneMbFirst)} the 1 MB first screen), until parse and check done ${fmt(b.whileParsing)} (${ratio(b.whileParsing, oneMbFirst)})`);
     console.log(`  click-to-caret ${fmt(caret[0] ?? NaN)}, keystroke-to-paint ${fmt(key[0] ?? NaN)}`);
   }
 

@@ -106,8 +106,9 @@ export function updateParse(
     if (job.done) return updateParse(resultOf(job), source, reading, partialOk);
     if (anotherText(job.source, source)) return whole();
     const changed = job.edit(source);
-    // The blocks around the change come back at once; the rest follows.
-    job.runTo(partialOk ? changed + FIRST_SCREEN_LINES : Infinity);
+    // The blocks around a change come back at once; the rest follows.
+    if (!partialOk) job.runTo(Infinity);
+    else if (changed !== null) job.runTo(changed + FIRST_SCREEN_LINES);
     return resultOf(job);
   }
   const memo = prev ? memos.get(prev) : undefined;

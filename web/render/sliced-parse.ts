@@ -293,11 +293,12 @@ export class ParseJob {
 
   /**
    * Moves an unfinished job to `source`: blocks the change cannot have
-   * touched stay, the rest is parsed again. Answers the first changed line.
+   * touched stay, the rest is parsed again. Answers the first changed line
+   * (null: no change).
    */
-  edit(source: string): number {
+  edit(source: string): number | null {
     if (this.outcome) throw new Error("edit of a finished parse");
-    if (source === this.source) return this.lines.length;
+    if (source === this.source) return null;
     const { start: p, lines } = lineChange(this.source, this.lines, source);
     // Whether a block ends can hang on the line after the next block's
     // first, so the blocks kept all start two lines above the change.

@@ -99,6 +99,8 @@ describe("incremental parse", () => {
     expect(first.lines).toEqual(whole.lines);
     expect(first.blocks.length).toBeGreaterThan(100);
     expect(first.blocks).toEqual(whole.blocks.slice(0, first.blocks.length));
+    // Asked again for the same text, a partial result parses nothing on.
+    expect(updateParse(first, text, reading, true)).toBe(first);
     // Parsed on a slice at a time, each result holds the blocks so far.
     let parsed = first;
     for (let slices = 0; !parseOn(parsed, 5); slices++) {
