@@ -53,9 +53,9 @@ test("a block edited while a long draft is still being parsed keeps its edit in 
   await expect(page.locator('.tq-canvas article .tq-block[data-line="4"]')).toContainText("Paragraph 1");
   await expect.poll(() => harness<boolean>(page, "settled()"), { timeout: 180_000 }).toBe(true);
   await expect(opening).toContainText("Opening words. Edited");
-  // The whole draft is there, the last block at its own line.
+  // The whole draft is there, the last block at its own line once its turn to be drawn comes.
   const last = page.locator(`.tq-canvas article .tq-block[data-line="${lines.length - 1}"]`);
-  await expect(last).toHaveCount(1);
+  await expect(last).toHaveCount(1, { timeout: 120_000 });
   await expect(last).toHaveAttribute("data-kind", "paragraph");
   expect(await harness<string>(page, "source()")).toBe(lines.join("\n"));
 });

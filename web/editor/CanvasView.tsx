@@ -42,6 +42,7 @@ import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
 import CanvasAids, { type CanvasEditApi } from "./hover/CanvasAids";
 import { blocksNear, pageBlockAtLine } from "./page-blocks";
 import { useBlockChunks } from "./use-block-chunks";
+import { CHUNK_FROM } from "./block-chunks";
 
 /** A block's element as last rendered, with what it was made from. */
 interface BlockElement {
@@ -541,7 +542,28 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     [commitBlockEdit, openEdit],
   );
 
-  const children: ReactNode[] = [];
+  // The same element as last time for a block that stayed as it was, so
+  // React passes over it without comparing its properties.
+  const blockElement = (block: Block, html: string | null, linkCard: string | null): ReactNode => {
+    const known = blockElements.current.get(block);
+    if (known && known.html === html && known.linkCard === linkCard && known.onClick === onBlockClick) return known.element;
+    const element = (
+      <BlockView
+        key={block.key}
+        blockKey={block.key}
+        kind={block.kind}
+        start={block.start}
+        lines={block.end - block.start}
+        html={html}
+        linkCard={linkCard}
+        onClick={onBlockClick}
+      />
+    );
+    blockElements.current.set(block, { html, linkCard, onClick: onBlockClick, element });
+    return element;
+  };
+  const long = parsed.blocks.length >= CHUNK_FROM;
+  const children: (ReactNode | null)[] = [];
   // The block each child stands for, so a long page can group them.
   const owners: number[] = [];
   let editorAt = -1;
@@ -566,36 +588,17 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       continue;
     }
     const linkCard = previews ? bareLinkOf(parsed.lines, block) : null;
-    // The same element as last time for a block that stayed as it was, so
-    // React passes over it without comparing its properties.
-    const known = blockElements.current.get(block);
-    if (known && known.html === html && known.linkCard === linkCard && known.onClick === onBlockClick) {
-      owners.push(index);
-      children.push(known.element);
-      continue;
-    }
-    const element = (
-      <BlockView
-        key={block.key}
-        blockKey={block.key}
-        kind={block.kind}
-        start={block.start}
-        lines={block.end - block.start}
-        html={html}
-        linkCard={linkCard}
-        onClick={onBlockClick}
-      />
-    );
-    blockElements.current.set(block, { html, linkCard, onClick: onBlockClick, element });
     owners.push(index);
-    children.push(element);
+    // On a long page a block still waiting for its turn is made only if its
+    // chunk shows anything else: a chunk with nothing ready is one placeholder.
+    children.push(long && html === null && linkCard === null ? null : blockElement(block, html, linkCard));
   }
   if (editing && !placedEditor) {
     editorAt = children.length;
     owners.push(parsed.blocks.length - 1);
     children.push(editorFor(editing));
   }
-  const page = chunked(parsed.blocks, children, owners, editorAt);
+  const page = chunked(parsed.blocks, children, owners, editorAt, (i) => blockElement(parsed.blocks[i], null, null));
 
   return (
     <>

@@ -42,8 +42,7 @@ export function pageEditor(article: Element): HTMLElement | null {
 }
 
 function firstLine(chunk: Element): number {
-  const line = chunk.firstElementChild?.getAttribute("data-line");
-  return line == null ? -1 : Number(line);
+  return Number(chunk.getAttribute("data-from"));
 }
 
 // The article's own children: selectors with :scope would visit every

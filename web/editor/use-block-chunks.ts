@@ -5,8 +5,10 @@ import type { Block } from "@/render/blocks";
 import { chunkStarts, keyWantsCut } from "./block-chunks";
 
 interface ChunkElement {
-  items: readonly ReactNode[];
+  items: readonly (ReactNode | null)[];
   open: boolean;
+  /** First line of the chunk, which it carries for searches by line. */
+  from: number;
   element: ReactNode;
 }
 
@@ -17,11 +19,14 @@ function estimateEm(block: Block): number {
 
 export type ChunkPage = (
   blocks: readonly Block[],
-  children: readonly ReactNode[],
+  /** Null for a block still waiting for its HTML (see `pending`). */
+  children: readonly (ReactNode | null)[],
   /** The block index each child stands for. */
   owners: readonly number[],
   /** The child that is the open editor, or -1. */
   editorAt: number,
+  /** The placeholder element of a waiting block, for a chunk that shows others. */
+  pending: (owner: number) => ReactNode,
 ) => ReactNode[];
 
 /**
@@ -42,17 +47,18 @@ export function useBlockChunks(): ChunkPage {
     return cut;
   };
 
-  return (blocks, children, owners, editorAt) => {
+  return (blocks, children, owners, editorAt, pending) => {
     const starts = chunkStarts(blocks, (b) => wantsCut(b as Block));
     if (starts.length === 0) {
       known.current.clear();
-      return children as ReactNode[];
+      return children.map((child, j) => child ?? pending(owners[j]));
     }
     const before = known.current;
     const now = new Map<string, ChunkElement>();
     const out: ReactNode[] = [];
     let chunk = 0;
-    let items: ReactNode[] = [];
+    let items: (ReactNode | null)[] = [];
+    let itemOwners: number[] = [];
     let open = false;
     const flush = () => {
       if (items.length === 0) return;
@@ -60,27 +66,35 @@ export function useBlockChunks(): ChunkPage {
       const key = blocks[first].key;
       const was = before.get(key);
       let element: ReactNode;
-      if (was && was.open === open && was.items.length === items.length && was.items.every((x, i) => x === items[i])) {
+      const from = blocks[first].start;
+      if (was && was.open === open && was.from === from && was.items.length === items.length && was.items.every((x, i) => x === items[i])) {
         element = was.element;
         items = was.items as ReactNode[];
       } else {
         const end = chunk + 1 < starts.length ? starts[chunk + 1] : blocks.length;
         let em = 0;
         for (let i = first; i < end; i++) if (blocks[i].kind !== "definitions") em += estimateEm(blocks[i]);
+        const size = `${em.toFixed(1)}em`;
+        // Nothing ready yet: one box of the chunk's rough height instead of a
+        // placeholder per block (a 10 MB draft has a hundred thousand).
+        const waiting = items.every((x) => x === null);
         element = createElement(
           "div",
           {
             key,
             className: "tq-chunk",
             "data-open": open ? "" : undefined,
-            style: { containIntrinsicSize: `auto ${em.toFixed(1)}em` },
+            "data-pending": waiting ? "" : undefined,
+            "data-from": from,
+            style: waiting ? { minHeight: size, containIntrinsicSize: `auto ${size}` } : { containIntrinsicSize: `auto ${size}` },
           },
-          items,
+          waiting ? undefined : items.map((x, i) => x ?? pending(itemOwners[i])),
         );
       }
-      now.set(key, { items, open, element });
+      now.set(key, { items, open, from, element });
       out.push(element);
       items = [];
+      itemOwners = [];
       open = false;
     };
     for (let j = 0; j < children.length; j++) {
@@ -89,6 +103,7 @@ export function useBlockChunks(): ChunkPage {
         chunk++;
       }
       items.push(children[j]);
+      itemOwners.push(owners[j]);
       if (j === editorAt) open = true;
     }
     flush();
