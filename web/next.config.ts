@@ -18,7 +18,11 @@ const nextConfig: NextConfig = {
   experimental: { turbopackFileSystemCacheForBuild: false },
   // The paged-media library's source entry pulls in CommonJS helpers that
   // break once bundled; its self-contained module build works as it stands.
-  turbopack: { resolveAlias: { pagedjs: "./node_modules/pagedjs/dist/paged.esm.js" } },
+  // The TeX plug-in's require of the math library would bundle its CommonJS
+  // build beside the module build the renderer imports: one copy serves both.
+  turbopack: {
+    resolveAlias: { pagedjs: "./node_modules/pagedjs/dist/paged.esm.js", katex: "./node_modules/katex/dist/katex.mjs" },
+  },
 };
 
 export default nextConfig;
