@@ -264,7 +264,19 @@ function incremental(prev: ParsedDocument, memo: ParseMemo, source: string): Par
   const oldFrom = firstLineFrom(memo.slugs, R);
   const oldTo = firstLineFrom(memo.slugs, oldSyncLine);
   let slugs: SlugEntry[];
-  if (windowHeadings.length > 0 || oldTo > oldFrom) {
+  const sameBases =
+    windowHeadings.length === oldTo - oldFrom && windowHeadings.every((h, i) => h.entry.base === memo.slugs[oldFrom + i].base);
+  if (windowHeadings.length > 0 && sameBases && !memo.hasToc) {
+    // The same headings in the same order: every slug stays as it was.
+    windowHeadings.forEach((h, i) => {
+      h.entry.slug = memo.slugs[oldFrom + i].slug;
+      h.token.attrSet("id", h.entry.slug);
+    });
+    slugs = memo.slugs.slice(0, oldFrom).concat(
+      windowHeadings.map((h) => h.entry),
+      shifted(memo.slugs.slice(oldTo), delta),
+    );
+  } else if (windowHeadings.length > 0 || oldTo > oldFrom) {
     if (memo.hasToc) return null;
     const used = new Set<string>();
     for (let i = 0; i < oldFrom; i++) used.add(memo.slugs[i].slug);
