@@ -61,11 +61,20 @@ function runInSlices(step: () => boolean, show: () => void, showAfter = Infinity
     if (step() || performance.now() - started >= showAfter) show();
     else channel.port2.postMessage(null);
   };
-  // The first slice waits for the next frame, so what is ready is painted first.
-  const frame = requestAnimationFrame(() => channel.port2.postMessage(null));
+  // The first slice waits for the next frame, so what is ready is painted
+  // first; a hidden window draws no frames, so a timer starts it there.
+  let begun = false;
+  const begin = () => {
+    if (begun) return;
+    begun = true;
+    channel.port2.postMessage(null);
+  };
+  const frame = requestAnimationFrame(begin);
+  const timer = window.setTimeout(begin, 100);
   return () => {
     cancelled = true;
     cancelAnimationFrame(frame);
+    clearTimeout(timer);
     channel.port1.close();
   };
 }
