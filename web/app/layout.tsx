@@ -6,16 +6,8 @@ import "@fontsource/ibm-plex-mono/400.css";
 import "@fontsource/ibm-plex-mono/500.css";
 import "katex/dist/katex.min.css";
 import "@/shell/app.css";
-// The document screen's sheets come with every page: its code loads after
-// the first paint, and must not then wait on a stylesheet to show right.
 import "@/pdf/inspector/inspector.css";
 import "@/editor/editors.css";
-import "@/editor/live/live.css";
-import "@/editor/format/format.css";
-import "@/editor/hover/hover.css";
-import "@/shell/panels/panels.css";
-import "@/links/links.css";
-import "@/links/peek.css";
 import { documentHeadCss, themeBootstrapScript } from "@/render/document-css";
 import { baseMetadata, viewport as siteViewport } from "@/site/metadata";
 

@@ -1,5 +1,6 @@
 "use client";
 
+import "./links.css";
 import { useCardMeta } from "./link-meta";
 import { LinkImage } from "./LinkImage";
 import { isHttpAddress } from "./meta-parse";

@@ -1,5 +1,6 @@
 "use client";
 
+import "./links.css";
 import { useEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import { createPortal } from "react-dom";
 import { openExternal } from "@/shell/bridge";

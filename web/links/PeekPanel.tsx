@@ -3,6 +3,7 @@
 // The link preview panel at the right edge of the document: history, the
 // linked page itself (a native view in the desktop program, a frame or a
 // preview card in a browser) and its grip.
+import "./peek.css";
 import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { desktopApi, type PeekRect } from "@/shell/desktop-api";
 import { isDesktop, openExternal } from "@/shell/bridge";

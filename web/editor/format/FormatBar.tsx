@@ -11,6 +11,7 @@ import { applyLink } from "./links";
 import { setHeadingLevel } from "./lines";
 import { toggleFormat } from "./spans";
 import type { FormatBarState } from "./tracker";
+import "./format.css";
 
 const keepSelection = (event: React.PointerEvent | React.MouseEvent) => {
   if (!(event.target as Element).closest("input")) event.preventDefault();

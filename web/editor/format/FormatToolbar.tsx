@@ -7,6 +7,7 @@ import { formatButtons, headingButtons, lineKindButtons, linkTitle } from "./hin
 import { askLink, linkAt } from "./links";
 import { headingLevel, setHeadingLevel, toggleLinePrefix } from "./lines";
 import { activeFormats, toggleFormat } from "./spans";
+import "./format.css";
 
 /** The fixed toolbar above the canvas; it acts on the focused block editor. */
 export default function FormatToolbar() {

@@ -22,6 +22,7 @@ import { blocksNear, pageBlockAtLine, pageEditor } from "../page-blocks";
 import { placeTools } from "./place-tools";
 import { useFocusCentre, useSectionTracking, useTypewriter } from "./reading-modes";
 import { copyRenderedSelection } from "./selection-copy";
+import "./hover.css";
 
 /** What the aids may do with the canvas's one open editor. */
 export interface CanvasEditApi {

@@ -6,6 +6,7 @@ import { inlineEditorExtensions } from "../format/keymap";
 import { blockMarkdown } from "./language";
 import { liveField, liveMarkdown } from "./field";
 import type { LiveOptions } from "./build";
+import "./live.css";
 
 export { liveField, liveMarkdown, visibleCaretPos } from "./field";
 export type { LiveOptions, LiveState } from "./build";

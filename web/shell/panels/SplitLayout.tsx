@@ -5,6 +5,7 @@
 // link preview.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useSettings } from "@/render/reading";
+import "./panels.css";
 import { registerCommandHandler } from "../commands";
 import { docActions, getDocState, useDocState } from "../store";
 import { openContextMenu, toast } from "../ui";
