@@ -113,7 +113,7 @@ export function djb2(text: string): string {
 }
 
 /** djb2 of lines [start, end) joined with "\n", then a NUL, then the HTML. */
-function blockHash(lines: readonly string[], start: number, end: number, html: string): string {
+export function blockHash(lines: readonly string[], start: number, end: number, html: string): string {
   let h = DJB2_START;
   for (let line = start; line < end; line++) {
     if (line > start) h = (Math.imul(h, 33) + 10) | 0;

@@ -11,6 +11,7 @@
 // keeps the cut above it.
 import type { Token } from "markdown-it";
 import {
+  blockHash,
   blocksOfTokens,
   definitionBlocks,
   isBlankLine,
@@ -24,7 +25,7 @@ import {
   type LinkEntry,
   type ParsedDocument,
 } from "./blocks";
-import { inlinePlainText, parseMarkdown, slugBase, type RenderEnv } from "./engine";
+import { inlinePlainText, parseMarkdown, slugBase, tocListHtml, type RenderEnv, type TocEntry } from "./engine";
 import { lineChange } from "./text-diff";
 import type { ReadingSettings } from "./reading";
 
@@ -34,15 +35,16 @@ export interface SlugEntry {
   slug: string;
 }
 
-/** Every heading of a token list (nested ones too) at or after `base`, with its slug entry. */
-export function headingSlugs(tokens: readonly Token[], base: number): { token: Token; entry: SlugEntry }[] {
-  const out: { token: Token; entry: SlugEntry }[] = [];
+/** Every heading of a token list (nested ones too) at or after `base`, with its slug entry and plain text. */
+export function headingSlugs(tokens: readonly Token[], base: number): { token: Token; entry: SlugEntry; text: string }[] {
+  const out: { token: Token; entry: SlugEntry; text: string }[] = [];
   for (let i = 0; i < tokens.length; i++) {
     const t = tokens[i];
     if (t.type !== "heading_open" || !t.map) continue;
     const inline = tokens[i + 1];
     if (!inline || inline.type !== "inline") continue;
-    out.push({ token: t, entry: { line: t.map[0] + base, base: slugBase(inlinePlainText(inline.children)), slug: t.attrGet("id") ?? "" } });
+    const text = inlinePlainText(inline.children);
+    out.push({ token: t, entry: { line: t.map[0] + base, base: slugBase(text), slug: t.attrGet("id") ?? "" }, text });
   }
   return out;
 }
@@ -81,18 +83,16 @@ class SlugSet {
   }
 }
 
-// Text the pieces cannot stand for: footnotes reach across the document, a
-// table of contents lists all of it; equation numbers count across it unless
-// numbering is off. Link reference definitions are found first (see
-// `referencesOf`).
+// Text the pieces cannot stand for: footnotes reach across the document;
+// equation numbers count across it unless numbering is off. Link reference
+// definitions are found first (see `referencesOf`); a table of contents is
+// drawn again once every heading is known (see `finish`).
 const DEFINITION_LINE = /\[[^\]\n]*\]:/g;
-const TOC_LINE = /^[ \t]*(?:\[toc\]|\[\[_toc_\]\])[ \t]*$/im;
 const MATH_TEXT = /\$\$|\\\[|\\begin\{|^\s*(?:`{3,}|~{3,})\s*math/im;
 
 function needsWhole(source: string, reading: ReadingSettings): boolean {
   return (
     source.includes("[^") ||
-    TOC_LINE.test(source) ||
     (String(reading.mathNumbering) !== "none" && MATH_TEXT.test(source))
   );
 }
@@ -138,6 +138,8 @@ export class ParseJob {
   private links: LinkEntry[] = [];
   private images: ImageEntry[] = [];
   private slugs: SlugEntry[] = [];
+  /** Every heading so far as a table of contents lists it. */
+  private toc: (TocEntry & { line: number })[] = [];
   private slugSet = new SlugSet();
   /** Blocks keyed so far per key prefix: the key maker's counters. */
   private prefixes = new Map<string, number>();
@@ -150,6 +152,8 @@ export class ParseJob {
   private screened = false;
   /** The text's link references as found before the pieces (null: none), which every piece is parsed with. */
   private references: References | null = null;
+  /** Whether a piece parsed before that look met a definition. */
+  private referenceBeforeLook = false;
   private snapshot: ParsedDocument | null = null;
 
   constructor(
@@ -234,10 +238,11 @@ export class ParseJob {
     if (this.references) env.references = Object.create(this.references) as References;
     const tokens = parseMarkdown(text, env);
     // A reference not found beforehand (its own key; before the text is
-    // looked over, that look finds it), footnotes or a table of contents:
-    // the whole text at once.
-    const newReference = this.screened && env.references !== undefined && Object.keys(env.references).length > 0;
-    if (newReference || env.footnotes || tokens.some((t) => t.type === "toc")) return this.finishWhole();
+    // looked over, that look finds it) or footnotes: the whole text at once.
+    const ownReference = env.references !== undefined && Object.keys(env.references).length > 0;
+    if (ownReference && !this.screened) this.referenceBeforeLook = true;
+    const newReference = this.screened && ownReference;
+    if (newReference || env.footnotes) return this.finishWhole();
 
     let keep = tokens.length;
     let next = end;
@@ -252,10 +257,11 @@ export class ParseJob {
       next = cut.line;
     }
     const kept = tokens.slice(0, keep);
-    for (const { token, entry } of headingSlugs(kept, base)) {
+    for (const { token, entry, text } of headingSlugs(kept, base)) {
       entry.slug = this.slugSet.take(entry.base);
       token.attrSet("id", entry.slug);
       this.slugs.push(entry);
+      this.toc.push({ line: entry.line, level: Number(token.tag.slice(1)), slug: entry.slug, text });
     }
     const made = blocksOfTokens(kept, env, lines, base, this.covered, this.keyFor);
     for (const b of made.blocks) this.blocks.push(b);
@@ -273,12 +279,19 @@ export class ParseJob {
   private finish(): void {
     const blocks = this.blocks;
     const defs = definitionBlocks(this.lines, this.covered, this.keyFor);
-    // The definitions the pieces met must be the ones every piece was parsed with.
-    if (!sameReferences(definedIn(defs.map((d) => this.lines.slice(d.start, d.end).join("\n"))), this.references)) return this.finishWhole();
+    // The definitions the pieces met must be the ones every piece was parsed
+    // with. Those inside other blocks claim no lines of their own; a line
+    // that might be one, inside a block, leaves the answer to a whole parse.
+    const defined = definedIn(defs.map((d) => this.lines.slice(d.start, d.end).join("\n")));
+    const any = defined !== null || this.references !== null || this.referenceBeforeLook;
+    if (!sameReferences(defined, this.references) || (any && this.lines.some((l, i) => this.covered[i] && l.includes("]:")))) {
+      return this.finishWhole();
+    }
     if (defs.length > 0) {
       for (const d of defs) blocks.push(d);
       blocks.sort((a, b) => a.start - b.start);
     }
+    const hasToc = this.drawContents();
     const parsed: ParsedDocument = {
       lines: this.lines,
       blocks,
@@ -288,7 +301,34 @@ export class ParseJob {
       title: titleOf(this.headings),
     };
     const references = this.references ?? undefined;
-    this.outcome = { parsed, references, slugs: this.slugs, hasToc: false, prefixes: this.prefixes };
+    this.outcome = { parsed, references, slugs: this.slugs, hasToc, prefixes: this.prefixes };
+  }
+
+  /**
+   * Draws every table of contents again with all the text's headings (a
+   * piece knew only those before it), and keys it by what it now shows.
+   * Answers whether there is one.
+   */
+  private drawContents(): boolean {
+    const blocks = this.blocks;
+    let found = false;
+    const entries = this.toc.map(({ level, slug, text }) => ({ level, slug, text }));
+    const html = tocListHtml(entries);
+    for (let i = 0; i < blocks.length; i++) {
+      const b = blocks[i];
+      if (b.kind !== "toc") continue;
+      found = true;
+      const old = prefixOf(b.key);
+      const left = (this.prefixes.get(old) ?? 1) - 1;
+      if (left > 0) this.prefixes.set(old, left);
+      else this.prefixes.delete(old);
+    }
+    if (!found) return false;
+    for (let i = 0; i < blocks.length; i++) {
+      const b = blocks[i];
+      if (b.kind === "toc") blocks[i] = { ...b, html, key: this.keyFor("toc", blockHash(this.lines, b.start, b.end, html)) };
+    }
+    return true;
   }
 
   /**
@@ -299,7 +339,9 @@ export class ParseJob {
   edit(source: string): number | null {
     if (this.outcome) throw new Error("edit of a finished parse");
     if (source === this.source) return null;
-    const { start: p, lines } = lineChange(this.source, this.lines, source);
+    const change = lineChange(this.source, this.lines, source);
+    const { lines } = change;
+    const p = formulaStart(this.lines, change.start, change.oldEnd, change.middle);
     // Whether a block ends can hang on the line after the next block's
     // first, so the blocks kept all start two lines above the change.
     let at = this.at;
@@ -340,6 +382,7 @@ export class ParseJob {
       before(this.links);
       before(this.images);
       before(this.slugs);
+      before(this.toc);
       this.slugSet = new SlugSet(this.slugs.map((s) => s.slug));
       this.prefixes = prefixCounts(this.blocks);
       this.keyFor = keyMaker(this.prefixes);
@@ -397,6 +440,33 @@ function sameReferences(a: References | null, b: References | null): boolean {
   const ka = Object.keys(a ?? {});
   if (ka.length !== Object.keys(b ?? {}).length) return false;
   return ka.every((k) => b !== null && k in b && JSON.stringify(a![k]) === JSON.stringify(b[k]));
+}
+
+const MARKERS = ["$", "\\[", "\\]"];
+
+/**
+ * Where a change of lines [start, oldEnd) of `lines` into `middle` may start
+ * to change the parse: `start`, or, when it adds or takes a formula marker,
+ * the formula opened above it that reaches into it ("$$" runs to the next
+ * "$", "\\[" to the next "\\]").
+ */
+function formulaStart(lines: readonly string[], start: number, oldEnd: number, middle: readonly string[]): number {
+  const marked = (l: string) => MARKERS.some((m) => l.includes(m));
+  if (!middle.some(marked) && !lines.slice(start, oldEnd).some(marked)) return start;
+  let at = start;
+  for (let l = start - 1; l >= 0; l--) {
+    if (lines[l].includes("$")) {
+      at = Math.min(at, l);
+      break;
+    }
+  }
+  for (let l = start - 1; l >= 0; l--) {
+    const line = lines[l];
+    const close = line.lastIndexOf("\\]");
+    if (line.lastIndexOf("\\[") > close) at = Math.min(at, l);
+    if (close >= 0) break;
+  }
+  return at;
 }
 
 /**

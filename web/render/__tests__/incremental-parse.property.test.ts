@@ -211,12 +211,19 @@ describe("a parse a piece at a time", () => {
   });
 });
 
-describe("link references in a parse a piece at a time", () => {
+describe("what ties a text together, in a parse a piece at a time", () => {
   const sizes: PieceSizes = { first: 3, min: 1, max: 4, ms: 0 };
   const body = Array.from({ length: 30 }, (_, i) => `Paragraph ${i} links [site] and [Other][].`).join("\n\n");
   test.each([
     ["defined at the end, used before", `${body}\n\n[site]: https://example.org/site\n[other]: https://example.org/o "T"`, false],
     ["defined twice: the first wins", `[site]: https://example.org/first\n\n${body}\n\n[site]: https://example.org/second`, false],
+    ["a table of contents before the headings it lists", `[toc]\n\n${body}\n\n# Last\n\n## Last\n\n[toc]\n\n[site]: /s`, false],
+    ["a definition inside a box, defined again later", `<details>\n\n[site]: /inside\n\n</details>\n\n${body}\n\n[site]: /outside`, true],
+    [
+      "a definition inside a box after a fence with a blank line",
+      `<details>\n\n\`\`\`js\n\ncode();\n\`\`\`\n[site]: /inside\n\`\`\`\n\`\`\`\n\n</details>\n\n${body}\n\n[site]: /outside`,
+      true,
+    ],
     ["a definition-like line in a fence", `${body}\n\n\`\`\`\n\n[site]: https://example.org/fenced\n\`\`\`\n\n[other]: /o`, true],
   ])("%s", (_name, text, whole) => {
     let wholeParses = 0;
