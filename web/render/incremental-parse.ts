@@ -51,6 +51,8 @@ const WINDOW_SHARE = 0.5;
 // hold equations numbered across the document.
 const DEFINITION_LINE = /\[[^\]\n]*\]:/;
 const MATH_TEXT = /\$\$|\\\[|\\begin\{|^\s*(?:`{3,}|~{3,})\s*math/im;
+// A <details> box takes in the blocks up to its close, wherever that is.
+const DETAILS_TAG = /<\/?details[\s>]/i;
 
 function dedupe(used: Set<string>, base: string): string {
   let slug = base;
@@ -208,7 +210,7 @@ function incremental(prev: ParsedDocument, memo: ParseMemo, source: string): Par
   // each text stays between them.
   const { start: p, oldEnd: oldMiddleEnd, delta, lines } = lineChange(old, oldLines, source);
   const oldMiddle = oldLines.slice(p, oldMiddleEnd).join("\n");
-  if (oldMiddle.includes("[^") || DEFINITION_LINE.test(oldMiddle) || MATH_TEXT.test(oldMiddle)) return null;
+  if (oldMiddle.includes("[^") || DEFINITION_LINE.test(oldMiddle) || MATH_TEXT.test(oldMiddle) || DETAILS_TAG.test(oldMiddle)) return null;
 
   const blocks = prev.blocks;
   // The window starts at a block at least two lines above the first changed
@@ -240,7 +242,7 @@ function incremental(prev: ParsedDocument, memo: ParseMemo, source: string): Par
     const windowEnd = sync ? (ahead < last ? blocks[ahead].start : L) + delta : lines.length;
     if (windowEnd - R > lines.length * WINDOW_SHARE && lines.length > 200) return null;
     const text = (pad ? "\n" : "") + lines.slice(R, windowEnd).join("\n");
-    if (text.includes("[^") || DEFINITION_LINE.test(text) || MATH_TEXT.test(text)) return null;
+    if (text.includes("[^") || DEFINITION_LINE.test(text) || MATH_TEXT.test(text) || DETAILS_TAG.test(text)) return null;
     env = { reading: memo.reading };
     if (memo.references) (env as { references?: object }).references = Object.create(memo.references) as object;
     tokens = parseMarkdown(text, env);

@@ -78,6 +78,13 @@ describe("incremental parse", () => {
     );
   });
 
+  test("closing a <details> box far below its start takes in every block between", () => {
+    const text = "<details>\n\nA\n\nB\n\nC";
+    const closed = `${text}\n\n</details>`;
+    expect(updateParse(fullParse(text, reading), closed, reading)).toEqual(parseDocument(closed, { reading }));
+    expect(updateParse(fullParse(closed, reading), text, reading)).toEqual(parseDocument(text, { reading }));
+  });
+
   test("unchanged blocks keep their objects; a typed character re-parses only its block", () => {
     const blocks = Array.from({ length: 300 }, (_, i) => `Paragraph ${i} with *words*.`);
     const text = blocks.join("\n\n");
