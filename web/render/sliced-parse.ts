@@ -5,10 +5,11 @@
 // lines up to there say, so the whole text's parse holds the same blocks,
 // and it starts a block at the same line, where the next piece begins. What
 // ties the pieces together is carried from one to the next: block key
-// counters and heading slugs. What a piece cannot see (reference and footnote
-// definitions, a table of contents, numbered equations) sends the job to one
-// parse of the whole text; a display formula that may close past the piece
-// keeps the cut above it.
+// counters and heading slugs; link references are found before the pieces
+// and a table of contents is drawn again at the end. What a piece cannot see
+// otherwise (footnotes, numbered equations) sends the job to one parse of the
+// whole text; a display formula that may close past the piece keeps the cut
+// above it.
 import type { Token } from "markdown-it";
 import {
   blockHash,
