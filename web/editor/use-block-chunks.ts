@@ -47,8 +47,17 @@ export function useBlockChunks(): ChunkPage {
     return cut;
   };
 
+  // The cuts of the block list last grouped: while a long draft is drawn
+  // the canvas renders the same list many times.
+  const lastCuts = useRef<{ blocks: readonly Block[]; starts: number[] } | null>(null);
+
   return (blocks, children, owners, editorAt, pending) => {
-    const starts = chunkStarts(blocks, (b) => wantsCut(b as Block));
+    let starts: number[];
+    if (lastCuts.current?.blocks === blocks) starts = lastCuts.current.starts;
+    else {
+      starts = chunkStarts(blocks, (b) => wantsCut(b as Block));
+      lastCuts.current = { blocks, starts };
+    }
     if (starts.length === 0) {
       known.current.clear();
       return children.map((child, j) => child ?? pending(owners[j]));
