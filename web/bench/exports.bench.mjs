@@ -11,6 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { openDropped } from "./open-dropped.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const port = Number(process.env.BENCH_PORT ?? 4396);
@@ -51,15 +52,7 @@ await new Promise((r) => setTimeout(r, 600));
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--headless", "--no-sandbox", "--disable-gpu"] });
 
 async function exportMs(text, item) {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  await page.goto(`http://127.0.0.1:${port}/app`);
-  await page.waitForSelector("main#main .tq-dash-title", { timeout: 30_000 });
-  await page.evaluate((text) => {
-    const data = new DataTransfer();
-    data.items.add(new File([text], "bench.md", { type: "text/markdown" }));
-    window.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, text);
-  await page.waitForSelector(".tq-canvas h1");
+  const page = await openDropped(browser, port, text);
   const times = [];
   for (let i = 0; i < rounds + 1; i++) {
     await page.locator(".tq-canvas h1").first().click({ button: "right" });

@@ -7,6 +7,7 @@
 import { spawn } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { openDropped } from "./open-dropped.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const port = Number(process.env.BENCH_PORT ?? 4398);
@@ -36,15 +37,7 @@ await new Promise((r) => setTimeout(r, 600));
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--headless", "--no-sandbox", "--disable-gpu"] });
 
 async function measure(text) {
-  const page = await browser.newPage({ viewport: { width: 1400, height: 900 } });
-  await page.goto(`http://127.0.0.1:${port}/app`);
-  await page.waitForSelector("main#main .tq-dash-title", { timeout: 30_000 });
-  await page.evaluate((text) => {
-    const data = new DataTransfer();
-    data.items.add(new File([text], "bench.md", { type: "text/markdown" }));
-    window.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
-  }, text);
-  await page.waitForSelector(".tq-canvas h1");
+  const page = await openDropped(browser, port, text);
   await page.keyboard.press("Control+p");
   await page.waitForSelector("#pdf-root .pdf-pages[data-zoomed]", { timeout: 300_000 });
   const times = [];

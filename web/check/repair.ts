@@ -2,16 +2,11 @@
  * Applies the document check's fixes pass after pass until nothing is left to
  * fix. Only the lines a fix names are replaced; the words are never touched.
  */
+import { lineCount } from "@/render/lines";
 import { applyLineEdits, checkDocument, type LineEdit } from "./rules";
 
 const MAX_PASSES = 20;
 
-/** Lines of a text, counted without splitting it. */
-function lineCount(text: string): number {
-  let count = 1;
-  for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) count++;
-  return count;
-}
 
 /**
  * Returns the text with every fix applied. Pure; an empty text comes back empty.

@@ -42,7 +42,6 @@ import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
 import CanvasAids, { type CanvasEditApi } from "./hover/CanvasAids";
 import { blocksNear, pageBlockAtLine } from "./page-blocks";
 import { useBlockChunks } from "./use-block-chunks";
-import { CHUNK_FROM } from "./block-chunks";
 
 /** A block's element as last rendered, with what it was made from. */
 interface BlockElement {
@@ -562,7 +561,6 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     blockElements.current.set(block, { html, linkCard, onClick: onBlockClick, element });
     return element;
   };
-  const long = parsed.blocks.length >= CHUNK_FROM;
   const children: (ReactNode | null)[] = [];
   // The block each child stands for, so a long page can group them.
   const owners: number[] = [];
@@ -589,9 +587,9 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     }
     const linkCard = previews ? bareLinkOf(parsed.lines, block) : null;
     owners.push(index);
-    // On a long page a block still waiting for its turn is made only if its
-    // chunk shows anything else: a chunk with nothing ready is one placeholder.
-    children.push(long && html === null && linkCard === null ? null : blockElement(block, html, linkCard));
+    // A block still waiting for its turn is made only if its chunk shows
+    // anything else: on a long page a chunk with nothing ready is one placeholder.
+    children.push(html === null && linkCard === null ? null : blockElement(block, html, linkCard));
   }
   if (editing && !placedEditor) {
     editorAt = children.length;

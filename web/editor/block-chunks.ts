@@ -48,13 +48,9 @@ function mayCut(blocks: readonly ChunkBlock[], i: number): boolean {
 
 /**
  * Indices at which chunks start (the first is 0), or an empty list when the
- * document is short enough to go without chunks. `wantsCut` answers whether a
- * block's key asks for a cut; callers may memoise it per block.
+ * document is short enough to go without chunks.
  */
-export function chunkStarts(
-  blocks: readonly ChunkBlock[],
-  wantsCut: (block: ChunkBlock) => boolean = keyWantsCut,
-): number[] {
+export function chunkStarts(blocks: readonly ChunkBlock[]): number[] {
   if (blocks.length < CHUNK_FROM) return [];
   const starts = [0];
   let last = 0;
@@ -65,7 +61,7 @@ export function chunkStarts(
     // cuts are unwelcome, and is cut by count only when it doubles.
     const cut =
       size >= MAX_CHUNK * 2 ||
-      (wantsCut(blocks[i]) && (size >= MAX_CHUNK || mayCut(blocks, i))) ||
+      (keyWantsCut(blocks[i]) && (size >= MAX_CHUNK || mayCut(blocks, i))) ||
       (size >= MAX_CHUNK && mayCut(blocks, i) && size % MIN_CHUNK === 0);
     if (!cut) continue;
     starts.push(i);
@@ -74,6 +70,7 @@ export function chunkStarts(
   return starts;
 }
 
-export function keyWantsCut(block: ChunkBlock): boolean {
+/** Does the block's key ask for a cut before it? */
+function keyWantsCut(block: ChunkBlock): boolean {
   return hash(block.key) % CUT_ONE_IN === 0;
 }

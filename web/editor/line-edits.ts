@@ -19,8 +19,6 @@ export function trimTrailingBreaks(text: string): string {
   return text.replace(/\n+$/, "");
 }
 
-export { lineCount };
-
 /** The parts of an `EditSession` a commit reads. */
 export type CommitEdit = Pick<EditSession, "start" | "end" | "origin" | "initial" | "keep">;
 

@@ -2,7 +2,8 @@
 
 import { createElement, useRef, type ReactNode } from "react";
 import type { Block } from "@/render/blocks";
-import { chunkStarts, keyWantsCut } from "./block-chunks";
+import { pendingEm } from "@/render/progressive";
+import { chunkStarts } from "./block-chunks";
 
 interface ChunkElement {
   items: readonly (ReactNode | null)[];
@@ -10,11 +11,6 @@ interface ChunkElement {
   /** First line of the chunk, which it carries for searches by line. */
   from: number;
   element: ReactNode;
-}
-
-/** A block's rough height in em before it is first laid out (as its placeholder's). */
-function estimateEm(block: Block): number {
-  return block.kind === "heading" ? 2.4 : Math.max(1, block.end - block.start) * 1.65 + 1.15;
 }
 
 export type ChunkPage = (
@@ -37,15 +33,6 @@ export type ChunkPage = (
  */
 export function useBlockChunks(): ChunkPage {
   const known = useRef(new Map<string, ChunkElement>());
-  const cuts = useRef(new WeakMap<Block, boolean>());
-  const wantsCut = (block: Block): boolean => {
-    let cut = cuts.current.get(block);
-    if (cut === undefined) {
-      cut = keyWantsCut(block);
-      cuts.current.set(block, cut);
-    }
-    return cut;
-  };
 
   // The cuts of the block list last grouped: while a long draft is drawn
   // the canvas renders the same list many times.
@@ -55,7 +42,7 @@ export function useBlockChunks(): ChunkPage {
     let starts: number[];
     if (lastCuts.current?.blocks === blocks) starts = lastCuts.current.starts;
     else {
-      starts = chunkStarts(blocks, (b) => wantsCut(b as Block));
+      starts = chunkStarts(blocks);
       lastCuts.current = { blocks, starts };
     }
     if (starts.length === 0) {
@@ -82,7 +69,7 @@ export function useBlockChunks(): ChunkPage {
       } else {
         const end = chunk + 1 < starts.length ? starts[chunk + 1] : blocks.length;
         let em = 0;
-        for (let i = first; i < end; i++) if (blocks[i].kind !== "definitions") em += estimateEm(blocks[i]);
+        for (let i = first; i < end; i++) if (blocks[i].kind !== "definitions") em += pendingEm(blocks[i]);
         const size = `${em.toFixed(1)}em`;
         // Nothing ready yet: one box of the chunk's rough height instead of a
         // placeholder per block (a 10 MB draft has a hundred thousand).

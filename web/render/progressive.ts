@@ -200,6 +200,10 @@ export class ProgressiveRender {
 
 /** A rough height for a block not rendered yet, so the scroll bar hardly moves when it arrives. */
 export function pendingHeight(block: Pick<Block, "start" | "end" | "kind">): string {
-  const lines = Math.max(1, block.end - block.start);
-  return block.kind === "heading" ? "2.4em" : `${(lines * 1.65 + 1.15).toFixed(2)}em`;
+  return `${pendingEm(block).toFixed(2)}em`;
+}
+
+/** The same rough height as a number of em, for summing over many blocks. */
+export function pendingEm(block: Pick<Block, "start" | "end" | "kind">): number {
+  return block.kind === "heading" ? 2.4 : Math.max(1, block.end - block.start) * 1.65 + 1.15;
 }
