@@ -100,7 +100,7 @@ async function page(doc) {
   const p = await newHarness();
   await p.evaluate((t) => window.__canvasHarness.load(t), doc);
   // Long texts show a first screen, then are parsed and rendered on in the background: wait for all of it.
-  await p.waitForFunction(() => window.__canvasHarness.settled() && !document.querySelector(".tq-canvas [data-pending]"), null, { timeout: 600000, polling: 200 });
+  await p.waitForFunction(() => window.__canvasHarness.settled() && !document.querySelector(".tq-canvas [data-pending], .tq-canvas article[aria-busy]"), null, { timeout: 600000, polling: 200 });
   return p;
 }
 
@@ -218,8 +218,9 @@ async function openFigures(doc) {
       else await new Promise((r) => setTimeout(r, 50));
       const now = performance.now() - t0;
       if (first === null && document.querySelector(".tq-canvas .tq-block:not([data-pending])")) first = now;
-      // Every block: the whole text parsed, and nothing on the page waiting to be drawn.
-      if (first !== null && all === null && window.__canvasHarness.parsedWhole() && !document.querySelector(".tq-canvas [data-pending]")) all = now;
+      // Every block: the whole text parsed and rendered, nothing drawn on the page waiting (far parts of the
+      // page are drawn from the rendered blocks as the view reaches them).
+      if (first !== null && all === null && window.__canvasHarness.parsedWhole() && !document.querySelector(".tq-canvas [data-pending], .tq-canvas article[aria-busy]")) all = now;
       if (first !== null && settled === null && window.__canvasHarness.settled()) settled = now;
       if ((all !== null && settled !== null) || now > 600000) break;
     }
@@ -283,7 +284,7 @@ try {
     const f = await editingFigures(n);
     figures.push([n, f]);
     const ref = figures[0][1];
-    console.log(`${n} blocks (${f.blockCount} shown, ${mb(f.bytes)}):`);
+    console.log(`${n} blocks (${f.blockCount} drawn, ${mb(f.bytes)}):`);
     console.log(`  click-to-caret      ${fmt(f.click)}  (${ratio(f.click, ref.click)} the ${figures[0][0]}-block figure; target 1.5x)`);
     console.log(`  first keystroke     ${fmt(f.first)}  (${ratio(f.first, ref.first)}; ${ratio(f.first, bare)} bare)`);
     console.log(`  keystroke-to-paint  ${fmt(f.key)}  (${ratio(f.key, bare)} bare; target 1.2x)`);

@@ -1,10 +1,12 @@
 import { test, expect, type Page } from "@playwright/test";
 import { buildCanvasHarness, openCanvasHarness } from "./harness/canvas.mjs";
 
-// A long document's blocks are grouped on the page so that the browser's
-// work per frame does not grow with the document. Grouping must not show:
-// the same layout as a short page, every block once and in order, and an
-// edit that touches its own part of the page alone.
+// A long document's blocks are grouped on the page, and groups far from the
+// view stand empty, so that the browser's work per frame does not grow with
+// the document. None of it may show: the same layout as a short page, every
+// block once and in order as the page is scrolled, an edit that touches its
+// own part of the page alone, and find, selections, links to headings and the
+// section being read all reach the whole document.
 
 test.describe.configure({ timeout: 180_000 });
 
@@ -31,18 +33,37 @@ function unit(i: number): string {
   }
 }
 const draft = (blocks: number) => Array.from({ length: blocks }, (_, i) => unit(i)).join("\n\n") + "\n";
+/** The first line of each block of `draft(blocks)`. */
+function blockStarts(blocks: number): number[] {
+  const starts: number[] = [];
+  let line = 0;
+  for (let i = 0; i < blocks; i++) {
+    starts.push(line);
+    line += unit(i).split("\n").length + 1;
+  }
+  return starts;
+}
 
 async function load(page: Page, text: string) {
   await page.evaluate((t) => window.__canvasHarness!.load(t), text);
   await expect(page.locator(".tq-canvas [data-pending]")).toHaveCount(0, { timeout: 60_000 });
 }
 
+/** Brings block `line` onto the page (it may stand in an empty group) and answers its locator. */
+async function drawn(page: Page, line: number) {
+  await harness(page, `focus(${line}, false)`);
+  const block = page.locator(`.tq-canvas .tq-block:not(.tq-edit)[data-line="${line}"]`);
+  await expect(block).toHaveCount(1);
+  return block;
+}
+
 /**
  * Tops (relative to block `line`, scrolled to the top of the view) and
  * table widths of the blocks on that screen.
  */
-const screenAt = (page: Page, line: number) =>
-  page.evaluate(async (at) => {
+const screenAt = async (page: Page, line: number) => {
+  await drawn(page, line);
+  return page.evaluate(async (at) => {
     const article = document.querySelector(".tq-canvas article")!;
     const anchor = article.querySelector<HTMLElement>(`.tq-block[data-line="${at}"]`)!;
     anchor.scrollIntoView({ block: "start" });
@@ -67,6 +88,13 @@ const screenAt = (page: Page, line: number) =>
       last = now;
     }
   }, line);
+};
+
+/** The lines of the blocks drawn on the page, in page order. */
+const drawnLines = (page: Page) =>
+  page.evaluate(() =>
+    Array.from(document.querySelectorAll<HTMLElement>(".tq-canvas article .tq-block")).map((el) => Number(el.dataset.line)),
+  );
 
 test.describe("long documents", () => {
   test.beforeEach(async ({ page, baseURL }) => {
@@ -81,21 +109,31 @@ test.describe("long documents", () => {
     await load(page, draft(900));
     expect(await page.locator(".tq-canvas article > .tq-chunk").count()).toBeGreaterThan(10);
     expect(await page.locator(".tq-canvas article > .tq-block").count()).toBe(0);
-    const lines = await page.evaluate(() =>
-      Array.from(document.querySelectorAll<HTMLElement>(".tq-canvas article .tq-block")).map((el) => Number(el.dataset.line)),
-    );
-    expect(lines).toHaveLength(900);
-    expect(lines.every((line, i) => i === 0 || line > lines[i - 1])).toBe(true);
-
+    // Scrolled through a screen at a time, the page shows every block once and in order, holding only those near the view.
+    const seen = new Set<number>();
+    let most = 0;
+    for (;;) {
+      const lines = await drawnLines(page);
+      expect(lines.every((line, i) => i === 0 || line > lines[i - 1])).toBe(true);
+      most = Math.max(most, lines.length);
+      for (const line of lines) seen.add(line);
+      const atEnd = await page.locator(".tq-canvas").evaluate((el) => {
+        const end = el.scrollTop + el.clientHeight >= el.scrollHeight - 2;
+        el.scrollBy(0, 700);
+        return end;
+      });
+      if (atEnd) break;
+      await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    }
+    expect(seen.size).toBe(900);
+    expect(most).toBeLessThan(450);
     // A screen across the boundary between two groups, against the same screen of a short page.
-    const anchor = await page.evaluate(() => {
-      const chunk = Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk")).find(
-        (c) => Array.from(c.parentElement!.querySelectorAll(".tq-block")).indexOf(c.querySelector(".tq-block")!) > 100,
-      )!;
-      const before = chunk.previousElementSibling!.querySelectorAll<HTMLElement>(":scope > .tq-block");
-      return Number(before[Math.max(0, before.length - 4)].dataset.line);
-    });
-    const long = await screenAt(page, anchor);
+    const froms = await page.evaluate(() =>
+      Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk")).map((c) => Number(c.getAttribute("data-from"))),
+    );
+    const starts = blockStarts(900);
+    const boundary = froms.find((from) => from > starts[100])!;
+    const anchor = starts[starts.indexOf(boundary) - 4];    const long = await screenAt(page, anchor);
     await load(page, draft(190));
     const short = await screenAt(page, anchor);
     expect(short.length).toBeGreaterThan(8);
@@ -114,7 +152,7 @@ test.describe("long documents", () => {
       return chunks.length;
     });
     const line = text.split("\n").indexOf("Paragraph 452 with **bold**, *emphasis* and `code`; the word marker appears once.");
-    const target = page.locator(`.tq-canvas .tq-block:not(.tq-edit)[data-line="${line}"]`);
+    const target = await drawn(page, line);
     await target.scrollIntoViewIfNeeded();
     await target.click();
     await expect(page.locator(".tq-canvas .tq-edit")).toHaveAttribute("data-line", String(line));
@@ -139,20 +177,40 @@ test.describe("long documents", () => {
     await expect.poll(() => harness<string>(page, "source()")).toBe(text);
   });
 
-  test("find counts matches in every part of the page; the section follows the scroll", async ({ page }) => {
-    await load(page, draft(900));
+  test("find, selections, links to headings and the section being read reach every part of the page", async ({ page }) => {
+    const text = "[To section 891](#section-891)\n\n" + draft(900);
+    await load(page, text);
+    expect((await drawnLines(page)).length).toBeLessThan(450);
     await harness(page, 'menu("find")');
     const field = page.getByRole("textbox", { name: "Find in document" });
     await field.fill("marker");
     await expect(page.locator(".tq-find-count")).toHaveText("1 of 100");
     await page.keyboard.press("Escape");
 
-    const heading = page.locator('.tq-canvas .tq-block[data-kind="heading"]').filter({ hasText: "Under section 703" });
+    // Select all takes the whole document's text, as copying would.
+    await page.locator(".tq-canvas article").evaluate((el) => document.getSelection()!.selectAllChildren(el));
+    await expect.poll(async () => (await drawnLines(page)).length).toBe(901);
+    const selected = await page.evaluate(() => document.getSelection()!.toString());
+    expect(selected).toContain("To section 891");
+    expect(selected).toContain("Closing paragraph 899.");
+    await page.evaluate(() => document.getSelection()!.removeAllRanges());
+
+    // A link to a heading far down the page brings it into view.
+    await page.locator(".tq-canvas article").evaluate((el) => el.closest(".tq-canvas")!.scrollTo(0, 0));
+    await page.getByRole("link", { name: "To section 891" }).click();
+    const target = page.locator('.tq-canvas .tq-block[data-kind="heading"]').filter({ hasText: "Section 891" });
+    await expect(target).toBeInViewport();
+
+    const heading = await drawn(page, text.split("\n").indexOf("### Under section 703"));
     await heading.evaluate((el) => el.scrollIntoView({ block: "start" }));
     const line = Number(await heading.getAttribute("data-line"));
     await expect.poll(() => harness<number | null>(page, "section()")).toBe(line);
     // Scrolled a little past it, into a part of the page with no heading of its own above the fold.
     await page.locator(".tq-canvas").evaluate((el) => el.scrollBy(0, 200));
     await expect.poll(() => harness<number | null>(page, "section()")).toBe(line);
+    // Far below, past groups that stand empty, the section is the last heading above.
+    const below = await drawn(page, text.split("\n").indexOf("Paragraph 875 with **bold**, *emphasis* and `code`; the word marker appears once."));
+    await below.evaluate((el) => el.scrollIntoView({ block: "start" }));
+    await expect.poll(() => harness<number | null>(page, "section()")).toBe(text.split("\n").indexOf("### Under section 874"));
   });
 });

@@ -53,7 +53,8 @@ test("a block edited while a long draft is still being parsed keeps its edit in 
   await expect(page.locator('.tq-canvas article .tq-block[data-line="4"]')).toContainText("Paragraph 1");
   await expect.poll(() => harness<boolean>(page, "settled()"), { timeout: 180_000 }).toBe(true);
   await expect(opening).toContainText("Opening words. Edited");
-  // The whole draft is there, the last block at its own line once its turn to be drawn comes.
+  // The whole draft is there, the last block at its own line once brought into view.
+  await harness(page, `focus(${lines.length - 1}, false)`);
   const last = page.locator(`.tq-canvas article .tq-block[data-line="${lines.length - 1}"]`);
   await expect(last).toHaveCount(1, { timeout: 120_000 });
   await expect(last).toHaveAttribute("data-kind", "paragraph");

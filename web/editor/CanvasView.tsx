@@ -40,8 +40,11 @@ import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
 import CanvasAids, { type CanvasEditApi } from "./hover/CanvasAids";
-import { blocksNear, pageBlockAtLine } from "./page-blocks";
-import { useBlockChunks } from "./use-block-chunks";
+import { ANCHOR_EVENT, blocksNear, pageBlockAtLine } from "./page-blocks";
+import { useBlockChunks, type DrawnRange } from "./use-block-chunks";
+import { chunkAt, firstEndingAfter } from "./block-chunks";
+import { useChunkParking, type ChunkHold } from "./use-chunk-parking";
+import { useSelectionHold } from "./use-selection-hold";
 
 /** A block's element as last rendered, with what it was made from. */
 interface BlockElement {
@@ -85,8 +88,24 @@ function bareLinkOf(lines: readonly string[], block: Block): string | null {
   return known;
 }
 
-function scrollToMiddle(element: Element): void {
-  element.scrollIntoView({ block: "center", behavior: "smooth" });
+/**
+ * Scrolls `element` to the middle of the view. From far away (it was not
+ * drawn) the jump is at once, and is made again once the groups around it
+ * are drawn and measured, since their heights were only estimates.
+ */
+function scrollToMiddle(element: Element, far = false): void {
+  if (!far) {
+    element.scrollIntoView({ block: "center", behavior: "smooth" });
+    return;
+  }
+  element.scrollIntoView({ block: "center" });
+  let frames = 3;
+  const again = () => {
+    if (!element.isConnected) return;
+    element.scrollIntoView({ block: "center" });
+    if (--frames > 0) requestAnimationFrame(again);
+  };
+  requestAnimationFrame(again);
 }
 
 interface BlockViewProps {
@@ -168,8 +187,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const article = useRef<HTMLElement>(null);
 
   // Latest values for handlers that keep their identity across renders.
-  const live = useRef({ parsed, lint, previews, readonly });
-  live.current = { parsed, lint, previews, readonly };
+  const live = useRef({ parsed, lint, previews, readonly, render });
+  live.current = { parsed, lint, previews, readonly, render };
 
   const isProse = useCallback((block: Block, text?: string) => {
     const { parsed: p, previews: pv } = live.current;
@@ -236,13 +255,52 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     if (readonly && editRef.current) commitBlockEdit();
   }, [readonly, commitBlockEdit]);
 
-  const flash = useCallback((line: number) => {
+  // A block in a parked chunk (see use-chunk-parking.ts) is drawn first and
+  // then acted on.
+  const drawing = useRef<{ pin: (key: string) => void; starts: readonly number[]; keys: readonly string[] } | null>(null);
+  const awaiting = useRef<{ line: number; then: (el: HTMLElement, far: boolean) => void } | null>(null);
+  const reveal = useCallback((line: number, then: (el: HTMLElement, far: boolean) => void) => {
     const el = article.current ? pageBlockAtLine(article.current, line) : null;
-    if (!el) return;
-    scrollToMiddle(el);
-    el.setAttribute("data-flash", "");
-    window.setTimeout(() => el.removeAttribute("data-flash"), FLASH_MS);
+    if (el) {
+      const far = awaiting.current !== null;
+      awaiting.current = null;
+      then(el, far);
+      return;
+    }
+    const page = drawing.current;
+    if (!page || page.starts.length === 0) return;
+    const blocks = live.current.parsed.blocks;
+    const index = Math.min(firstEndingAfter(blocks, line), blocks.length - 1);
+    awaiting.current = { line, then };
+    page.pin(page.keys[chunkAt(page.starts, index)]);
   }, []);
+
+  const flash = useCallback(
+    (line: number) =>
+      reveal(line, (el, far) => {
+        scrollToMiddle(el, far);
+        el.setAttribute("data-flash", "");
+        window.setTimeout(() => el.removeAttribute("data-flash"), FLASH_MS);
+      }),
+    [reveal],
+  );
+
+  // A link to a heading of the page ("#id"), whose block may be parked.
+  const showAnchor = useCallback(
+    (id: string) => {
+      const selector = `[id="${CSS.escape(id)}"]`;
+      const dest = scroller.current?.querySelector(selector);
+      if (dest) {
+        scrollToMiddle(dest);
+        return;
+      }
+      const attr = `id="${id.replace(/&/g, "&amp;").replace(/"/g, "&quot;")}"`;
+      const { parsed: p, render: html } = live.current;
+      const heading = p.blocks.find((b) => b.kind === "heading" && html(b).includes(attr));
+      if (heading) reveal(heading.start, (el, far) => scrollToMiddle(el.querySelector(selector) ?? el, far));
+    },
+    [reveal],
+  );
 
   // Focus requests: open the block (edit) or bring it into view. A layout
   // effect, so the editor opens before the next key can reach the page.
@@ -336,9 +394,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         event.preventDefault();
         const href = linkHref(link);
         if (href.startsWith("#")) {
-          const id = href.slice(1);
-          const dest = scroller.current?.querySelector(`[id="${CSS.escape(id)}"]`);
-          if (dest) scrollToMiddle(dest);
+          showAnchor(href.slice(1));
         } else {
           peekLink(href, event.nativeEvent);
         }
@@ -383,7 +439,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       }
       openEdit(block.start, block.end, block.kind, { x: event.clientX, y: event.clientY });
     },
-    [openEdit],
+    [openEdit, showAnchor],
   );
 
   const onPointerDownCapture = useCallback(
@@ -535,6 +591,27 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
 
   const htmlAt = useBlockHtml(parsed.blocks, render);
   const chunked = useBlockChunks();
+  const [finding, setFinding] = useState(false);
+  const selection = useSelectionHold(article, chunked.layout(parsed.blocks).keys);
+  const hold: ChunkHold | null = useMemo(
+    () => (finding ? { from: 0, to: Infinity } : selection.span),
+    [finding, selection.span],
+  );
+  const parking = useChunkParking(scroller, article, hold, selection.freeze);
+  drawing.current = { pin: parking.pin, starts: chunked.layout(parsed.blocks).starts, keys: chunked.layout(parsed.blocks).keys };
+  useLayoutEffect(() => {
+    parking.observe();
+    const wait = awaiting.current;
+    if (wait) reveal(wait.line, wait.then);
+  });
+  // The table of contents inside an editor asks for headings it cannot find drawn.
+  useEffect(() => {
+    const el = article.current;
+    if (!el) return;
+    const ask = (event: Event) => showAnchor(String((event as CustomEvent<string>).detail));
+    el.addEventListener(ANCHOR_EVENT, ask);
+    return () => el.removeEventListener(ANCHOR_EVENT, ask);
+  }, [showAnchor, docId]);
 
   const aidsApi: CanvasEditApi = useMemo(
     () => ({ current: () => editRef.current, commit: commitBlockEdit, openEdit }),
@@ -561,42 +638,54 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     blockElements.current.set(block, { html, linkCard, onClick: onBlockClick, element });
     return element;
   };
-  const children: (ReactNode | null)[] = [];
-  // The block each child stands for, so a long page can group them.
-  const owners: number[] = [];
-  let editorAt = -1;
-  let placedEditor = false;
-  for (const [index, block] of parsed.blocks.entries()) {
-    if (block.kind === "definitions") continue;
-    const html = htmlAt(index, block);
-    if (editing && editing.editor !== "note") {
-      if (!placedEditor && block.end > editing.start) {
-        editorAt = children.length;
-        owners.push(index);
-        children.push(editorFor(editing));
-        placedEditor = true;
+  const blocks = parsed.blocks;
+  // Where the open editor stands: before the first block (not a definition)
+  // that ends after the edit's first line, or after the last block.
+  let editorIndex = -1;
+  if (editing && editing.editor !== "note") {
+    editorIndex = firstEndingAfter(blocks, editing.start);
+    while (editorIndex < blocks.length && blocks[editorIndex].kind === "definitions") editorIndex++;
+  } else if (editing) {
+    editorIndex = blocks.findIndex((b) => b.kind === "footnotes");
+  }
+  const draw = (from: number, to: number): DrawnRange => {
+    const children: (ReactNode | null)[] = [];
+    const owners: number[] = [];
+    let open = false;
+    for (let index = from; index < to; index++) {
+      const block = blocks[index];
+      if (block.kind === "definitions") continue;
+      if (editing && editing.editor !== "note") {
+        if (index === editorIndex) {
+          owners.push(index);
+          children.push(editorFor(editing));
+          open = true;
+        }
+        if (block.start < editing.end && block.end > editing.start) continue;
       }
-      if (block.start < editing.end && block.end > editing.start) continue;
-    }
-    if (editing && editing.editor === "note" && block.kind === "footnotes") {
-      editorAt = children.length;
+      const html = htmlAt(index, block);
+      if (editing && editing.editor === "note" && block.kind === "footnotes") {
+        owners.push(index);
+        children.push(noteEditorFor(editing, html ?? render(block)));
+        open = true;
+        continue;
+      }
+      const linkCard = previews ? bareLinkOf(parsed.lines, block) : null;
       owners.push(index);
-      children.push(noteEditorFor(editing, html ?? render(block)));
-      placedEditor = true;
-      continue;
+      // A block still waiting for its turn is made only if its chunk shows
+      // anything else: on a long page a chunk with nothing ready is one placeholder.
+      children.push(html === null && linkCard === null ? null : blockElement(block, html, linkCard));
     }
-    const linkCard = previews ? bareLinkOf(parsed.lines, block) : null;
-    owners.push(index);
-    // A block still waiting for its turn is made only if its chunk shows
-    // anything else: on a long page a chunk with nothing ready is one placeholder.
-    children.push(html === null && linkCard === null ? null : blockElement(block, html, linkCard));
-  }
-  if (editing && !placedEditor) {
-    editorAt = children.length;
-    owners.push(parsed.blocks.length - 1);
-    children.push(editorFor(editing));
-  }
-  const page = chunked(parsed.blocks, children, owners, editorAt, (i) => blockElement(parsed.blocks[i], null, null));
+    if (editing && editing.editor !== "note" && editorIndex >= blocks.length && to === blocks.length) {
+      owners.push(blocks.length - 1);
+      children.push(editorFor(editing));
+      open = true;
+    }
+    return { children, owners, open };
+  };
+  const { starts, keys } = chunked.layout(blocks);
+  const openChunk = editorIndex < 0 || starts.length === 0 ? -1 : chunkAt(starts, Math.min(editorIndex, blocks.length - 1));
+  const page = chunked.page(blocks, draw, openChunk, parking, (i) => blockElement(blocks[i], null, null));
 
   return (
     <>
@@ -607,11 +696,24 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         onMouseDownCapture={onMouseDownCapture}
         onClick={onEmptyClick}
       >
-        <FindDock page={article} scroller={scroller} parsed={parsed} footnotes={lint.footnotes} />
+        <FindDock
+          page={article}
+          scroller={scroller}
+          parsed={parsed}
+          footnotes={lint.footnotes}
+          onSearching={setFinding}
+          drawn={page}
+        />
         {/* A new document mounts a new article: inserting thousands of new
             blocks one by one into the old one costs React time that grows
             with the square of their number. */}
-        <article key={docId} className="md-doc tq-page" ref={article} data-editing={focusMode && editing ? "" : undefined}>
+        <article
+          key={docId}
+          className="md-doc tq-page"
+          ref={article}
+          aria-busy={htmlAt.busy || undefined}
+          data-editing={focusMode && editing ? "" : undefined}
+        >
           {page.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : page}
           <CanvasAids
             scroller={scroller}

@@ -19,6 +19,10 @@ export interface FindDockProps {
   scroller: RefObject<HTMLElement | null>;
   parsed: ParsedDocument;
   footnotes?: readonly FootnoteEntry[];
+  /** Told whether a search is on: a long page then draws every block, so that all of them are searched. */
+  onSearching?: (on: boolean) => void;
+  /** Changes whenever the page draws other blocks than before. */
+  drawn?: unknown;
 }
 
 /** "2 of 5", "No matches", or nothing while the query is empty. */
@@ -47,7 +51,7 @@ function definitionLines(lines: readonly string[], line: number): [number, numbe
   return [line, end];
 }
 
-export default function FindDock({ page, scroller, parsed, footnotes = [] }: FindDockProps) {
+export default function FindDock({ page, scroller, parsed, footnotes = [], onSearching, drawn }: FindDockProps) {
   const state = useSyncExternalStore(findState.subscribe, findState.get, findState.get);
   const [query, setQuery] = useState("");
   const [replacement, setReplacement] = useState("");
@@ -62,6 +66,12 @@ export default function FindDock({ page, scroller, parsed, footnotes = [] }: Fin
     field.current?.select();
   }, [state.open, state.nonce]);
 
+  const searching = state.open && query !== "";
+  useEffect(() => {
+    onSearching?.(searching);
+  }, [searching, onSearching]);
+  useEffect(() => () => onSearching?.(false), [onSearching]);
+
   // Recompute in the next frame after the query, the document or the page changes.
   useEffect(() => {
     if (!state.open || !query) {
@@ -75,7 +85,7 @@ export default function FindDock({ page, scroller, parsed, footnotes = [] }: Fin
       setIndex((i) => (found.length ? Math.min(i, found.length - 1) : 0));
     });
     return () => cancelAnimationFrame(frame);
-  }, [state.open, query, parsed, page]);
+  }, [state.open, query, parsed, page, drawn]);
 
   // Highlight, and bring the current match into view.
   useEffect(() => {

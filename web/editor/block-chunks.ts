@@ -74,3 +74,27 @@ export function chunkStarts(blocks: readonly ChunkBlock[]): number[] {
 function keyWantsCut(block: ChunkBlock): boolean {
   return hash(block.key) % CUT_ONE_IN === 0;
 }
+
+/** The chunk (index into `starts`) that holds block `index`. */
+export function chunkAt(starts: readonly number[], index: number): number {
+  let lo = 0;
+  let hi = starts.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (starts[mid] <= index) lo = mid;
+    else hi = mid - 1;
+  }
+  return lo;
+}
+
+/** The first block that ends after `line` (blocks are in line order), or the block count. */
+export function firstEndingAfter(blocks: readonly { end: number }[], line: number): number {
+  let lo = 0;
+  let hi = blocks.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (blocks[mid].end > line) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
+}

@@ -82,12 +82,30 @@ export function blocksNear(article: Element, y: number, filter = ""): NearBlocks
   return { blocks, above: from > 0 ? chunks[from - 1] : null };
 }
 
-/** The last block matching `filter` in the chunks from `chunk` upwards, without measuring any. */
-export function lastBlockFrom(chunk: Element | null, filter = ""): HTMLElement | null {
+/**
+ * The line of the last heading in the chunks from `chunk` upwards, without
+ * measuring any; a parked chunk carries its last heading's line itself.
+ */
+export function lastHeadingFrom(chunk: Element | null): number | null {
   for (let c: Element | null = chunk; c; c = c.previousElementSibling) {
     if (!c.classList.contains(CHUNK)) continue;
-    const found = c.querySelectorAll<HTMLElement>(`:scope > .tq-block${filter}`);
-    if (found.length) return found[found.length - 1];
+    if (c.hasAttribute("data-parked")) {
+      const line = c.getAttribute("data-heading");
+      if (line !== null) return Number(line);
+      continue;
+    }
+    const found = c.querySelectorAll<HTMLElement>(':scope > .tq-block[data-kind="heading"]');
+    if (found.length) return Number(found[found.length - 1].getAttribute("data-line"));
   }
   return null;
+}
+
+/** Asks the canvas for a heading of the page by its id (detail) when it is not drawn. */
+export const ANCHOR_EVENT = "tq-anchor";
+
+/** Scrolls to the element with `id` on the page, or asks the canvas to draw and show it. */
+export function showAnchor(article: Element, id: string): void {
+  const dest = article.querySelector(`[id="${CSS.escape(id)}"]`);
+  if (dest) dest.scrollIntoView({ block: "center", behavior: "smooth" });
+  else article.dispatchEvent(new CustomEvent(ANCHOR_EVENT, { detail: id }));
 }

@@ -4,6 +4,24 @@ import { createElement, useRef, type ReactNode } from "react";
 import type { Block } from "@/render/blocks";
 import { pendingEm } from "@/render/progressive";
 import { chunkStarts } from "./block-chunks";
+import type { ChunkParking } from "./use-chunk-parking";
+
+/** The page's children for the blocks `from`..`to` (exclusive). */
+export interface DrawnRange {
+  /** Null for a block still waiting for its HTML (see `pending`). */
+  children: (ReactNode | null)[];
+  /** The block index each child stands for. */
+  owners: number[];
+  /** Whether one of the children is the open editor. */
+  open: boolean;
+}
+
+export interface ChunkLayout {
+  /** Indices at which chunks start; empty for a page short enough to go without. */
+  starts: readonly number[];
+  /** The first block's key of each chunk. */
+  keys: readonly string[];
+}
 
 interface ChunkElement {
   items: readonly (ReactNode | null)[];
@@ -13,67 +31,115 @@ interface ChunkElement {
   element: ReactNode;
 }
 
-export type ChunkPage = (
-  blocks: readonly Block[],
-  /** Null for a block still waiting for its HTML (see `pending`). */
-  children: readonly (ReactNode | null)[],
-  /** The block index each child stands for. */
-  owners: readonly number[],
-  /** The child that is the open editor, or -1. */
-  editorAt: number,
-  /** The placeholder element of a waiting block, for a chunk that shows others. */
-  pending: (owner: number) => ReactNode,
-) => ReactNode[];
+interface ParkedElement {
+  from: number;
+  last: string;
+  size: number;
+  height: number | undefined;
+  element: ReactNode;
+}
+
+export interface ChunkedPage {
+  layout: (blocks: readonly Block[]) => ChunkLayout;
+  page: (
+    blocks: readonly Block[],
+    draw: (from: number, to: number) => DrawnRange,
+    /** The chunk that holds the open editor, or -1. */
+    openChunk: number,
+    parking: ChunkParking,
+    /** The placeholder element of a waiting block, for a chunk that shows others. */
+    pending: (owner: number) => ReactNode,
+  ) => ReactNode[];
+}
+
+/** A chunk's rough height while nothing of it has been drawn. */
+function estimate(blocks: readonly Block[], from: number, to: number): string {
+  let em = 0;
+  for (let i = from; i < to; i++) if (blocks[i].kind !== "definitions") em += pendingEm(blocks[i]);
+  return `${em.toFixed(1)}em`;
+}
 
 /**
  * Groups the canvas's children into chunks on long pages. A chunk whose
  * children are the very same elements as last time is the same element
  * again, so React passes over all of it; the chunk holding the open editor
- * is drawn whole, since the editor's bars reach outside its block.
+ * is drawn whole, since the editor's bars reach outside its block. Chunks
+ * far from the view are parked (see use-chunk-parking.ts): one empty box,
+ * and their blocks are not even looked at.
  */
-export function useBlockChunks(): ChunkPage {
+export function useBlockChunks(): ChunkedPage {
   const known = useRef(new Map<string, ChunkElement>());
+  const parkedKnown = useRef(new Map<string, ParkedElement>());
 
   // The cuts of the block list last grouped: while a long draft is drawn
   // the canvas renders the same list many times.
-  const lastCuts = useRef<{ blocks: readonly Block[]; starts: number[] } | null>(null);
+  const lastCuts = useRef<{ blocks: readonly Block[]; layout: ChunkLayout } | null>(null);
 
-  return (blocks, children, owners, editorAt, pending) => {
-    let starts: number[];
-    if (lastCuts.current?.blocks === blocks) starts = lastCuts.current.starts;
-    else {
-      starts = chunkStarts(blocks);
-      lastCuts.current = { blocks, starts };
-    }
+  const layout = (blocks: readonly Block[]): ChunkLayout => {
+    if (lastCuts.current?.blocks === blocks) return lastCuts.current.layout;
+    const starts = chunkStarts(blocks);
+    const result = { starts, keys: starts.map((i) => blocks[i].key) };
+    lastCuts.current = { blocks, layout: result };
+    return result;
+  };
+
+  const page: ChunkedPage["page"] = (blocks, draw, openChunk, parking, pending) => {
+    const { starts, keys } = layout(blocks);
     if (starts.length === 0) {
       known.current.clear();
+      parkedKnown.current.clear();
+      const { children, owners } = draw(0, blocks.length);
       return children.map((child, j) => child ?? pending(owners[j]));
     }
+    parking.track(keys);
     const before = known.current;
+    const parkedBefore = parkedKnown.current;
     const now = new Map<string, ChunkElement>();
+    const parkedNow = new Map<string, ParkedElement>();
     const out: ReactNode[] = [];
-    let chunk = 0;
-    let items: (ReactNode | null)[] = [];
-    let itemOwners: number[] = [];
-    let open = false;
-    const flush = () => {
-      if (items.length === 0) return;
+    for (let chunk = 0; chunk < starts.length; chunk++) {
       const first = starts[chunk];
-      const key = blocks[first].key;
+      const end = chunk + 1 < starts.length ? starts[chunk + 1] : blocks.length;
+      const key = keys[chunk];
+      const from = blocks[first].start;
+      if (chunk !== openChunk && !parking.shown(chunk, key)) {
+        const height = parking.height(key);
+        const last = blocks[end - 1].key;
+        const was = parkedBefore.get(key);
+        let element: ReactNode;
+        if (was && was.from === from && was.last === last && was.size === end - first && was.height === height) element = was.element;
+        else {
+          let heading: number | undefined;
+          for (let i = first; i < end; i++) if (blocks[i].kind === "heading") heading = blocks[i].start;
+          const size = estimate(blocks, first, end);
+          element = createElement("div", {
+            key,
+            className: "tq-chunk",
+            "data-parked": "",
+            "data-key": key,
+            "data-from": from,
+            // The last heading in it, for the section the reader is in.
+            "data-heading": heading,
+            style: height === undefined ? { height: size } : { height: `${height}px` },
+          });
+        }
+        parkedNow.set(key, { from, last, size: end - first, height, element });
+        out.push(element);
+        continue;
+      }
+      const { children, owners, open } = draw(first, end);
+      if (children.length === 0) continue;
       const was = before.get(key);
       let element: ReactNode;
-      const from = blocks[first].start;
-      if (was && was.open === open && was.from === from && was.items.length === items.length && was.items.every((x, i) => x === items[i])) {
+      let items: readonly (ReactNode | null)[] = children;
+      if (was && was.open === open && was.from === from && was.items.length === children.length && was.items.every((x, i) => x === children[i])) {
         element = was.element;
-        items = was.items as ReactNode[];
+        items = was.items;
       } else {
-        const end = chunk + 1 < starts.length ? starts[chunk + 1] : blocks.length;
-        let em = 0;
-        for (let i = first; i < end; i++) if (blocks[i].kind !== "definitions") em += pendingEm(blocks[i]);
-        const size = `${em.toFixed(1)}em`;
+        const size = estimate(blocks, first, end);
         // Nothing ready yet: one box of the chunk's rough height instead of a
         // placeholder per block (a 10 MB draft has a hundred thousand).
-        const waiting = items.every((x) => x === null);
+        const waiting = children.every((x) => x === null);
         element = createElement(
           "div",
           {
@@ -81,29 +147,20 @@ export function useBlockChunks(): ChunkPage {
             className: "tq-chunk",
             "data-open": open ? "" : undefined,
             "data-pending": waiting ? "" : undefined,
+            "data-key": key,
             "data-from": from,
             style: waiting ? { minHeight: size, containIntrinsicSize: `auto ${size}` } : { containIntrinsicSize: `auto ${size}` },
           },
-          waiting ? undefined : items.map((x, i) => x ?? pending(itemOwners[i])),
+          waiting ? undefined : children.map((x, i) => x ?? pending(owners[i])),
         );
       }
       now.set(key, { items, open, from, element });
       out.push(element);
-      items = [];
-      itemOwners = [];
-      open = false;
-    };
-    for (let j = 0; j < children.length; j++) {
-      while (chunk + 1 < starts.length && owners[j] >= starts[chunk + 1]) {
-        flush();
-        chunk++;
-      }
-      items.push(children[j]);
-      itemOwners.push(owners[j]);
-      if (j === editorAt) open = true;
     }
-    flush();
     known.current = now;
+    parkedKnown.current = parkedNow;
     return out;
   };
+
+  return { layout, page };
 }

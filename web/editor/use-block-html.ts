@@ -52,5 +52,7 @@ export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [view, blocks]);
 
-  return (index: number, block: Block): string | null => view.html(index) ?? before?.peek?.(block) ?? null;
+  const htmlAt = (index: number, block: Block): string | null => view.html(index) ?? before?.peek?.(block) ?? null;
+  // Whether blocks are still being rendered in the background.
+  return Object.assign(htmlAt, { busy: !view.done });
 }

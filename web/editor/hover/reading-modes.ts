@@ -3,7 +3,7 @@
 // mode. Each listens only while it is on and cancels its pending frame.
 import { useEffect, type RefObject } from "react";
 import { docActions } from "@/shell/store";
-import { blocksNear, lastBlockFrom } from "../page-blocks";
+import { blocksNear, lastHeadingFrom } from "../page-blocks";
 import { firstBottomAtOrBelow, focusReference, lastTopAtOrAbove, typewriterOffset } from "./geometry";
 
 /** Runs `fn` at most once per animation frame. */
@@ -33,8 +33,7 @@ function trackSection(scroller: HTMLElement, article: HTMLElement): void {
   const reference = scroller.getBoundingClientRect().top + SECTION_REACH;
   const { blocks: headings, above } = blocksNear(article, reference, HEADING);
   const index = lastTopAtOrAbove(headings.length, (i) => headings[i].getBoundingClientRect().top, reference);
-  const heading = index < 0 ? lastBlockFrom(above, HEADING) : headings[index];
-  docActions.section(heading ? Number(heading.getAttribute("data-line")) : null);
+  docActions.section(index < 0 ? lastHeadingFrom(above) : Number(headings[index].getAttribute("data-line")));
 }
 
 /** Keeps the store's section on the heading last scrolled past. */

@@ -8,6 +8,7 @@ import { mediaPlaceholder } from "@/render/media";
 import { resolveImage } from "@/shell/bridge";
 import { getDocState } from "@/shell/store";
 import { openCalloutMenu } from "../prose/callout-menu";
+import { showAnchor } from "../page-blocks";
 
 /** Presses on a widget reveal its source: the caret goes one character in. */
 function revealOnPress(dom: HTMLElement, view: EditorView): void {
@@ -192,9 +193,9 @@ export class TocWidget extends WidgetType {
       const link = (event.target as Element).closest("a[href]");
       if (link) {
         const id = (link.getAttribute("href") ?? "").slice(1);
-        const article = view.dom.closest("article") ?? document;
-        const dest = article.querySelector(`[id="${CSS.escape(id)}"]`);
-        dest?.scrollIntoView({ block: "center", behavior: "smooth" });
+        const article = view.dom.closest("article");
+        if (article) showAnchor(article, id);
+        else document.querySelector(`[id="${CSS.escape(id)}"]`)?.scrollIntoView({ block: "center", behavior: "smooth" });
         return;
       }
       const pos = view.posAtDOM(span);
