@@ -52,9 +52,57 @@ function mayCut(blocks: readonly ChunkBlock[], i: number): boolean {
  */
 export function chunkStarts(blocks: readonly ChunkBlock[]): number[] {
   if (blocks.length < CHUNK_FROM) return [];
-  const starts = [0];
-  let last = 0;
-  for (let i = 1; i < blocks.length; i++) {
+  return cutFrom(blocks, [0], 1, null);
+}
+
+/**
+ * The cuts of `blocks` after an edit of `before` (whose cuts were
+ * `beforeStarts`), equal to `chunkStarts(blocks)`. Cuts before the first
+ * changed block stand; the scan runs from there until it is in step with the
+ * old cuts again inside the unchanged tail, whose cuts are then moved over.
+ * Blocks are compared by key and kind.
+ */
+export function chunkStartsAfter(before: readonly ChunkBlock[], beforeStarts: readonly number[], blocks: readonly ChunkBlock[]): number[] {
+  if (blocks.length < CHUNK_FROM || beforeStarts.length === 0) return chunkStarts(blocks);
+  const same = (a: ChunkBlock, b: ChunkBlock) => a.key === b.key && a.kind === b.kind;
+  const limit = Math.min(before.length, blocks.length);
+  let head = 0;
+  while (head < limit && same(before[head], blocks[head])) head++;
+  if (head === before.length && head === blocks.length) return [...beforeStarts];
+  let tail = 0;
+  while (tail < limit - head && same(before[before.length - 1 - tail], blocks[blocks.length - 1 - tail])) tail++;
+  // Decisions at i look at blocks i-1 and i and at the last cut: those before `head` are unchanged.
+  const starts: number[] = [];
+  for (const s of beforeStarts) {
+    if (s >= Math.max(1, head)) break;
+    starts.push(s);
+  }
+  const shift = blocks.length - before.length;
+  return cutFrom(blocks, starts, Math.max(1, head), { before: beforeStarts, from: blocks.length - tail + 1, shift });
+}
+
+interface OldCuts {
+  before: readonly number[];
+  /** From this index on, block i and block i-1 are unchanged (they were i-shift, i-1-shift). */
+  from: number;
+  shift: number;
+}
+
+/** Scans from block `from` with the cuts so far; with `old`, stops once in step with the old cuts. */
+function cutFrom(blocks: readonly ChunkBlock[], starts: number[], from: number, old: OldCuts | null): number[] {
+  let last = starts[starts.length - 1];
+  // Index into the old cuts of the last old cut before the old index of i.
+  let k = 0;
+  for (let i = from; i < blocks.length; i++) {
+    if (old && i >= old.from) {
+      const j = i - old.shift;
+      while (k + 1 < old.before.length && old.before[k + 1] < j) k++;
+      // Same last cut (moved), same blocks from here on: the rest is the old cuts moved.
+      if (old.before[k] + old.shift === last) {
+        for (let m = k + 1; m < old.before.length; m++) starts.push(old.before[m] + old.shift);
+        return starts;
+      }
+    }
     const size = i - last;
     if (size < MIN_CHUNK) continue;
     // A chunk grown long takes the next cut its keys ask for even where

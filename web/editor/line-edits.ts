@@ -1,7 +1,7 @@
 // Line arithmetic of the canvas: what a commit, a task-box click, a join or
 // a restart does to the source. Pure functions over texts and block ranges.
 import { replaceLines } from "@/render/blocks";
-import { lineAt, lineCount } from "@/render/lines";
+import { lineAt, lineCount, spliceLines } from "@/render/lines";
 import { taskLinePattern } from "./patterns";
 import type { EditInsert, EditSession } from "./protocol";
 
@@ -45,8 +45,8 @@ export function planCommit(source: string, edit: CommitEdit, pending: string): C
     if (isFilled(lineAt(source, start))) text = text + "\n";
   }
   if (text === "" && isBlank(lineAt(source, end))) end += 1;
-  const next = replaceLines(source, start, end, text);
-  return { source: next, delta: lineCount(next) - lineCount(source) };
+  const next = spliceLines(source, start, end, text);
+  return { source: next.text, delta: next.delta };
 }
 
 /** Line of the pending text's block after a restart at `offset` lines into the editor. */

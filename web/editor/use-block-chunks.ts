@@ -3,7 +3,7 @@
 import { createElement, useRef, type ReactNode } from "react";
 import type { Block } from "@/render/blocks";
 import { pendingEm } from "@/render/progressive";
-import { chunkStarts } from "./block-chunks";
+import { chunkStarts, chunkStartsAfter } from "./block-chunks";
 import type { ChunkParking } from "./use-chunk-parking";
 
 /** The page's children for the blocks `from`..`to` (exclusive). */
@@ -76,8 +76,10 @@ export function useBlockChunks(): ChunkedPage {
   const lastCuts = useRef<{ blocks: readonly Block[]; layout: ChunkLayout } | null>(null);
 
   const layout = (blocks: readonly Block[]): ChunkLayout => {
-    if (lastCuts.current?.blocks === blocks) return lastCuts.current.layout;
-    const starts = chunkStarts(blocks);
+    const last = lastCuts.current;
+    if (last?.blocks === blocks) return last.layout;
+    // After an edit only the cuts near it are worked out again.
+    const starts = last ? chunkStartsAfter(last.blocks, last.layout.starts, blocks) : chunkStarts(blocks);
     const result = { starts, keys: starts.map((i) => blocks[i].key) };
     lastCuts.current = { blocks, layout: result };
     return result;

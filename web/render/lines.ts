@@ -48,12 +48,43 @@ export function sliceLines(source: string, start: number, end: number): string {
  * text deletes), exactly as splicing the split lines and joining them again.
  */
 export function replaceLines(source: string, start: number, end: number, text: string): string {
-  const total = lineCount(source);
-  const s = Math.min(Math.max(0, start), total);
-  const e = Math.min(total, s + Math.max(0, end - start));
+  return spliceLines(source, start, end, text).text;
+}
+
+/**
+ * `replaceLines` with the change in the number of lines. The text is read
+ * only as far as line `end`: an edit near the top of a long document costs
+ * its own lines, not a count of all of them.
+ */
+export function spliceLines(source: string, start: number, end: number, text: string): { text: string; delta: number } {
+  const s = Math.max(0, start);
+  const inserted = text === "" ? 0 : lineCount(text);
+  // Offset of line s; when the text has fewer lines, they are all kept and the text goes after them.
+  let at = 0;
+  for (let line = 0; line < s; line++) {
+    const next = source.indexOf("\n", at);
+    if (next < 0) return { text: text === "" ? source : `${source}\n${text}`, delta: inserted };
+    at = next + 1;
+  }
+  // Offset of line e, or -1 when the range runs to the end of the text (`total` lines).
+  const e = s + Math.max(0, end - start);
+  let to = at;
+  let total = -1;
+  for (let line = s; line < e; line++) {
+    const next = source.indexOf("\n", to);
+    if (next < 0) {
+      total = line + 1;
+      to = -1;
+      break;
+    }
+    to = next + 1;
+  }
   const pieces: string[] = [];
-  if (s > 0) pieces.push(source.slice(0, lineStart(source, s) - 1));
+  if (s > 0) pieces.push(source.slice(0, at - 1));
   if (text !== "") pieces.push(text);
-  if (e < total) pieces.push(source.slice(lineStart(source, e)));
-  return pieces.join("\n");
+  if (to >= 0) pieces.push(source.slice(to));
+  // Lines after = s + inserted + (total - e'), where e' is e cut at the end of the text; "" still is one line.
+  const removed = (to >= 0 ? e : total) - s;
+  const delta = pieces.length === 0 ? 1 - total : inserted - removed;
+  return { text: pieces.join("\n"), delta };
 }

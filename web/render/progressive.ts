@@ -73,7 +73,8 @@ export const browserScheduler: IdleScheduler = {
  */
 export class ProgressiveRender {
   private readonly out: (string | null)[];
-  private readonly order: number[];
+  /** The block rendered first; the order runs from it to the end, then from the top. */
+  private readonly first: number;
   private cursor = 0;
   private handle: unknown = null;
   private readonly listeners = new Set<() => void>();
@@ -87,24 +88,12 @@ export class ProgressiveRender {
     private readonly opts: ProgressiveOptions = {},
     private readonly scheduler: IdleScheduler = browserScheduler,
   ) {
+    // Blocks already rendered (after an edit, all but the edited ones) are
+    // taken from the render's cache when first asked for: an edit of a long
+    // document must not look up every block before it is shown.
     this.out = new Array<string | null>(blocks.length).fill(null);
-    // Blocks already rendered (after an edit, all but the edited ones) are ready at once.
-    const peek = render.peek;
-    if (peek) {
-      for (let i = 0; i < blocks.length; i++) {
-        const html = peek(blocks[i]);
-        if (html !== undefined) {
-          this.out[i] = html;
-          this.readyCount++;
-        }
-      }
-    }
-    const start = Math.min(Math.max(0, opts.start ?? 0), Math.max(0, blocks.length - 1));
-    // From the first visible block down, then the blocks above it.
-    this.order = [];
-    for (let i = start; i < blocks.length; i++) if (this.out[i] === null) this.order.push(i);
-    for (let i = 0; i < start; i++) if (this.out[i] === null) this.order.push(i);
-    this.firstScreen(start);
+    this.first = Math.min(Math.max(0, opts.start ?? 0), Math.max(0, blocks.length - 1));
+    this.firstScreen(this.first);
     this.schedule();
   }
 
@@ -113,19 +102,19 @@ export class ProgressiveRender {
   }
 
   html(index: number): string | null {
-    return this.out[index] ?? null;
+    return this.out[index] ?? this.cached(index);
   }
 
   /** Renders block `index` (and nothing else) at once when it is not ready yet. */
   ensure(index: number): string | null {
     if (index < 0 || index >= this.blocks.length) return null;
-    if (this.out[index] === null) this.renderOne(index);
+    if (this.out[index] === null && this.cached(index) === null) this.renderOne(index);
     return this.out[index];
   }
 
   /** Renders everything left now (exports, printing, find across the document). */
   finish(): void {
-    while (this.cursor < this.order.length) this.step();
+    while (this.cursor < this.blocks.length) this.step();
     this.cancel();
   }
 
@@ -158,17 +147,34 @@ export class ProgressiveRender {
     // The clock is read every few blocks: for cache hits reading it costs
     // more than the block.
     let n = 0;
-    while (this.cursor < this.order.length) {
-      const i = this.order[this.cursor];
+    while (this.cursor < this.blocks.length) {
+      const i = this.at(this.cursor);
       const inScreen = i >= start && this.blocks[i].start - top < want;
       if (!inScreen && (n++ & 15) === 0 && this.scheduler.now() - t0 >= slice) break;
       this.step();
     }
   }
 
+  /** The block at place `k` of the order: from the first block down, then the blocks above it. */
+  private at(k: number): number {
+    const i = this.first + k;
+    return i < this.blocks.length ? i : i - this.blocks.length;
+  }
+
+  /** The block's HTML from the render's cache, taken over when there. */
+  private cached(i: number): string | null {
+    if (i < 0 || i >= this.blocks.length) return null;
+    const html = this.render.peek?.(this.blocks[i]);
+    if (html === undefined) return null;
+    this.out[i] = html;
+    this.readyCount++;
+    this.fresh.push(i);
+    return html;
+  }
+
   private step(): void {
-    const i = this.order[this.cursor++];
-    if (this.out[i] === null) this.renderOne(i);
+    const i = this.at(this.cursor++);
+    if (this.out[i] === null && this.cached(i) === null) this.renderOne(i);
   }
 
   private renderOne(i: number): void {
@@ -178,7 +184,7 @@ export class ProgressiveRender {
   }
 
   private schedule(): void {
-    if (this.disposed || this.cursor >= this.order.length || this.handle !== null) return;
+    if (this.disposed || this.cursor >= this.blocks.length || this.handle !== null) return;
     this.handle = this.scheduler.request((budget) => {
       this.handle = null;
       if (this.disposed) return;
@@ -186,7 +192,7 @@ export class ProgressiveRender {
       // At least one slice; more when the scheduler knows the browser is idle.
       const slice = Math.max(this.opts.sliceMs ?? DEFAULT_SLICE_MS, budget - 1);
       do this.step();
-      while (this.cursor < this.order.length && this.scheduler.now() - t0 < slice);
+      while (this.cursor < this.blocks.length && this.scheduler.now() - t0 < slice);
       for (const l of [...this.listeners]) l();
       this.schedule();
     });

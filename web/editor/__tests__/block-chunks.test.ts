@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import fc from "fast-check";
-import { CHUNK_FROM, MAX_CHUNK, MIN_CHUNK, chunkStarts, type ChunkBlock } from "../block-chunks";
+import { CHUNK_FROM, MAX_CHUNK, MIN_CHUNK, chunkStarts, chunkStartsAfter, type ChunkBlock } from "../block-chunks";
 
 const KINDS = ["paragraph", "heading", "list", "code", "table", "details", "quote"];
 const blocksOf = (ids: readonly number[], kinds: readonly number[]): ChunkBlock[] =>
@@ -49,6 +49,39 @@ describe("chunk cuts", () => {
         },
       ),
       { numRuns: 200 },
+    );
+  });
+});
+
+describe("cuts after an edit", () => {
+  it("equal the cuts of the edited list made from scratch", () => {
+    fc.assert(
+      fc.property(
+        fc.array(fc.nat(6), { minLength: 1, maxLength: 12 }),
+        fc.integer({ min: CHUNK_FROM - 20, max: 1500 }),
+        fc.array(fc.record({ at: fc.double({ min: 0, max: 1, noNaN: true }), removed: fc.nat(40), added: fc.nat(40), kind: fc.nat(6) }), {
+          minLength: 1,
+          maxLength: 4,
+        }),
+        (kinds, n, edits) => {
+          let ids = [...Array(n).keys()];
+          let blocks = blocksOf(ids, kinds);
+          let starts = chunkStarts(blocks);
+          let fresh = 1_000_000;
+          for (const e of edits) {
+            const at = Math.floor(e.at * ids.length);
+            const added = Array.from({ length: e.added }, () => fresh++);
+            ids = [...ids.slice(0, at), ...added, ...ids.slice(at + e.removed)];
+            // An edit may also change a kept block's kind (a paragraph made a heading).
+            const next = blocksOf(ids, kinds).map((b, i) => (i === at && e.kind === 1 ? { ...b, kind: "heading" } : b));
+            const incremental = chunkStartsAfter(blocks, starts, next);
+            expect(incremental).toEqual(chunkStarts(next));
+            blocks = next;
+            starts = incremental;
+          }
+        },
+      ),
+      { numRuns: 300 },
     );
   });
 });

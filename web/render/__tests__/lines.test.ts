@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import fc from "fast-check";
-import { lineAt, lineCount, replaceLines, sliceLines } from "../lines";
+import { lineAt, lineCount, replaceLines, sliceLines, spliceLines } from "../lines";
 
 // Every helper must answer exactly what splitting the text into lines would.
 const text = fc.array(fc.constantFrom("a", "b c", "", " ", "\r", "é"), { maxLength: 12 }).map((ls) => ls.join("\n"));
@@ -17,6 +17,7 @@ describe("line arithmetic without splitting", () => {
         const spliced = source.split("\n");
         spliced.splice(a, Math.max(0, b - a), ...(insert === "" ? [] : insert.split("\n")));
         expect(replaceLines(source, a, b, insert)).toBe(spliced.join("\n"));
+        expect(spliceLines(source, a, b, insert).delta).toBe(lineCount(spliced.join("\n")) - lines.length);
       }),
       { numRuns: 3000 },
     );
