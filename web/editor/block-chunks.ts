@@ -64,7 +64,7 @@ export function chunkStarts(blocks: readonly ChunkBlock[]): number[] {
  */
 export function chunkStartsAfter(before: readonly ChunkBlock[], beforeStarts: readonly number[], blocks: readonly ChunkBlock[]): number[] {
   if (blocks.length < CHUNK_FROM || beforeStarts.length === 0) return chunkStarts(blocks);
-  const same = (a: ChunkBlock, b: ChunkBlock) => a.key === b.key && a.kind === b.kind;
+  const same = (a: ChunkBlock, b: ChunkBlock) => a === b || (a.key === b.key && a.kind === b.kind);
   const limit = Math.min(before.length, blocks.length);
   let head = 0;
   while (head < limit && same(before[head], blocks[head])) head++;

@@ -21,7 +21,16 @@ function revealMs(blocks: number): number {
  * placeholders; unchanged blocks are ready at once from the render's cache.
  */
 export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
-  const view = useMemo(() => new ProgressiveRender(blocks, render), [blocks, render]);
+  // After an edit of a document already shown whole, the blocks on the page
+  // that the edit changed are rendered at once, as they are drawn (no
+  // placeholder flashes), and the rest is looked up after the frame is painted.
+  const previous = useRef<{ view: ProgressiveRender; render: RenderBlock } | null>(null);
+  const { view, onEdit } = useMemo(() => {
+    const was = previous.current;
+    const edit = was !== null && was.render === render && was.view.done;
+    return { view: new ProgressiveRender(blocks, render, edit ? { firstScreenLines: 0, afterPaint: true } : {}), onEdit: edit };
+  }, [blocks, render]);
+  if (previous.current?.view !== view) previous.current = { view, render };
   // The rendering before the current one: its cache stands in for blocks
   // the current one has not reached yet.
   const earlier = useRef<{ current: RenderBlock; before: RenderBlock | null }>({ current: render, before: null });
@@ -52,7 +61,8 @@ export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [view, blocks]);
 
-  const htmlAt = (index: number, block: Block): string | null => view.html(index) ?? before?.peek?.(block) ?? null;
+  const htmlAt = (index: number, block: Block): string | null =>
+    view.html(index) ?? (onEdit ? view.ensure(index) : (before?.peek?.(block) ?? null));
   // Whether blocks are still being rendered in the background.
   return Object.assign(htmlAt, { busy: !view.done });
 }

@@ -18,6 +18,8 @@ export type ProgressiveOptions = {
   firstScreenLines?: number;
   /** Work per slice before yielding to the browser, in ms. */
   sliceMs?: number;
+  /** The first slice waits until the next frame has been painted. */
+  afterPaint?: boolean;
 };
 
 export type IdleScheduler = {
@@ -25,6 +27,8 @@ export type IdleScheduler = {
   request(work: (budgetMs: number) => void): unknown;
   cancel(handle: unknown): void;
   now(): number;
+  /** As `request`, once the next frame has been painted. */
+  afterPaint?(work: (budgetMs: number) => void): unknown;
 };
 
 const DEFAULT_FIRST_LINES = 120;
@@ -52,6 +56,11 @@ function messageChannelRunner(): ((work: () => void) => { cancelled: boolean }) 
 
 let runner: ReturnType<typeof messageChannelRunner> | undefined;
 
+interface PaintWait {
+  frame: number | null;
+  inner: unknown;
+}
+
 export const browserScheduler: IdleScheduler = {
   request(work) {
     if (runner === undefined) runner = messageChannelRunner();
@@ -59,11 +68,24 @@ export const browserScheduler: IdleScheduler = {
     return { timer: setTimeout(() => work(0), 0) };
   },
   cancel(handle) {
-    const h = handle as { cancelled?: boolean; timer?: ReturnType<typeof setTimeout> };
-    if (h.timer !== undefined) clearTimeout(h.timer);
+    const h = handle as { cancelled?: boolean; timer?: ReturnType<typeof setTimeout>; paint?: PaintWait };
+    if (h.paint) {
+      if (h.paint.frame !== null) cancelAnimationFrame(h.paint.frame);
+      if (h.paint.inner) browserScheduler.cancel(h.paint.inner);
+    } else if (h.timer !== undefined) clearTimeout(h.timer);
     else h.cancelled = true;
   },
   now: () => (typeof performance !== "undefined" ? performance.now() : Date.now()),
+  // A task posted from an animation frame runs after that frame is painted.
+  afterPaint(work) {
+    if (typeof requestAnimationFrame === "undefined") return browserScheduler.request(work);
+    const paint: PaintWait = { frame: null, inner: null };
+    paint.frame = requestAnimationFrame(() => {
+      paint.frame = null;
+      paint.inner = browserScheduler.request(work);
+    });
+    return { paint };
+  },
 };
 
 /**
@@ -141,16 +163,10 @@ export class ProgressiveRender {
     const first = this.blocks[start];
     if (!first) return;
     const top = first.start;
-    // Cache hits are nearly free: keep going while a slice's time lasts.
-    const t0 = this.scheduler.now();
-    const slice = this.opts.sliceMs ?? DEFAULT_SLICE_MS;
-    // The clock is read every few blocks: for cache hits reading it costs
-    // more than the block.
-    let n = 0;
+    // Only the screen: the rest, cache hits included, is taken between frames.
     while (this.cursor < this.blocks.length) {
       const i = this.at(this.cursor);
-      const inScreen = i >= start && this.blocks[i].start - top < want;
-      if (!inScreen && (n++ & 15) === 0 && this.scheduler.now() - t0 >= slice) break;
+      if (i < start || this.blocks[i].start - top >= want) break;
       this.step();
     }
   }
@@ -185,14 +201,17 @@ export class ProgressiveRender {
 
   private schedule(): void {
     if (this.disposed || this.cursor >= this.blocks.length || this.handle !== null) return;
-    this.handle = this.scheduler.request((budget) => {
+    const wait = this.opts.afterPaint && this.cursor === 0 && this.scheduler.afterPaint;
+    this.handle = (wait ? this.scheduler.afterPaint!.bind(this.scheduler) : this.scheduler.request.bind(this.scheduler))((budget) => {
       this.handle = null;
       if (this.disposed) return;
       const t0 = this.scheduler.now();
       // At least one slice; more when the scheduler knows the browser is idle.
       const slice = Math.max(this.opts.sliceMs ?? DEFAULT_SLICE_MS, budget - 1);
+      // The clock is read every few blocks: for cache hits reading it costs more than the block.
+      let n = 0;
       do this.step();
-      while (this.cursor < this.blocks.length && this.scheduler.now() - t0 < slice);
+      while (this.cursor < this.blocks.length && ((++n & 15) !== 0 || this.scheduler.now() - t0 < slice));
       for (const l of [...this.listeners]) l();
       this.schedule();
     });
