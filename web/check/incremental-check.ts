@@ -46,8 +46,8 @@ const SIZES: SegmentSizes = { min: 24, max: 400 };
 
 // Rules whose findings the whole check sums into one issue, and the order in
 // which the whole check records its rules.
-const SUMMED = new Set<RuleId>(["citation-stray", "citation-undefined", "link-tracking"]);
-const RECORD_ORDER: Record<RuleId, number> = {
+export const SUMMED = new Set<RuleId>(["citation-stray", "citation-undefined", "link-tracking"]);
+export const RECORD_ORDER: Record<RuleId, number> = {
   "fence-wrapper": 0,
   "fence-nested": 0,
   "fence-unclosed": 0,
@@ -59,7 +59,7 @@ const RECORD_ORDER: Record<RuleId, number> = {
   "citation-undefined": 4,
   "link-tracking": 5,
 };
-const SEVERITY_RANK = { error: 0, warn: 1, info: 2 } as const;
+export const SEVERITY_RANK = { error: 0, warn: 1, info: 2 } as const;
 
 function fenceOf(line: string): FenceLine | null {
   return line.includes("```") || line.includes("~~~") ? parseFenceLine(line) : null;

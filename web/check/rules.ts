@@ -456,8 +456,16 @@ class FenceScan {
 
 const severityRank: Record<Severity, number> = { error: 0, warn: 1, info: 2 };
 
+export interface CheckOptions {
+  /**
+   * Reads raw HTML and front matter with the engine even where the text
+   * holds none: a piece of a longer text is then read as the whole text is.
+   */
+  literalBlocks?: boolean;
+}
+
 /** Checks a text with LF line breaks. */
-export function checkDocument(text: string): CheckResult {
+export function checkDocument(text: string, options: CheckOptions = {}): CheckResult {
   const lines = text.split("\n");
   const recorded: CheckIssue[] = [];
   const record: Recorder = (rule, severity, line, count, title, detail, fix) => {
@@ -487,7 +495,8 @@ export function checkDocument(text: string): CheckResult {
   let engineAnswer: EngineFootnotes | null = null;
   const engine = (): EngineFootnotes => (engineAnswer ??= engineFootnotes(text, lines.length));
   let mayHoldLiteral: boolean | null = null;
-  const mightHoldLiteral = (): boolean => (mayHoldLiteral ??= mightHoldLiteralBlocks(lines, index));
+  const mightHoldLiteral = (): boolean =>
+    (mayHoldLiteral ??= options.literalBlocks === true || mightHoldLiteralBlocks(lines, index.holding("<")));
   const literal = (indented: boolean): Uint8Array | null => (mightHoldLiteral() || indented ? engine().literal : null);
 
   checkTables(lines, fenced, index.holding("|"), literal, record);
@@ -858,8 +867,13 @@ function indentedCode(line: string): boolean {
 
 const htmlStart = /^\s{0,3}<[A-Za-z/!?]/;
 
-/** Front matter at the top or raw HTML blocks anywhere: the engine shows their lines as written. */
-function mightHoldLiteralBlocks(lines: string[], index: LineIndex): boolean {
+/**
+ * Front matter at the top or raw HTML blocks anywhere: the engine shows their
+ * lines as written. `candidates`: the lines that hold "<", when known.
+ */
+export function mightHoldLiteralBlocks(lines: readonly string[], candidates?: readonly number[]): boolean {
   if (lines[0].trimEnd() === "---") return true;
-  return index.holding("<").some((i) => htmlStart.test(lines[i].slice(quoteMarkers(lines[i]).end)));
+  const starts = (line: string) => htmlStart.test(line.slice(quoteMarkers(line).end));
+  if (candidates) return candidates.some((i) => starts(lines[i]));
+  return lines.some((line) => line.includes("<") && starts(line));
 }

@@ -1,5 +1,5 @@
 // Writes the window's open document into the library.
-import { docActions, getDocState, hasFile } from "@/shell/store";
+import { docActions, getDocState, hasFile, whenRepaired } from "@/shell/store";
 import { getNextDocFolder } from "@/shell/action-slots";
 import { toast } from "@/shell/ui/toast";
 import { requestResult } from "./library-db";
@@ -25,6 +25,8 @@ const told = new Set<string>();
  * with a file fails quietly, as its text is safe on disk.
  */
 export async function syncLibraryEntry(): Promise<boolean> {
+  // A text still being repaired is stored whole, once it is.
+  if (getDocState().repairing) await whenRepaired();
   const doc = getDocState();
   if (doc.screen !== "doc") return true;
   const id = doc.id;

@@ -14,6 +14,7 @@ import { renderInlineMarkdown, type RenderEnv } from "./engine";
 import type { MediaPolicy } from "./media";
 import { useEffectiveTheme, useSettings } from "./reading";
 import { fitRenderCache, renderCache, renderCacheKey } from "./render-cache";
+import { runInSlices } from "./run-in-slices";
 import { sanitizeHtml } from "./sanitize";
 
 export type DocumentContext = {
@@ -45,38 +46,6 @@ const SLICE_MS = 12;
  */
 function showEvery(blocks: number): number {
   return Math.max(1000, blocks / 25);
-}
-
-/**
- * Runs `step` (true once done) in tasks of its own, each after the page had
- * its turn, until it is done or `showAfter` milliseconds have passed; then
- * calls `show`. Answers the cancel function.
- */
-function runInSlices(step: () => boolean, show: () => void, showAfter = Infinity): () => void {
-  let cancelled = false;
-  const channel = new MessageChannel();
-  const started = performance.now();
-  channel.port1.onmessage = () => {
-    if (cancelled) return;
-    if (step() || performance.now() - started >= showAfter) show();
-    else channel.port2.postMessage(null);
-  };
-  // The first slice waits for the next frame, so what is ready is painted
-  // first; a hidden window draws no frames, so a timer starts it there.
-  let begun = false;
-  const begin = () => {
-    if (begun) return;
-    begun = true;
-    channel.port2.postMessage(null);
-  };
-  const frame = requestAnimationFrame(begin);
-  const timer = window.setTimeout(begin, 100);
-  return () => {
-    cancelled = true;
-    cancelAnimationFrame(frame);
-    clearTimeout(timer);
-    channel.port1.close();
-  };
 }
 
 export function DocumentProvider({ children }: { children?: ReactNode }) {

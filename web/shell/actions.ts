@@ -1,7 +1,7 @@
 // The user's file commands: open, new, paste as new, save, save as, back to
 // the library, open a library entry, source view, undo and redo. Each one is
 // asynchronous and ends every failure in a toast or a question.
-import { docActions, fileRefOf, getDocState, hasFile, isDirty } from "./store";
+import { docActions, fileRefOf, getDocState, hasFile, isDirty, settleRepair } from "./store";
 import type { OpenedFile } from "./file-types";
 import {
   chooseFile, chooseSaveTarget, confirmDiscard, desktopApi, downloadBlob, fileMtime, isDesktop, readPath,
@@ -23,9 +23,13 @@ export interface PasteInput {
   folder?: string | null;
 }
 
-/** Writes the block open in an editor into the source before anything reads it. */
+/**
+ * Writes the block open in an editor into the source before anything reads
+ * it, and finishes the repair of a long text still going on.
+ */
 export function commitActiveEdit(): void {
   getActiveEditCommit()?.();
+  settleRepair();
 }
 
 /** May the shown document be replaced or closed? Asks when unsaved changes would be lost. */

@@ -4,7 +4,7 @@
 // flag "recovered"; the new page reopens the document from the record, with
 // its unsaved text, and says what happened.
 import { getActiveEditChanged, getActiveEditSource } from "./action-slots";
-import { getDocState, hasFile, subscribeDocState, docActions, type DocumentState } from "./store";
+import { getDocState, hasFile, settleRepair, subscribeDocState, docActions, type DocumentState } from "./store";
 import { toast } from "./ui/toast";
 
 export const RECOVERY_KEY_PREFIX = "recovery:";
@@ -65,6 +65,9 @@ export function startRecoveryRecord(storage: Storage, label: string, delay = REC
   let last = "";
   const write = () => {
     timer = null;
+    // The store holds only the first stretch of a text still being repaired;
+    // the record keeps what it had until the whole comes.
+    if (getDocState().repairing) return;
     const record = recordOf(getDocState(), editingSource());
     const text = record ? JSON.stringify(record) : "";
     if (text === last) return;
@@ -114,6 +117,7 @@ export async function recoverDocument(
   if (record) {
     if (record.path) {
       await deps.openPath(record.path);
+      settleRepair();
       const now = getDocState();
       if (now.screen === "doc" && now.path === record.path) docActions.edit(record.source);
       else docActions.create(record.source, record.name, record.id);

@@ -4,7 +4,7 @@
 import { repairDocument } from "@/check/repair";
 import { fileMtime, rereadFile } from "./bridge";
 import { getActiveEditCommit } from "./action-slots";
-import { docActions, fileRefOf, getDocState, hasFile, isDirty } from "./store";
+import { docActions, fileRefOf, getDocState, hasFile, isDirty, settleRepair } from "./store";
 import type { FileRef, OpenedFile } from "./file-types";
 import { toast } from "./ui/toast";
 
@@ -41,7 +41,8 @@ export function createDiskWatcher(deps: DiskWatchDeps = defaultDiskWatchDeps): D
 
   async function check(): Promise<void> {
     const doc = getDocState();
-    if (checking || doc.screen !== "doc" || doc.mtime == null || !hasFile(doc) || deps.pageHidden()) return;
+    // A text still being repaired is compared once its repair is done.
+    if (checking || doc.screen !== "doc" || doc.mtime == null || !hasFile(doc) || doc.repairing || deps.pageHidden()) return;
     checking = true;
     try {
       const id = doc.id;
@@ -51,6 +52,7 @@ export function createDiskWatcher(deps: DiskWatchDeps = defaultDiskWatchDeps): D
       const f = await deps.rereadFile(ref);
       if (!f || getDocState().id !== id) return;
       deps.commitActiveEdit();
+      settleRepair();
       const now = getDocState();
       // Compare what the store would hold after reading the file: the store
       // keeps repaired text, so a file whose only difference is what the

@@ -2,8 +2,9 @@
 // undo history and the panels around it. Module-level state with a listener
 // list; only `docActions` writes it.
 import { useSyncExternalStore } from "react";
-import { repairDocument } from "@/check/repair";
+import { carryEdit, startRepair, type RepairJob } from "@/check/piece-repair";
 import { getSettings, remoteImagesDefault } from "@/render/reading";
+import { runInSlices } from "@/render/run-in-slices";
 import type { BrowserFileHandle, FileRef, LineEnding, OpenedFile } from "./file-types";
 import {
   applyChange,
@@ -62,6 +63,12 @@ export interface DocumentState {
    * without a question.
    */
   draftUnsaved: boolean;
+  /**
+   * The repair of a long text is still going on: `source` and `saved` hold
+   * its repaired first stretch only. Whatever reads the whole text calls
+   * `settleRepair` first (see `commitActiveEdit`).
+   */
+  repairing: boolean;
 }
 
 /** Coalescing edits closer together than this form one undo step. */
@@ -91,6 +98,7 @@ export function initialDocState(): DocumentState {
     future: [],
     focus: null,
     draftUnsaved: false,
+    repairing: false,
   };
 }
 
@@ -100,6 +108,87 @@ let state: DocumentState = INITIAL;
 const listeners = new Set<() => void>();
 let lastCoalesceAt = 0;
 let focusNonce = 0;
+
+/** Work per task while the rest of a long text is repaired. */
+const REPAIR_SLICE_MS = 12;
+
+interface PendingRepair {
+  job: RepairJob;
+  /** The repaired first stretch the store holds meanwhile. */
+  head: string;
+  /** For a reload: the text before it, whose undo step is made whole at the end. */
+  before: string | null;
+  stop: () => void;
+}
+
+let pending: PendingRepair | null = null;
+let repaired: Array<() => void> = [];
+
+/**
+ * Takes in `text` repaired: a long text's first stretch now, the whole once
+ * the rest is repaired between frames (`finishRepair`). Answers what the
+ * store holds now.
+ */
+function beginRepair(text: string, before: string | null = null): string {
+  dropRepair();
+  const { head, job } = startRepair(text);
+  if (job) {
+    const stop = runInSlices(
+      () => job.run(REPAIR_SLICE_MS),
+      () => finishRepair(),
+    );
+    pending = { job, head, before, stop };
+  }
+  return head;
+}
+
+/** Forgets a repair whose text is no longer shown. */
+function dropRepair(): void {
+  if (!pending) return;
+  pending.stop();
+  pending = null;
+  wakeRepaired();
+}
+
+function wakeRepaired(): void {
+  const waiting = repaired;
+  repaired = [];
+  for (const wake of waiting) wake();
+}
+
+/** Puts the whole repaired text in place of its first stretch, in one step that is no edit. */
+function finishRepair(): void {
+  const p = pending;
+  if (!p) return;
+  pending = null;
+  p.stop();
+  const whole = p.job.result!;
+  const patch: Partial<DocumentState> = { source: whole, saved: whole, repairing: false };
+  // A reload's undo step led to the first stretch; it now leads to the whole.
+  if (p.before !== null && state.past.length > 0) {
+    const past = state.past.slice();
+    past[past.length - 1] = changeBetween(p.before, whole);
+    patch.past = fitBudget(past, state.future).past;
+  }
+  setDocState(patch);
+  wakeRepaired();
+}
+
+/**
+ * Repairs the rest of a long text now, if it is not done yet. Everything that
+ * reads or writes the whole text calls this first; nothing else changes the
+ * text meanwhile, so the store still holds the first stretch as shown.
+ */
+export function settleRepair(): void {
+  if (!pending) return;
+  pending.job.run(Infinity);
+  finishRepair();
+}
+
+/** Resolves once no repair is going on. */
+export function whenRepaired(): Promise<void> {
+  return pending ? new Promise((resolve) => repaired.push(resolve)) : Promise.resolve();
+}
 
 function setDocState(patch: Partial<DocumentState>): void {
   state = { ...state, ...patch };
@@ -190,7 +279,7 @@ function historyMergedTo(next: string): Pick<DocumentState, "past" | "future"> {
 
 export const docActions = {
   open(file: OpenedFile, id: string = newDocId()): void {
-    const text = repairDocument(file.text);
+    const text = beginRepair(file.text);
     const ending = file.lineEnding ?? settingLineEnding();
     lastCoalesceAt = 0;
     state = INITIAL;
@@ -207,11 +296,12 @@ export const docActions = {
       lineEnding: ending,
       savedLineEnding: ending,
       remoteImages: remoteDefault(),
+      repairing: pending !== null,
     });
   },
 
   create(text: string, name = "Untitled", id: string = newDocId()): void {
-    const repaired = repairDocument(toLf(text));
+    const repaired = beginRepair(toLf(text));
     const ending = settingLineEnding();
     lastCoalesceAt = 0;
     state = INITIAL;
@@ -224,10 +314,12 @@ export const docActions = {
       lineEnding: ending,
       savedLineEnding: ending,
       remoteImages: remoteDefault(),
+      repairing: pending !== null,
     });
   },
 
   close(): void {
+    dropRepair();
     lastCoalesceAt = 0;
     state = INITIAL;
     setDocState({});
@@ -239,6 +331,14 @@ export const docActions = {
 
   edit(text: string, coalesce = false): void {
     if (text === state.source) return;
+    // An edit of the first stretch while the rest is repaired: the rest is
+    // repaired first, and the edit laid over the whole.
+    if (pending) {
+      const { head, job } = pending;
+      settleRepair();
+      text = carryEdit(head, text, job);
+      if (text === state.source) return;
+    }
     const now = Date.now();
     const merge = coalesce && lastCoalesceAt !== 0 && now - lastCoalesceAt < COALESCE_MS && state.past.length > 0;
     lastCoalesceAt = coalesce ? now : 0;
@@ -246,6 +346,7 @@ export const docActions = {
   },
 
   undo(): boolean {
+    settleRepair();
     const past = state.past;
     if (past.length === 0) return false;
     lastCoalesceAt = 0;
@@ -256,6 +357,7 @@ export const docActions = {
   },
 
   redo(): boolean {
+    settleRepair();
     const future = state.future;
     if (future.length === 0) return false;
     lastCoalesceAt = 0;
@@ -266,6 +368,7 @@ export const docActions = {
   },
 
   saved(ref: FileRef, text: string, mtime: number | null): void {
+    settleRepair();
     setDocState({
       name: ref.name,
       path: ref.path,
@@ -286,14 +389,17 @@ export const docActions = {
   },
 
   revert(): void {
+    settleRepair();
     lastCoalesceAt = 0;
     setDocState({ source: state.saved, lineEnding: state.savedLineEnding, ...historyTo(state.saved) });
   },
 
   reload(text: string, mtime: number | null): void {
-    const repaired = repairDocument(text);
+    settleRepair();
+    const before = state.source;
+    const repaired = beginRepair(text, before);
     lastCoalesceAt = 0;
-    setDocState({ source: repaired, saved: repaired, mtime, external: null, ...historyTo(repaired) });
+    setDocState({ source: repaired, saved: repaired, mtime, external: null, repairing: pending !== null, ...historyTo(repaired) });
   },
 
   keepMine(mtime: number | null): void {

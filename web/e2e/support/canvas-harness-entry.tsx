@@ -68,10 +68,12 @@ interface HarnessApi {
   menu(id: string): void;
   /** The line of the heading the reader is in, as the chapters panel reads it. */
   section(): number | null;
-  /** Whether the whole text is parsed and checked (a long one takes a while). */
+  /** Whether the whole text is repaired, parsed and checked (a long one takes a while). */
   settled(): boolean;
-  /** Whether the whole text is parsed (the check may still run). */
+  /** Whether the whole text is repaired and parsed (the check may still run). */
   parsedWhole(): boolean;
+  /** Whether the store holds only the repaired first stretch of a long text, the rest still being repaired. */
+  repairing(): boolean;
 }
 
 const plainEngine = new MarkdownIt({ html: true, linkify: true });
@@ -110,7 +112,8 @@ let parsedWhole = false;
 /** Reports whether the document's parse and check are whole. */
 function SettledProbe() {
   const { parsed, lint } = useDocument();
-  parsedWhole = !isPartial(parsed);
+  const repairing = useDocState((s) => s.repairing);
+  parsedWhole = !isPartial(parsed) && !repairing;
   settled = parsedWhole && !isChecking(lint);
   return null;
 }
@@ -156,6 +159,7 @@ function Harness() {
       section: () => getDocState().section,
       settled: () => settled,
       parsedWhole: () => parsedWhole,
+      repairing: () => getDocState().repairing,
     };
     docActions.create(FIXTURE, "Harness");
     setReady(true);

@@ -1,0 +1,103 @@
+import { describe, expect, test } from "vitest";
+import fc from "fast-check";
+import { carryEdit, startRepair, type RepairSizes } from "./piece-repair";
+import { repairDocument } from "./repair";
+
+/** Blocks with the damage the repair mends, and blocks a cut may follow. */
+const BLOCKS: string[][] = [
+  ["Plain words"],
+  ["More plain words", "on two lines"],
+  ["# Heading"],
+  ["See 【4†source】 here"],
+  ["【4†source】"],
+  ["Fact 【1†a】.", "[link](https://x.org/?utm_source=claude)"],
+  ["[site](https://example.org/?utm_source=chatgpt.com) 【2†b】"],
+  ["![shot](sandbox:/mnt/data/a.png)"],
+  ["![shot](sandbox:/mnt/data/a.png)```"],
+  ["![a](sandbox:x) ![b](sandbox:y) ![c](sandbox:z) ![d](sandbox:w)"],
+  ["| a | b |", "| --- | --- |", "| 1 | 2 | 3 |"],
+  ["| a | b 【3†c】 |", "|---|", "| 1 | 2 | 3 |", "| 1 |"],
+  ["| a | b |", "|---|---|", "| 1 |", "| 1 | 2 |", "| 1 | 2 |"],
+  ["- item", "  | a | b |", "  |---|"],
+  ["```js", "code();", "```"],
+  ["~~~", "【1†x】 in code", "~~~"],
+  ["> ```", "> quoted code"],
+  ["- ```", "  listed code"],
+  ["1. Run:", "   ```bash", "   ls", "   ```"],
+];
+/** Blocks after which the pieces may not be cut, or only by care. */
+const RARE: string[][] = [
+  ["    ```", "    indented"],
+  ["```bash", "ls"],
+  ["```md", "# Inside", "```js", "x", "```", "after", "```"],
+  ["<details>", "<summary>More</summary>"],
+  ["<!--", "", "| a | b |", "|---|", "-->"],
+  ["<pre>", "", "| a | b |", "|---|", "</pre>"],
+  ["---"],
+  ["A note[^1] and [^2]"],
+  ["[^1]: The note."],
+  ["```"],
+];
+
+const block = fc.oneof({ weight: 30, arbitrary: fc.constantFrom(...BLOCKS) }, { weight: 1, arbitrary: fc.constantFrom(...RARE) });
+const gap = fc.constantFrom("", "", "", "\n", " ");
+const doc = fc.oneof(
+  fc
+    .array(fc.tuple(block, gap), { minLength: 1, maxLength: 40 })
+    .map((bs) => bs.map(([b, g]) => b.join("\n") + "\n" + g).join("\n")),
+  fc.array(fc.constantFrom(...BLOCKS.flat(), ...RARE.flat(), "", ""), { maxLength: 60 }).map((ls) => ls.join("\n")),
+);
+// Tiny stretches and pieces, so that most documents are cut many times.
+const sizes: fc.Arbitrary<RepairSizes> = fc.record({
+  over: fc.constant(0),
+  head: fc.integer({ min: 0, max: 120 }),
+  piece: fc.integer({ min: 0, max: 80 }),
+});
+
+function repairInPieces(text: string, size: RepairSizes) {
+  const { head, job } = startRepair(text, size);
+  if (!job) return { head, whole: head, job };
+  let steps = 0;
+  while (!job.run(0)) steps++;
+  expect(steps).toBeLessThan(100_000);
+  return { head, whole: job.result!, job };
+}
+
+describe("repair a piece at a time", () => {
+  test("gives repairDocument's text, and nearly always begins with the stretch shown first", () => {
+    let began = 0;
+    let cut = 0;
+    fc.assert(
+      fc.property(doc, sizes, (text, size) => {
+        const { head, whole, job } = repairInPieces(text, size);
+        expect(whole).toBe(repairDocument(text));
+        if (job) {
+          cut++;
+          if (whole === head || whole.startsWith(head + "\n")) began++;
+        }
+      }),
+      { numRuns: 1500 },
+    );
+    // Most documents are cut, and the whole mostly begins with the stretch
+    // shown (it does not where a fix there makes a fence run on past the cut).
+    expect(cut).toBeGreaterThan(400);
+    expect(began).toBeGreaterThan(cut * 0.8);
+  });
+
+  test("an edit of the first stretch lands on the whole repaired text", () => {
+    fc.assert(
+      fc.property(doc, sizes, fc.nat(), fc.nat({ max: 6 }), fc.constantFrom("", "x", "\n", "typed words"), (text, size, at, cut, insert) => {
+        const { head, whole, job } = repairInPieces(text, size);
+        if (!job) return;
+        const from = at % (head.length + 1);
+        const to = Math.min(head.length, from + cut);
+        const edited = head.slice(0, from) + insert + head.slice(to);
+        const carried = carryEdit(head, edited, job);
+        if (whole === head || whole.startsWith(head + "\n")) expect(carried).toBe(edited + whole.slice(head.length));
+        // What was typed is kept in any case.
+        expect(carried.includes(edited.slice(0, from) + insert)).toBe(true);
+      }),
+      { numRuns: 500 },
+    );
+  });
+});

@@ -1,0 +1,313 @@
+/**
+ * `repairDocument` a piece at a time, to the same text. A long draft is cut
+ * where the check looks across no cut (see repair-cuts), and every pass of the
+ * repair is played over the pieces: each piece is checked alone, the pieces'
+ * findings are put in the order the check of the whole gives them (the
+ * findings the whole check sums into one fix, such as citation markers, are
+ * summed again), the fixes are taken as the whole repair takes them, and each
+ * piece gets its edits. A piece is checked again only when its text changed,
+ * and pieces whose seam no longer holds after a pass are joined.
+ *
+ * `startRepair` repairs the draft's first stretch at once, on its own, so it
+ * can be shown; the job repairs the whole behind it. The whole nearly always
+ * begins with that stretch as shown; `carryEdit` covers the rare draft where a
+ * fix far down changes the order of the fixes up top.
+ */
+import { commonPrefixLength, commonSuffixLength } from "@/render/text-diff";
+import { RECORD_ORDER, SEVERITY_RANK, SUMMED } from "./incremental-check";
+import { MAX_PASSES, repairDocument, takeFixes } from "./repair";
+import { endsPiece, nextCut, startsPiece } from "./repair-cuts";
+import { applyLineEdits, checkDocument, mightHoldLiteralBlocks, type CheckResult, type IssueFix, type LineEdit } from "./rules";
+
+export interface RepairSizes {
+  /** Texts shorter than this are repaired at once. */
+  over: number;
+  /** Characters at least in the stretch repaired at once. */
+  head: number;
+  /** Characters at least in each piece. */
+  piece: number;
+}
+
+export const REPAIR_SIZES: RepairSizes = { over: 256 * 1024, head: 48 * 1024, piece: 16 * 1024 };
+
+interface Piece {
+  text: string;
+  lines: number;
+  /** The piece's check, read with `literal`, or null while due. */
+  result: CheckResult | null;
+  literal: boolean;
+  /** Whether the piece holds a raw HTML block start: then the engine reads every piece. */
+  html: boolean;
+  /** Whether a piece may follow it, and whether it may follow another. */
+  ends: boolean;
+  starts: boolean;
+  edits: LineEdit[];
+}
+
+function lineCount(text: string): number {
+  let n = 1;
+  for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) n++;
+  return n;
+}
+
+function firstLine(text: string): string {
+  const nl = text.indexOf("\n");
+  return nl === -1 ? text : text.slice(0, nl);
+}
+
+/** Whether a line of `text` starts a raw HTML block (see `mightHoldLiteralBlocks`). */
+function htmlIn(text: string): boolean {
+  for (let at = text.indexOf("<"); at !== -1; ) {
+    let end = text.indexOf("\n", at);
+    if (end === -1) end = text.length;
+    if (mightHoldLiteralBlocks([text.slice(text.lastIndexOf("\n", at) + 1, end)])) return true;
+    at = text.indexOf("<", end);
+  }
+  return false;
+}
+
+/** The repair of one text, a piece or a pass step at a time. */
+export class RepairJob {
+  private pieces: Piece[] = [];
+  /** Where the text not yet cut into pieces starts. */
+  private at = 0;
+  private pass = 0;
+  private stage: "cut" | "check" | "apply" = "cut";
+  private applied = 0;
+  private literal = false;
+  private literalKnown = false;
+  /** Pieces that make up the first stretch, or -1 once a seam inside it or after it gave way. */
+  private headPieces = 0;
+  private output: string | null = null;
+
+  constructor(
+    private readonly text: string,
+    private readonly sizes: RepairSizes,
+    /** The first stretch's end (a cut), cut as a text of its own. */
+    private readonly headEnd = 0,
+    /** Checks already made, by reading and text. */
+    private readonly cache: Map<string, CheckResult> = new Map(),
+  ) {}
+
+  get done(): boolean {
+    return this.output !== null;
+  }
+
+  /** The repaired text, once done. */
+  get result(): string | null {
+    return this.output;
+  }
+
+  /** The repaired text after the first stretch (null when a seam there gave way or no piece is left), once done. */
+  get rest(): string | null {
+    if (this.output === null || this.headPieces < 0 || this.pieces.length <= this.headPieces) return null;
+    return this.pieces
+      .slice(this.headPieces)
+      .map((p) => p.text)
+      .join("\n");
+  }
+
+  /** Works on for about `ms` milliseconds; true once done. */
+  run(ms: number): boolean {
+    const until = performance.now() + ms;
+    while (this.output === null) {
+      this.step();
+      if (performance.now() >= until) break;
+    }
+    return this.output !== null;
+  }
+
+  private step(): void {
+    if (this.stage === "cut") this.cutStep();
+    else if (this.stage === "check") this.checkStep();
+    else this.applyStep();
+  }
+
+  private cutStep(): void {
+    const { text, sizes } = this;
+    if (!this.literalKnown) {
+      // Whether the engine reads raw HTML anywhere decides how every piece is read.
+      this.literal = htmlIn(text);
+      this.literalKnown = true;
+      // Footnotes are read over the whole text: one piece.
+      if (text.includes("[^")) {
+        this.pieces = [this.makePiece(text, true)];
+        this.headPieces = -1;
+        this.stage = "check";
+      }
+      return;
+    }
+    const inHead = this.at < this.headEnd;
+    const end = inHead ? this.headEnd - 1 : text.length;
+    const cut = nextCut(text, this.at, sizes.piece, this.at === 0, end);
+    const piece = this.makePiece(text.slice(this.at, cut === end ? end : cut - 1), this.pieces.length === 0);
+    this.check(piece);
+    this.pieces.push(piece);
+    if (inHead) this.headPieces++;
+    this.at = cut === end ? end + 1 : cut;
+    if (this.at > text.length) this.stage = "check";
+  }
+
+  private makePiece(text: string, first: boolean): Piece {
+    return {
+      text,
+      lines: lineCount(text),
+      result: null,
+      literal: false,
+      html: htmlIn(text),
+      ends: endsPiece(text, first),
+      starts: startsPiece(firstLine(text)),
+      edits: [],
+    };
+  }
+
+  private check(piece: Piece): void {
+    const key = (this.literal ? "1" : "0") + piece.text;
+    let result = this.cache.get(key);
+    if (!result) {
+      result = checkDocument(piece.text, { literalBlocks: this.literal });
+      this.cache.set(key, result);
+    }
+    piece.result = result;
+    piece.literal = this.literal;
+  }
+
+  private checkStep(): void {
+    const due = this.pass < MAX_PASSES ? this.pieces.find((p) => p.result === null || p.literal !== this.literal) : undefined;
+    if (due) {
+      this.check(due);
+      return;
+    }
+    if (this.pass === MAX_PASSES || this.pieces.every((p) => p.result!.issues.length === 0)) {
+      this.output = this.pieces.map((p) => p.text).join("\n");
+      return;
+    }
+    this.takeFixes();
+    this.stage = "apply";
+    this.applied = 0;
+  }
+
+  /** The pass's fixes over all pieces, in the order of the whole check, handed to their pieces. */
+  private takeFixes(): void {
+    type Entry = { severity: number; line: number; order: number; piece: number; index: number; edits: LineEdit[] };
+    const entries: Entry[] = [];
+    const summed = new Map<string, Entry>();
+    const owner = new Map<LineEdit, number>();
+    let offset = 0;
+    this.pieces.forEach((piece, k) => {
+      for (const issue of piece.result!.issues) {
+        const edits = issue.fix.edits.map((e) => {
+          const moved = { start: e.start + offset, end: e.end + offset, lines: e.lines };
+          owner.set(moved, k);
+          return moved;
+        });
+        const index = Number(issue.id.slice(issue.id.lastIndexOf(":") + 1));
+        const entry = { severity: SEVERITY_RANK[issue.severity], line: issue.line + offset, order: RECORD_ORDER[issue.rule], piece: k, index, edits };
+        const whole = SUMMED.has(issue.rule) ? summed.get(issue.rule) : undefined;
+        if (whole) whole.edits.push(...edits);
+        else {
+          if (SUMMED.has(issue.rule)) summed.set(issue.rule, entry);
+          entries.push(entry);
+        }
+      }
+      offset += piece.lines;
+    });
+    entries.sort((a, b) => a.severity - b.severity || a.line - b.line || a.order - b.order || a.piece - b.piece || a.index - b.index);
+    const fixes: IssueFix[] = entries.map((e) => ({ label: "", edits: e.edits }));
+    for (const piece of this.pieces) piece.edits = [];
+    const starts: number[] = [];
+    offset = 0;
+    for (const piece of this.pieces) {
+      starts.push(offset);
+      offset += piece.lines;
+    }
+    for (const e of takeFixes(fixes, offset)) {
+      const k = owner.get(e)!;
+      this.pieces[k].edits.push({ start: e.start - starts[k], end: e.end - starts[k], lines: e.lines });
+    }
+  }
+
+  private applyStep(): void {
+    while (this.applied < this.pieces.length && this.pieces[this.applied].edits.length === 0) this.applied++;
+    if (this.applied < this.pieces.length) {
+      const k = this.applied++;
+      const piece = this.pieces[k];
+      let lines = piece.lines;
+      for (const e of piece.edits) lines += e.lines.length - (e.end - e.start);
+      // Only the last piece can lose every line (the others end in a blank line no fix touches).
+      this.pieces[k] = lines === 0 ? { ...piece, text: "", lines: 0, edits: [] } : this.makePiece(applyLineEdits(piece.text, piece.edits), k === 0);
+      return;
+    }
+    this.settlePieces();
+    this.pass++;
+    this.stage = "check";
+  }
+
+  /** Drops emptied pieces and joins those whose seam no longer holds. */
+  private settlePieces(): void {
+    this.pieces = this.pieces.filter((p) => p.lines > 0);
+    if (this.headPieces > this.pieces.length) this.headPieces = -1;
+    // Footnotes are read over the whole text: one piece.
+    if (this.pieces.length > 1 && this.pieces.some((p) => p.text.includes("[^"))) {
+      this.pieces = [this.makePiece(this.pieces.map((p) => p.text).join("\n"), true)];
+      this.headPieces = -1;
+    }
+    for (let k = 0; k + 1 < this.pieces.length; ) {
+      const a = this.pieces[k];
+      const b = this.pieces[k + 1];
+      if (a.ends && b.starts) {
+        k++;
+        continue;
+      }
+      this.pieces.splice(k, 2, this.makePiece(`${a.text}\n${b.text}`, k === 0));
+      if (k + 1 < this.headPieces) this.headPieces--;
+      else if (k + 1 === this.headPieces) this.headPieces = -1;
+    }
+    this.literal = this.pieces.some((p) => p.html);
+  }
+}
+
+export interface StartedRepair {
+  /** The repaired first stretch, or the whole repaired text when `job` is null. */
+  head: string;
+  /** The repair of the whole text, to be run on; null when `head` is all of it. */
+  job: RepairJob | null;
+}
+
+/**
+ * Starts the repair of `text`: answers its first stretch repaired, and a job
+ * that repairs the whole. A short text, one with front matter or footnotes in
+ * the first stretch, or one with no cut is repaired at once.
+ */
+export function startRepair(text: string, sizes: RepairSizes = REPAIR_SIZES): StartedRepair {
+  const whole = () => ({ head: repairDocument(text), job: null });
+  if (text.length < sizes.over || text.startsWith("---")) return whole();
+  const cut = nextCut(text, 0, sizes.head, true);
+  if (cut >= text.length) return whole();
+  const first = text.slice(0, cut - 1);
+  if (first.includes("[^")) return whole();
+  const cache = new Map<string, CheckResult>();
+  const headJob = new RepairJob(first, sizes, first.length + 1, cache);
+  headJob.run(Infinity);
+  return { head: headJob.result!, job: new RepairJob(text, sizes, cut, cache) };
+}
+
+/**
+ * The text after `edited` (the shown first stretch `head`, edited) once the
+ * job is done: the edit laid over the whole repaired text.
+ */
+export function carryEdit(head: string, edited: string, job: RepairJob): string {
+  const whole = job.result!;
+  if (whole === head) return edited;
+  if (whole.startsWith(head) && whole[head.length] === "\n") return edited + whole.slice(head.length);
+  // The whole repaired the first stretch otherwise: an edit where the two
+  // agree goes where it was made; any other keeps the edited stretch whole,
+  // before the rest as repaired.
+  const at = commonPrefixLength(head, edited);
+  const tail = commonSuffixLength(head, edited, Math.min(head.length, edited.length) - at);
+  if (head.length - tail <= commonPrefixLength(head, whole)) {
+    return whole.slice(0, at) + edited.slice(at, edited.length - tail) + whole.slice(head.length - tail);
+  }
+  const rest = job.rest;
+  return rest === null ? edited : `${edited}\n${rest}`;
+}

@@ -1,0 +1,34 @@
+// Long work in short tasks of their own between frames, so input and
+// painting come between them.
+
+/**
+ * Runs `step` (true once done) in tasks of its own, each after the page had
+ * its turn, until it is done or `showAfter` milliseconds have passed; then
+ * calls `show`. Answers the cancel function.
+ */
+export function runInSlices(step: () => boolean, show: () => void, showAfter = Infinity): () => void {
+  let cancelled = false;
+  const channel = new MessageChannel();
+  const started = performance.now();
+  channel.port1.onmessage = () => {
+    if (cancelled) return;
+    if (step() || performance.now() - started >= showAfter) show();
+    else channel.port2.postMessage(null);
+  };
+  // The first slice waits for the next frame, so what is ready is painted
+  // first; a hidden window draws no frames, so a timer starts it there.
+  let begun = false;
+  const begin = () => {
+    if (begun) return;
+    begun = true;
+    channel.port2.postMessage(null);
+  };
+  const frame = typeof requestAnimationFrame === "function" ? requestAnimationFrame(begin) : 0;
+  const timer = setTimeout(begin, frame ? 100 : 0);
+  return () => {
+    cancelled = true;
+    if (frame) cancelAnimationFrame(frame);
+    clearTimeout(timer);
+    channel.port1.close();
+  };
+}
