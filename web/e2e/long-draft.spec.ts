@@ -122,10 +122,9 @@ test("a long damaged draft shows repaired text from its first screen on, and an 
   await expect.poll(() => harness<boolean>(page, "settled()"), { timeout: 180_000 }).toBe(true);
   expect(await harness<string>(page, "source()")).toBe(edited);
   expect(await harness<number>(page, "undoDepth()")).toBe(1);
-  // The end of the draft, once drawn, is repaired too.
+  // The end of the draft, once brought into view, is repaired too.
   const lines = edited.split("\n");
+  await harness(page, `focus(${lines.length - 1}, false)`);
   const last = page.locator(`.tq-canvas article .tq-block[data-line="${lines.length - 1}"]`);
-  await expect(last).toHaveCount(1, { timeout: 120_000 });
-  await last.scrollIntoViewIfNeeded();
-  await expect(last).toHaveText("Closing words.", { timeout: 60_000 });
+  await expect(last).toHaveText("Closing words.", { timeout: 120_000 });
 });
