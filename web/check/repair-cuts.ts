@@ -8,7 +8,7 @@
  * never cut (see `startRepair`). Every doubt answers "no cut": the pieces then
  * only grow.
  */
-import { fenceContainer, isSpace, parseFenceLine, type FenceLine } from "./scan";
+import { fenceContainer, indentWidth, isSpace, parseFenceLine, type FenceLine } from "./scan";
 
 /** A blank line to the engine: spaces and tabs only. */
 const ENGINE_BLANK = /^[ \t]*$/;
@@ -21,16 +21,6 @@ const PLAIN_CLOSER = /^( *)(`{3,}|~{3,}) *$/;
 
 function fenceOf(line: string): FenceLine | null {
   return line.includes("```") || line.includes("~~~") ? parseFenceLine(line) : null;
-}
-
-function indentWidth(line: string): number {
-  let w = 0;
-  for (const ch of line) {
-    if (ch === " ") w++;
-    else if (ch === "\t") w += 4 - (w % 4);
-    else break;
-  }
-  return w;
 }
 
 /** Whether a piece may start with this line. */

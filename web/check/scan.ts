@@ -101,7 +101,8 @@ export function quoteMarkers(line: string): { depth: number; end: number } {
   }
 }
 
-function indentWidth(text: string): number {
+/** Columns of leading white space, tabs to the next multiple of four. */
+export function indentWidth(text: string): number {
   let w = 0;
   for (const ch of text) {
     if (ch === " ") w++;

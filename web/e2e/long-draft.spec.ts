@@ -1,4 +1,4 @@
-import { test, expect, type Page } from "@playwright/test";
+import { test, expect, type Locator, type Page } from "@playwright/test";
 import { buildCanvasHarness, openCanvasHarness } from "./harness/canvas.mjs";
 
 // A long draft: its first screen shows at once, the rest is parsed and
@@ -9,6 +9,16 @@ test.describe.configure({ timeout: 240_000 });
 
 const harness = <T>(page: Page, fn: string): Promise<T> =>
   page.evaluate(`window.__canvasHarness.${fn}`) as Promise<T>;
+
+/** Opens the block's editor with a click, types `words` at its end and leaves it. */
+async function appendToBlock(page: Page, block: Locator, words: string): Promise<void> {
+  await block.click();
+  await expect(page.locator(".tq-canvas .tq-edit")).toBeVisible();
+  await page.keyboard.press("End");
+  await page.keyboard.type(words);
+  await page.keyboard.press("Escape");
+  await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(0);
+}
 
 test.beforeAll(async () => {
   test.setTimeout(180_000);
@@ -38,12 +48,7 @@ test("a block edited while a long draft is still being parsed keeps its edit in 
   const opening = page.locator('.tq-canvas article .tq-block:not(.tq-edit)[data-line="2"]');
   await expect(opening).toBeVisible({ timeout: 30_000 });
   expect(await harness<boolean>(page, "settled()")).toBe(false);
-  await opening.click();
-  await expect(page.locator(".tq-canvas .tq-edit")).toBeVisible();
-  await page.keyboard.press("End");
-  await page.keyboard.type(" Edited");
-  await page.keyboard.press("Escape");
-  await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(0);
+  await appendToBlock(page, opening, " Edited");
 
   const lines = text.split("\n");
   lines[2] = "Opening words. Edited";
@@ -109,12 +114,7 @@ test("a long damaged draft shows repaired text from its first screen on, and an 
   expect(await canvas.locator("img").count()).toBe(0);
 
   // An edit of the first screen before the rest is repaired.
-  await opening.click();
-  await expect(page.locator(".tq-canvas .tq-edit")).toBeVisible();
-  await page.keyboard.press("End");
-  await page.keyboard.type(" Edited");
-  await page.keyboard.press("Escape");
-  await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(0);
+  await appendToBlock(page, opening, " Edited");
   const edited = repaired.replace("Opening words.", "Opening words. Edited");
   expect(await harness<string>(page, "source()")).toBe(edited);
   await expect(opening).toHaveText("Opening words. Edited");
