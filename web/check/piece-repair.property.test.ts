@@ -27,6 +27,10 @@ const BLOCKS: string[][] = [
 ];
 /** Blocks after which the pieces may not be cut, or only by care. */
 const RARE: string[][] = [
+  ["![x](sandbox:y)---"],
+  ["![x](sandbox:y)<pre>"],
+  ["- item", "  ```", "  code"],
+  ["<div>", "```"],
   ["    ```", "    indented"],
   ["```bash", "ls"],
   ["```md", "# Inside", "```js", "x", "```", "after", "```"],
@@ -82,6 +86,14 @@ describe("repair a piece at a time", () => {
     // shown (it does not where a fix there makes a fence run on past the cut).
     expect(cut).toBeGreaterThan(400);
     expect(began).toBeGreaterThan(cut * 0.8);
+  });
+
+  test.each([
+    ["front matter made by a fix", "![x](sandbox:y)---\n\n| a | b 【3†c】 |\n|---|\n| 1 | 2 | 3 |\n\nPlain words\n\n---\n"],
+    ["a fence made by a fix", "Plain words\n\n![x](sandbox:y)```\n\n| a | b |\n|---|\n\nMore words\n"],
+    ["an HTML block made by a fix", "Plain words\n\n![x](sandbox:y)<pre>\n\n| a | b |\n|---|\n\n</pre>\n"],
+  ])("%s joins the pieces it spans", (_, text) => {
+    for (let piece = 0; piece < 4; piece++) expect(repairInPieces(text, { over: 0, head: 0, piece }).whole).toBe(repairDocument(text));
   });
 
   test("an edit of the first stretch lands on the whole repaired text", () => {

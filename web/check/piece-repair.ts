@@ -87,6 +87,8 @@ export class RepairJob {
     private readonly headEnd = 0,
     /** Checks already made, by reading and text. */
     private readonly cache: Map<string, CheckResult> = new Map(),
+    /** Whether this job's checks go into `cache` for a later job. */
+    private readonly keep = false,
   ) {}
 
   get done(): boolean {
@@ -166,7 +168,7 @@ export class RepairJob {
     let result = this.cache.get(key);
     if (!result) {
       result = checkDocument(piece.text, { literalBlocks: this.literal });
-      this.cache.set(key, result);
+      if (this.keep) this.cache.set(key, result);
     }
     piece.result = result;
     piece.literal = this.literal;
@@ -182,13 +184,13 @@ export class RepairJob {
       this.output = this.pieces.map((p) => p.text).join("\n");
       return;
     }
-    this.takeFixes();
+    this.handOutFixes();
     this.stage = "apply";
     this.applied = 0;
   }
 
   /** The pass's fixes over all pieces, in the order of the whole check, handed to their pieces. */
-  private takeFixes(): void {
+  private handOutFixes(): void {
     type Entry = { severity: number; line: number; order: number; piece: number; index: number; edits: LineEdit[] };
     const entries: Entry[] = [];
     const summed = new Map<string, Entry>();
@@ -287,7 +289,7 @@ export function startRepair(text: string, sizes: RepairSizes = REPAIR_SIZES): St
   const first = text.slice(0, cut - 1);
   if (first.includes("[^")) return whole();
   const cache = new Map<string, CheckResult>();
-  const headJob = new RepairJob(first, sizes, first.length + 1, cache);
+  const headJob = new RepairJob(first, sizes, first.length + 1, cache, true);
   headJob.run(Infinity);
   return { head: headJob.result!, job: new RepairJob(text, sizes, cut, cache) };
 }

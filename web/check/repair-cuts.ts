@@ -4,9 +4,8 @@
  * before a line at the margin, where neither the check's fence scan nor the
  * engine's block parse carries anything across: no fence open or read as
  * nested, no HTML block that runs past blank lines, and in the first piece no
- * fence that could read as wrapping the piece. Texts with front matter are
- * never cut (see `startRepair`). Every doubt answers "no cut": the pieces then
- * only grow.
+ * fence that could read as wrapping the piece, nor front matter. Every doubt
+ * answers "no cut": the pieces then only grow.
  */
 import { fenceContainer, indentWidth, isSpace, parseFenceLine, type FenceLine } from "./scan";
 
@@ -41,6 +40,7 @@ export class CutScan {
   private lastBlank = false;
   /** Whether the last line fed closed the check's open fence. */
   private closedHere = false;
+  private fed = 0;
   /** First piece: "lead" before its first non-blank line, "fence" while that line's fence is open, "closed" after it, "clear" once a non-blank line follows. */
   private wrap: "lead" | "fence" | "closed" | "clear";
 
@@ -52,6 +52,11 @@ export class CutScan {
     const blank = ENGINE_BLANK.test(line);
     this.lastBlank = blank;
     if (this.stuck) return;
+    // Front matter (a fix may leave "---" on the first line) may run to the end.
+    if (this.wrap === "lead" && this.fed++ === 0 && line.startsWith("---")) {
+      this.stuck = true;
+      return;
+    }
     this.scanFences(line);
     this.scanEngine(line, blank);
     if (this.wrap === "lead" && !blank) this.wrap = this.open ? "fence" : "clear";
