@@ -1,6 +1,7 @@
 // The page's one find state, and the entry point the menu and Ctrl+F reach:
 // the source view's own search panel there, the find dock on the canvas.
 import { getActiveEditCommit } from "@/shell/action-slots";
+import { settleRepair } from "@/shell/store";
 
 export interface FindState {
   open: boolean;
@@ -28,9 +29,10 @@ export const findState = {
   },
 };
 
-/** Opens the dock (after writing back the open block). */
+/** Opens the dock (after writing back the open block; a find reaches the whole text). */
 export function openFind(replace?: boolean): void {
   getActiveEditCommit()?.();
+  settleRepair();
   set({ open: true, replace: replace ?? state.replace, nonce: state.nonce + 1 });
 }
 
