@@ -107,7 +107,10 @@ test.describe("long documents", () => {
     await load(page, draft(190));
     await expect(page.locator(".tq-canvas article > .tq-chunk")).toHaveCount(0);
     await load(page, draft(900));
-    expect(await page.locator(".tq-canvas article > .tq-chunk").count()).toBeGreaterThan(10);
+    // Groups only, and far ones stand together as one empty box: a handful of children for the whole page.
+    const children = await page.locator(".tq-canvas article > .tq-chunk").count();
+    expect(children).toBeGreaterThan(1);
+    expect(children).toBeLessThan(12);
     expect(await page.locator(".tq-canvas article > .tq-block").count()).toBe(0);
     // Scrolled through a screen at a time, the page shows every block once and in order, holding only those near the view.
     const seen = new Set<number>();
@@ -128,12 +131,17 @@ test.describe("long documents", () => {
     expect(seen.size).toBe(900);
     expect(most).toBeLessThan(450);
     // A screen across the boundary between two groups, against the same screen of a short page.
-    const froms = await page.evaluate(() =>
-      Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk")).map((c) => Number(c.getAttribute("data-from"))),
-    );
     const starts = blockStarts(900);
-    const boundary = froms.find((from) => from > starts[100])!;
-    const anchor = starts[starts.indexOf(boundary) - 4];    const long = await screenAt(page, anchor);
+    await drawn(page, starts[120]);
+    const boundary = await page.evaluate((after) => {
+      const chunks = Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk:not([data-parked])"));
+      return chunks
+        .filter((c) => c.previousElementSibling && !c.previousElementSibling.hasAttribute("data-parked"))
+        .map((c) => Number(c.getAttribute("data-from")))
+        .find((from) => from > after)!;
+    }, starts[100]);
+    const anchor = starts[starts.indexOf(boundary) - 4];
+    const long = await screenAt(page, anchor);
     await load(page, draft(190));
     const short = await screenAt(page, anchor);
     expect(short.length).toBeGreaterThan(8);
@@ -145,15 +153,16 @@ test.describe("long documents", () => {
   test("an edit in the middle changes its block's lines and its part of the page alone", async ({ page }) => {
     const text = draft(900);
     await load(page, text);
-    // Remember every group's element; an edit may replace only its own.
-    const groups = await page.evaluate(() => {
-      const chunks = Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk"));
-      chunks.forEach((c, i) => ((c as unknown as { mark: number }).mark = i));
-      return chunks.length;
-    });
     const line = text.split("\n").indexOf("Paragraph 452 with **bold**, *emphasis* and `code`; the word marker appears once.");
     const target = await drawn(page, line);
     await target.scrollIntoViewIfNeeded();
+    // Remember the drawn groups' elements; an edit may replace only its own.
+    const groups = await page.evaluate(() => {
+      const chunks = Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk:not([data-parked])"));
+      chunks.forEach((c) => ((c as unknown as { mark: string }).mark = c.getAttribute("data-key")!));
+      return chunks.map((c) => c.getAttribute("data-key"));
+    });
+    expect(groups.length).toBeGreaterThan(1);
     await target.click();
     await expect(page.locator(".tq-canvas .tq-edit")).toHaveAttribute("data-line", String(line));
     await page.keyboard.press("End");
@@ -165,13 +174,15 @@ test.describe("long documents", () => {
     lines[line] += " Added.";
     expect(await harness<string>(page, "source()")).toBe(lines.join("\n"));
     await expect(page.locator(`.tq-canvas .tq-block[data-line="${line}"]`)).toContainText("appears once. Added.");
-    const kept = await page.evaluate(
-      () =>
-        Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk")).filter(
-          (c) => (c as unknown as { mark?: number }).mark !== undefined,
+    // Of the groups drawn before and still drawn, at most the edited one is a new element.
+    const replaced = await page.evaluate(
+      (keys) =>
+        Array.from(document.querySelectorAll(".tq-canvas article > .tq-chunk:not([data-parked])")).filter(
+          (c) => keys.includes(c.getAttribute("data-key")) && (c as unknown as { mark?: string }).mark !== c.getAttribute("data-key"),
         ).length,
+      groups,
     );
-    expect(kept).toBeGreaterThanOrEqual(groups - 1);
+    expect(replaced).toBeLessThanOrEqual(1);
 
     await harness(page, "undo()");
     await expect.poll(() => harness<string>(page, "source()")).toBe(text);

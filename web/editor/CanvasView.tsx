@@ -648,6 +648,11 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   } else if (editing) {
     editorIndex = blocks.findIndex((b) => b.kind === "footnotes");
   }
+  // Blocks a selection spans are rendered at once: copying takes their text.
+  const { starts, keys } = chunked.layout(blocks);
+  const selected = selection.span && starts.length
+    ? [starts[selection.span.from] ?? 0, starts[selection.span.to + 1] ?? blocks.length]
+    : [0, 0];
   const draw = (from: number, to: number): DrawnRange => {
     const children: (ReactNode | null)[] = [];
     const owners: number[] = [];
@@ -663,7 +668,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         }
         if (block.start < editing.end && block.end > editing.start) continue;
       }
-      const html = htmlAt(index, block);
+      const html = index >= selected[0] && index < selected[1] ? htmlAt.now(index) : htmlAt(index, block);
       if (editing && editing.editor === "note" && block.kind === "footnotes") {
         owners.push(index);
         children.push(noteEditorFor(editing, html ?? render(block)));
@@ -683,7 +688,6 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     }
     return { children, owners, open };
   };
-  const { starts, keys } = chunked.layout(blocks);
   const openChunk = editorIndex < 0 || starts.length === 0 ? -1 : chunkAt(starts, Math.min(editorIndex, blocks.length - 1));
   const page = chunked.page(blocks, draw, openChunk, parking, (i) => blockElement(blocks[i], null, null));
 
@@ -712,6 +716,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
           className="md-doc tq-page"
           ref={article}
           aria-busy={htmlAt.busy || undefined}
+          data-selecting={selection.span ? "" : undefined}
           data-editing={focusMode && editing ? "" : undefined}
         >
           {page.length === 0 ? <p style={{ color: "var(--faint-foreground)" }}>{EMPTY_HINT}</p> : page}

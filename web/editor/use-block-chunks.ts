@@ -4,7 +4,7 @@ import { createElement, useRef, type ReactNode } from "react";
 import type { Block } from "@/render/blocks";
 import { pendingEm } from "@/render/progressive";
 import { chunkStarts, chunkStartsAfter } from "./block-chunks";
-import type { ChunkParking } from "./use-chunk-parking";
+import type { ChunkParking, ParkedChunk, ParkedRun } from "./use-chunk-parking";
 
 /** The page's children for the blocks `from`..`to` (exclusive). */
 export interface DrawnRange {
@@ -31,14 +31,6 @@ interface ChunkElement {
   element: ReactNode;
 }
 
-interface ParkedElement {
-  from: number;
-  last: string;
-  size: number;
-  height: number | undefined;
-  element: ReactNode;
-}
-
 export interface ChunkedPage {
   layout: (blocks: readonly Block[]) => ChunkLayout;
   page: (
@@ -52,11 +44,15 @@ export interface ChunkedPage {
   ) => ReactNode[];
 }
 
-/** A chunk's rough height while nothing of it has been drawn. */
-function estimate(blocks: readonly Block[], from: number, to: number): string {
+/** A chunk's rough height in em while nothing of it has been drawn. */
+function estimateEm(blocks: readonly Block[], from: number, to: number): number {
   let em = 0;
   for (let i = from; i < to; i++) if (blocks[i].kind !== "definitions") em += pendingEm(blocks[i]);
-  return `${em.toFixed(1)}em`;
+  return em;
+}
+
+function estimate(blocks: readonly Block[], from: number, to: number): string {
+  return `${estimateEm(blocks, from, to).toFixed(1)}em`;
 }
 
 /**
@@ -69,7 +65,8 @@ function estimate(blocks: readonly Block[], from: number, to: number): string {
  */
 export function useBlockChunks(): ChunkedPage {
   const known = useRef(new Map<string, ChunkElement>());
-  const parkedKnown = useRef(new Map<string, ParkedElement>());
+  const parkedKnown = useRef(new Map<string, ParkedChunk>());
+  const runsBefore = useRef(new Map<string, ParkedRun>());
 
   // The cuts of the block list last grouped: while a long draft is drawn
   // the canvas renders the same list many times.
@@ -90,6 +87,7 @@ export function useBlockChunks(): ChunkedPage {
     if (starts.length === 0) {
       known.current.clear();
       parkedKnown.current.clear();
+      runsBefore.current.clear();
       const { children, owners } = draw(0, blocks.length);
       return children.map((child, j) => child ?? pending(owners[j]));
     }
@@ -97,8 +95,44 @@ export function useBlockChunks(): ChunkedPage {
     const before = known.current;
     const parkedBefore = parkedKnown.current;
     const now = new Map<string, ChunkElement>();
-    const parkedNow = new Map<string, ParkedElement>();
+    const parkedNow = new Map<string, ParkedChunk>();
+    const runs: ParkedRun[] = [];
     const out: ReactNode[] = [];
+    // Parked chunks next to each other stand on the page as one box: the page
+    // then has a handful of children whatever the length of the document.
+    let run: ParkedChunk[] = [];
+    const flushRun = () => {
+      if (run.length === 0) return;
+      const first = run[0];
+      let px = 0;
+      let em = 0;
+      let heading: number | undefined;
+      for (const c of run) {
+        if (c.height === undefined) em += c.em;
+        else px += c.height;
+        if (c.heading !== undefined) heading = c.heading;
+      }
+      const key = `run:${first.key}`;
+      const height = em === 0 ? `${px}px` : px === 0 ? `${em.toFixed(1)}em` : `calc(${px}px + ${em.toFixed(1)}em)`;
+      const sign = `${first.from}|${run.length}|${height}|${heading}`;
+      const was = runsBefore.current.get(key);
+      const element =
+        was && was.sign === sign
+          ? was.element
+          : createElement("div", {
+              key,
+              className: "tq-chunk",
+              "data-parked": "",
+              "data-key": key,
+              "data-from": first.from,
+              // The last heading in it, for the section the reader is in.
+              "data-heading": heading,
+              style: { height },
+            });
+      runs.push({ key, sign, element, chunks: run });
+      out.push(element);
+      run = [];
+    };
     for (let chunk = 0; chunk < starts.length; chunk++) {
       const first = starts[chunk];
       const end = chunk + 1 < starts.length ? starts[chunk + 1] : blocks.length;
@@ -107,28 +141,17 @@ export function useBlockChunks(): ChunkedPage {
       if (chunk !== openChunk && !parking.shown(chunk, key)) {
         const height = parking.height(key);
         const last = blocks[end - 1].key;
-        const was = parkedBefore.get(key);
-        let element: ReactNode;
-        if (was && was.from === from && was.last === last && was.size === end - first && was.height === height) element = was.element;
-        else {
+        let parked = parkedBefore.get(key);
+        if (!parked || parked.from !== from || parked.last !== last || parked.size !== end - first) {
           let heading: number | undefined;
           for (let i = first; i < end; i++) if (blocks[i].kind === "heading") heading = blocks[i].start;
-          const size = estimate(blocks, first, end);
-          element = createElement("div", {
-            key,
-            className: "tq-chunk",
-            "data-parked": "",
-            "data-key": key,
-            "data-from": from,
-            // The last heading in it, for the section the reader is in.
-            "data-heading": heading,
-            style: height === undefined ? { height: size } : { height: `${height}px` },
-          });
-        }
-        parkedNow.set(key, { from, last, size: end - first, height, element });
-        out.push(element);
+          parked = { key, from, last, size: end - first, heading, em: estimateEm(blocks, first, end), height };
+        } else if (parked.height !== height) parked = { ...parked, height };
+        parkedNow.set(key, parked);
+        run.push(parked);
         continue;
       }
+      flushRun();
       const { children, owners, open } = draw(first, end);
       if (children.length === 0) continue;
       const was = before.get(key);
@@ -159,8 +182,11 @@ export function useBlockChunks(): ChunkedPage {
       now.set(key, { items, open, from, element });
       out.push(element);
     }
+    flushRun();
     known.current = now;
     parkedKnown.current = parkedNow;
+    runsBefore.current = new Map(runs.map((r) => [r.key, r]));
+    parking.runs(runs);
     return out;
   };
 

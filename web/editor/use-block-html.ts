@@ -64,5 +64,9 @@ export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
   const htmlAt = (index: number, block: Block): string | null =>
     view.html(index) ?? (onEdit ? view.ensure(index) : (before?.peek?.(block) ?? null));
   // Whether blocks are still being rendered in the background.
-  return Object.assign(htmlAt, { busy: !view.done });
+  return Object.assign(htmlAt, {
+    busy: !view.done,
+    /** The block's HTML now, rendered at once if it is not ready. */
+    now: (index: number): string | null => view.ensure(index),
+  });
 }

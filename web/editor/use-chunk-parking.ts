@@ -1,6 +1,6 @@
 "use client";
 
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 
 // Chunks far from the view are "parked": they stand on the page as one empty
 // box of their last measured height, and their blocks are not in the DOM. A
@@ -16,6 +16,29 @@ const PARK_MARGIN = "300% 0px";
 /** Chunks drawn before anything has been measured: the top of the document. */
 const FIRST_SHOWN = 4;
 
+/** A parked chunk as last seen: what its stand-in is made from. */
+export interface ParkedChunk {
+  key: string;
+  from: number;
+  /** Key of its last block and its number of blocks: with the first line, enough to tell it is the same. */
+  last: string;
+  size: number;
+  /** Line of its last heading. */
+  heading: number | undefined;
+  /** Its rough height in em while never measured. */
+  em: number;
+  /** Its height when last drawn, in px. */
+  height: number | undefined;
+}
+
+/** Parked chunks standing on the page as one box. */
+export interface ParkedRun {
+  key: string;
+  sign: string;
+  element: ReactNode;
+  chunks: readonly ParkedChunk[];
+}
+
 export interface ChunkParking {
   /** Is chunk `index` (with first-block key `key`) drawn with its blocks? */
   shown: (index: number, key: string) => boolean;
@@ -25,6 +48,8 @@ export interface ChunkParking {
   pin: (key: string) => void;
   /** The chunks' keys in page order, as of this render. */
   track: (keys: readonly string[]) => void;
+  /** The runs of parked chunks standing on the page as one box each, as of this render. */
+  runs: (runs: readonly ParkedRun[]) => void;
   /** Called after each render: watches the chunk elements now on the page. */
   observe: () => void;
 }
@@ -64,6 +89,10 @@ export function useChunkParking(
   freezeRef.current = freeze || hold !== null;
 
   const order = useRef<{ keys: readonly string[]; index: Map<string, number> }>({ keys: [], index: new Map() });
+  const runMap = useRef(new Map<string, ParkedRun>());
+  const runs = useCallback((list: readonly ParkedRun[]) => {
+    runMap.current = new Map(list.map((r) => [r.key, r]));
+  }, []);
   const track = useCallback((keys: readonly string[]) => {
     if (order.current.keys === keys) return;
     order.current = { keys, index: new Map(keys.map((k, i) => [k, i])) };
@@ -80,6 +109,19 @@ export function useChunkParking(
           const key = el.getAttribute("data-key");
           if (key === null) continue;
           if (!el.hasAttribute("data-parked") && !el.hasAttribute("data-pending")) heights.current.set(key, entry.boundingClientRect.height);
+          const run = runMap.current.get(key);
+          if (run) {
+            // A box of parked chunks reached: the chunks of it within reach come back.
+            if (!showing || !entry.isIntersecting || !entry.rootBounds) continue;
+            const em = parseFloat(getComputedStyle(el).fontSize) || 16;
+            let top = entry.boundingClientRect.top;
+            for (const c of run.chunks) {
+              const bottom = top + (c.height ?? c.em * em);
+              if (bottom > entry.rootBounds.top && top < entry.rootBounds.bottom && !was.near.has(c.key)) (near ??= new Set(was.near)).add(c.key);
+              top = bottom;
+            }
+            continue;
+          }
           const isNear = was.near.has(key);
           if (showing && entry.isIntersecting && !isNear) (near ??= new Set(was.near)).add(key);
           if (!showing && !entry.isIntersecting && isNear && !freezeRef.current) (near ??= new Set(was.near)).delete(key);
@@ -117,7 +159,8 @@ export function useChunkParking(
       now.add(c);
       if (!o.watched.has(c)) {
         o.show.observe(c);
-        o.park.observe(c);
+        // A box of parked chunks is never parked itself.
+        if (!c.hasAttribute("data-parked")) o.park.observe(c);
       }
     }
     for (const c of o.watched) {
@@ -136,6 +179,7 @@ export function useChunkParking(
     const o = observers.current;
     if (!o) return;
     for (const c of o.watched) {
+      if (c.hasAttribute("data-parked")) continue;
       o.park.unobserve(c);
       o.park.observe(c);
     }
@@ -155,5 +199,5 @@ export function useChunkParking(
   }, []);
 
   const height = useCallback((key: string) => heights.current.get(key), []);
-  return { shown, height, pin, track, observe };
+  return { shown, height, pin, track, runs, observe };
 }

@@ -1,6 +1,6 @@
 "use client";
 
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import type { ChunkHold } from "./use-chunk-parking";
 
 export interface SelectionHold {
@@ -22,8 +22,27 @@ export function useSelectionHold(article: RefObject<HTMLElement | null>, keys: r
   const order = useRef(keys);
   order.current = keys;
 
+  // Select all over the page puts the selection's ends on the page itself,
+  // between its children; those children change as parked chunks are drawn,
+  // so after each render the ends are put back: at the start, at the end, or
+  // before the same child. Noted before the hold changes: that render may
+  // come before other listeners of the same event.
+  const ends = useRef<{ start: Node | null; end: Node | null } | null>(null);
   useEffect(() => {
+    const note = () => {
+      const page = article.current;
+      const selection = document.getSelection();
+      ends.current = null;
+      if (!page || !selection || selection.rangeCount === 0 || selection.isCollapsed) return;
+      const range = selection.getRangeAt(0);
+      if (range.startContainer !== page && range.endContainer !== page) return;
+      ends.current = {
+        start: range.startContainer === page ? (page.childNodes[range.startOffset] ?? null) : range.startContainer,
+        end: range.endContainer === page ? (page.childNodes[range.endOffset] ?? null) : null,
+      };
+    };
     const update = () => {
+      note();
       const next = measure(article.current, order.current);
       setHold((was) =>
         was.freeze === next.freeze && was.span?.from === next.span?.from && was.span?.to === next.span?.to ? was : next,
@@ -32,6 +51,30 @@ export function useSelectionHold(article: RefObject<HTMLElement | null>, keys: r
     document.addEventListener("selectionchange", update);
     return () => document.removeEventListener("selectionchange", update);
   }, [article]);
+
+  useLayoutEffect(() => {
+    const page = article.current;
+    const was = ends.current;
+    const selection = document.getSelection();
+    if (!page || !was || !selection || selection.rangeCount === 0) return;
+    const range = selection.getRangeAt(0);
+    const at = (node: Node | null) => (node === null ? page.childNodes.length : Array.prototype.indexOf.call(page.childNodes, node));
+    if (range.startContainer === page && was.start?.parentNode === page) {
+      const i = at(was.start);
+      if (i >= 0 && i !== range.startOffset) range.setStart(page, i);
+    }
+    if (range.endContainer === page && (was.end === null || was.end.parentNode === page)) {
+      const i = at(was.end);
+      if (i >= 0 && i !== range.endOffset) range.setEnd(page, i);
+    }
+    // The browser keeps what it made of the selection when it was set; set
+    // again, it takes in the blocks drawn since.
+    if (range.startContainer === page || range.endContainer === page) {
+      const again = range.cloneRange();
+      selection.removeAllRanges();
+      selection.addRange(again);
+    }
+  });
 
   return keys.length ? hold : NONE;
 }
