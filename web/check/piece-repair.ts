@@ -28,7 +28,9 @@ export interface RepairSizes {
   piece: number;
 }
 
-export const REPAIR_SIZES: RepairSizes = { over: 256 * 1024, head: 48 * 1024, piece: 16 * 1024 };
+// The first stretch is parsed whole before it is shown: some hundreds of
+// blocks, many screens, and no more than a long text's first screen costs.
+export const REPAIR_SIZES: RepairSizes = { over: 256 * 1024, head: 16 * 1024, piece: 16 * 1024 };
 
 interface Piece {
   text: string;
