@@ -93,9 +93,10 @@ export function useBlockChunks(): ChunkedPage {
     }
     parking.track(keys);
     const before = known.current;
+    // Kept across renders and updated in place: most chunks stay parked as they were.
     const parkedBefore = parkedKnown.current;
+    if (parkedBefore.size > starts.length * 4) parkedBefore.clear();
     const now = new Map<string, ChunkElement>();
-    const parkedNow = new Map<string, ParkedChunk>();
     const runs: ParkedRun[] = [];
     const out: ReactNode[] = [];
     // Parked chunks next to each other stand on the page as one box: the page
@@ -147,7 +148,7 @@ export function useBlockChunks(): ChunkedPage {
           for (let i = first; i < end; i++) if (blocks[i].kind === "heading") heading = blocks[i].start;
           parked = { key, from, last, size: end - first, heading, em: estimateEm(blocks, first, end), height };
         } else if (parked.height !== height) parked = { ...parked, height };
-        parkedNow.set(key, parked);
+        if (parkedBefore.get(key) !== parked) parkedBefore.set(key, parked);
         run.push(parked);
         continue;
       }
@@ -184,7 +185,6 @@ export function useBlockChunks(): ChunkedPage {
     }
     flushRun();
     known.current = now;
-    parkedKnown.current = parkedNow;
     runsBefore.current = new Map(runs.map((r) => [r.key, r]));
     parking.runs(runs);
     return out;
