@@ -2,9 +2,10 @@
 
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 
-// Chunks far from the view are "parked": they stand on the page as one empty
-// box of their last measured height, and their blocks are not in the DOM. A
-// long page then holds the blocks of a few chunks, not of the whole document,
+// Chunks far from the view are "parked": their blocks are not in the DOM, and
+// parked chunks next to each other stand on the page as one empty box of
+// their last measured (else estimated) heights. A long page then holds the
+// blocks of a few chunks and a handful of boxes, not the whole document,
 // so the browser's style, layout and garbage-collection work per edit no
 // longer grows with the document, and a render of the canvas passes over a
 // parked chunk without looking at its blocks.
