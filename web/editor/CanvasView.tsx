@@ -40,8 +40,8 @@ import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
 import CanvasAids, { type CanvasEditApi } from "./hover/CanvasAids";
-import { ANCHOR_EVENT, blocksNear, pageBlockAtLine } from "./page-blocks";
-import { useBlockChunks, type DrawnRange } from "./use-block-chunks";
+import { ANCHOR_EVENT, blocksNear, pageBlockAtLine, showAnchor } from "./page-blocks";
+import { useBlockChunks, type ChunkLayout, type DrawnRange } from "./use-block-chunks";
 import { chunkAt, firstEndingAfter } from "./block-chunks";
 import { useChunkParking, type ChunkHold } from "./use-chunk-parking";
 import { useSelectionHold } from "./use-selection-hold";
@@ -257,7 +257,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
 
   // A block in a parked chunk (see use-chunk-parking.ts) is drawn first and
   // then acted on.
-  const drawing = useRef<{ pin: (key: string) => void; starts: readonly number[]; keys: readonly string[] } | null>(null);
+  const drawing = useRef<(ChunkLayout & { pin: (key: string) => void }) | null>(null);
   const awaiting = useRef<{ line: number; then: (el: HTMLElement, far: boolean) => void } | null>(null);
   const reveal = useCallback((line: number, then: (el: HTMLElement, far: boolean) => void) => {
     const el = article.current ? pageBlockAtLine(article.current, line) : null;
@@ -285,15 +285,11 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     [reveal],
   );
 
-  // A link to a heading of the page ("#id"), whose block may be parked.
-  const showAnchor = useCallback(
+  // A link to a heading of the page ("#id") whose block is parked: found by
+  // its rendered id, drawn, then shown (see `showAnchor`).
+  const revealAnchor = useCallback(
     (id: string) => {
       const selector = `[id="${CSS.escape(id)}"]`;
-      const dest = scroller.current?.querySelector(selector);
-      if (dest) {
-        scrollToMiddle(dest);
-        return;
-      }
       const attr = `id="${id.replace(/&/g, "&amp;").replace(/"/g, "&quot;")}"`;
       const { parsed: p, render: html } = live.current;
       const heading = p.blocks.find((b) => b.kind === "heading" && html(b).includes(attr));
@@ -394,7 +390,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         event.preventDefault();
         const href = linkHref(link);
         if (href.startsWith("#")) {
-          showAnchor(href.slice(1));
+          if (article.current) showAnchor(article.current, href.slice(1));
         } else {
           peekLink(href, event.nativeEvent);
         }
@@ -439,7 +435,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       }
       openEdit(block.start, block.end, block.kind, { x: event.clientX, y: event.clientY });
     },
-    [openEdit, showAnchor],
+    [openEdit],
   );
 
   const onPointerDownCapture = useCallback(
@@ -591,14 +587,15 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
 
   const htmlAt = useBlockHtml(parsed.blocks, render);
   const chunked = useBlockChunks();
+  const layout = chunked.layout(parsed.blocks);
   const [finding, setFinding] = useState(false);
-  const selection = useSelectionHold(article, chunked.layout(parsed.blocks).keys);
+  const selection = useSelectionHold(article, layout.keys);
   const hold: ChunkHold | null = useMemo(
     () => (finding ? { from: 0, to: Infinity } : selection.span),
     [finding, selection.span],
   );
   const parking = useChunkParking(scroller, article, hold, selection.freeze);
-  drawing.current = { pin: parking.pin, starts: chunked.layout(parsed.blocks).starts, keys: chunked.layout(parsed.blocks).keys };
+  drawing.current = { ...layout, pin: parking.pin };
   useLayoutEffect(() => {
     parking.observe();
     const wait = awaiting.current;
@@ -608,10 +605,10 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   useEffect(() => {
     const el = article.current;
     if (!el) return;
-    const ask = (event: Event) => showAnchor(String((event as CustomEvent<string>).detail));
+    const ask = (event: Event) => revealAnchor(String((event as CustomEvent<string>).detail));
     el.addEventListener(ANCHOR_EVENT, ask);
     return () => el.removeEventListener(ANCHOR_EVENT, ask);
-  }, [showAnchor, docId]);
+  }, [revealAnchor, docId]);
 
   const aidsApi: CanvasEditApi = useMemo(
     () => ({ current: () => editRef.current, commit: commitBlockEdit, openEdit }),
@@ -649,7 +646,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     editorIndex = blocks.findIndex((b) => b.kind === "footnotes");
   }
   // Blocks a selection spans are rendered at once: copying takes their text.
-  const { starts, keys } = chunked.layout(blocks);
+  const { starts } = layout;
   const selected = selection.span && starts.length
     ? [starts[selection.span.from] ?? 0, starts[selection.span.to + 1] ?? blocks.length]
     : [0, 0];
@@ -715,7 +712,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
           key={docId}
           className="md-doc tq-page"
           ref={article}
-          aria-busy={htmlAt.busy || undefined}
+          aria-busy={htmlAt.busy() || undefined}
           data-selecting={selection.span ? "" : undefined}
           data-editing={focusMode && editing ? "" : undefined}
         >

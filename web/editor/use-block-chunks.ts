@@ -51,9 +51,6 @@ function estimateEm(blocks: readonly Block[], from: number, to: number): number 
   return em;
 }
 
-function estimate(blocks: readonly Block[], from: number, to: number): string {
-  return `${estimateEm(blocks, from, to).toFixed(1)}em`;
-}
 
 /**
  * Groups the canvas's children into chunks on long pages. A chunk whose
@@ -162,7 +159,7 @@ export function useBlockChunks(): ChunkedPage {
         element = was.element;
         items = was.items;
       } else {
-        const size = estimate(blocks, first, end);
+        const size = `${estimateEm(blocks, first, end).toFixed(1)}em`;
         // Nothing ready yet: one box of the chunk's rough height instead of a
         // placeholder per block (a 10 MB draft has a hundred thousand).
         const waiting = children.every((x) => x === null);
@@ -186,7 +183,7 @@ export function useBlockChunks(): ChunkedPage {
     flushRun();
     known.current = now;
     runsBefore.current = new Map(runs.map((r) => [r.key, r]));
-    parking.runs(runs);
+    parking.runs(runsBefore.current);
     return out;
   };
 

@@ -37,9 +37,10 @@ export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
   if (earlier.current.current !== render) earlier.current = { current: render, before: earlier.current.current };
   const before = earlier.current.before;
   const [, bump] = useReducer((n: number) => n + 1, 0);
-  // What this render can show; slices that finish before the listener is
-  // in place are shown at once.
-  const renderedReady = view.readyCount;
+  // Slices that finish before the listener is in place are shown at once.
+  // (Blocks this render takes from the cache count as ready too, but need
+  // no second render.)
+  const renderedSlices = view.slices;
 
   useEffect(() => () => view.dispose(), [view]);
   useEffect(() => {
@@ -47,9 +48,9 @@ export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
     // proportion to the whole document, so the finished slices of a long
     // document are shown together now and then rather than one by one.
     let last = 0;
-    let shown = renderedReady;
+    let shown = view.readyCount;
     const wait = revealMs(blocks.length);
-    if (view.readyCount !== shown) bump();
+    if (view.slices !== renderedSlices) bump();
     return view.subscribe(() => {
       const now = performance.now();
       if (!view.done && now - last < wait) return;
@@ -63,9 +64,9 @@ export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
 
   const htmlAt = (index: number, block: Block): string | null =>
     view.html(index) ?? (onEdit ? view.ensure(index) : (before?.peek?.(block) ?? null));
-  // Whether blocks are still being rendered in the background.
   return Object.assign(htmlAt, {
-    busy: !view.done,
+    /** Whether blocks are still being rendered in the background; asked after the page is drawn, whose lookups may have finished it. */
+    busy: (): boolean => !view.done,
     /** The block's HTML now, rendered at once if it is not ready. */
     now: (index: number): string | null => view.ensure(index),
   });

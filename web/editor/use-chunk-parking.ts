@@ -49,8 +49,8 @@ export interface ChunkParking {
   pin: (key: string) => void;
   /** The chunks' keys in page order, as of this render. */
   track: (keys: readonly string[]) => void;
-  /** The runs of parked chunks standing on the page as one box each, as of this render. */
-  runs: (runs: readonly ParkedRun[]) => void;
+  /** The runs of parked chunks standing on the page as one box each, by key, as of this render. */
+  runs: (runs: ReadonlyMap<string, ParkedRun>) => void;
   /** Called after each render: watches the chunk elements now on the page. */
   observe: () => void;
 }
@@ -90,9 +90,9 @@ export function useChunkParking(
   freezeRef.current = freeze || hold !== null;
 
   const order = useRef<{ keys: readonly string[]; index: Map<string, number> }>({ keys: [], index: new Map() });
-  const runMap = useRef(new Map<string, ParkedRun>());
-  const runs = useCallback((list: readonly ParkedRun[]) => {
-    runMap.current = new Map(list.map((r) => [r.key, r]));
+  const runMap = useRef<ReadonlyMap<string, ParkedRun>>(new Map());
+  const runs = useCallback((byKey: ReadonlyMap<string, ParkedRun>) => {
+    runMap.current = byKey;
   }, []);
   const track = useCallback((keys: readonly string[]) => {
     if (order.current.keys === keys) return;
@@ -103,13 +103,20 @@ export function useChunkParking(
     const root = scroller.current;
     if (!root || typeof IntersectionObserver === "undefined") return;
     const update = (entries: IntersectionObserverEntry[], showing: boolean) => {
+      for (const entry of entries) {
+        const el = entry.target;
+        const key = el.getAttribute("data-key");
+        if (key === null) continue;
+        if (!el.hasAttribute("data-parked") && !el.hasAttribute("data-pending")) heights.current.set(key, entry.boundingClientRect.height);
+        // Reached by the view, a pinned chunk stays by being near.
+        if (showing && entry.isIntersecting && pinned.current === key) pinned.current = null;
+      }
       setSeen((was) => {
         let near: Set<string> | null = null;
         for (const entry of entries) {
           const el = entry.target;
           const key = el.getAttribute("data-key");
           if (key === null) continue;
-          if (!el.hasAttribute("data-parked") && !el.hasAttribute("data-pending")) heights.current.set(key, entry.boundingClientRect.height);
           const run = runMap.current.get(key);
           if (run) {
             // A box of parked chunks reached: the chunks of it within reach come back.
@@ -126,7 +133,6 @@ export function useChunkParking(
           const isNear = was.near.has(key);
           if (showing && entry.isIntersecting && !isNear) (near ??= new Set(was.near)).add(key);
           if (!showing && !entry.isIntersecting && isNear && !freezeRef.current) (near ??= new Set(was.near)).delete(key);
-          if (showing && entry.isIntersecting && pinned.current === key) pinned.current = null;
         }
         if (!near) return was;
         let lo = Infinity;

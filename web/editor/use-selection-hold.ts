@@ -33,7 +33,7 @@ export function useSelectionHold(article: RefObject<HTMLElement | null>, keys: r
       const page = article.current;
       const selection = document.getSelection();
       ends.current = null;
-      if (!page || !selection || selection.rangeCount === 0 || selection.isCollapsed) return;
+      if (!page || order.current.length === 0 || !selection || selection.rangeCount === 0 || selection.isCollapsed) return;
       const range = selection.getRangeAt(0);
       if (range.startContainer !== page && range.endContainer !== page) return;
       ends.current = {

@@ -103,6 +103,8 @@ export class ProgressiveRender {
   private fresh: number[] = [];
   private disposed = false;
   readyCount = 0;
+  /** Background slices finished so far. */
+  slices = 0;
 
   constructor(
     private readonly blocks: readonly Block[],
@@ -140,7 +142,7 @@ export class ProgressiveRender {
     this.cancel();
   }
 
-  /** Indices of the blocks that became ready since the last call, so a view updates only those. */
+  /** Indices of the blocks rendered (not taken from the cache) since the last call, so a view updates only those. */
   takeReady(): number[] {
     const out = this.fresh;
     this.fresh = [];
@@ -184,7 +186,6 @@ export class ProgressiveRender {
     if (html === undefined) return null;
     this.out[i] = html;
     this.readyCount++;
-    this.fresh.push(i);
     return html;
   }
 
@@ -212,6 +213,7 @@ export class ProgressiveRender {
       let n = 0;
       do this.step();
       while (this.cursor < this.blocks.length && ((++n & 15) !== 0 || this.scheduler.now() - t0 < slice));
+      this.slices++;
       for (const l of [...this.listeners]) l();
       this.schedule();
     });
