@@ -9,6 +9,7 @@ import {
 } from "./bridge";
 import { getActiveEditCommit, setNextDocFolder } from "./action-slots";
 import { clipboardToMarkdown } from "./clipboard-markdown";
+import { bytesToSave } from "./save-bytes";
 import { suggestFileNameFor } from "./file-name";
 import { toast, toastError } from "./ui/toast";
 import { findEntryByPath, getLibrarySnapshot, syncLibraryEntry, type LibraryEntry } from "@/library/store";
@@ -147,14 +148,16 @@ export async function saveAs(): Promise<boolean> {
   try {
     const target = await chooseSaveTarget(suggestFileName());
     if (!target) return false;
-    const text = getDocState().source;
+    const doc = getDocState();
+    const text = doc.source;
+    const { raw, written } = bytesToSave(doc, text);
     if (target === "download") {
       const name = suggestFileName();
-      downloadBlob(name, text, "text/markdown");
+      downloadBlob(name, raw, "text/markdown");
       docActions.saved({ name, path: null, handle: null }, text, null);
     } else {
-      const mtime = await writeFile(target, text);
-      docActions.saved(target, text, mtime);
+      const mtime = await writeFile(target, raw);
+      docActions.saved(target, text, mtime, written);
     }
     await syncLibraryEntry();
     toast("Saved");
@@ -185,8 +188,9 @@ export async function saveDocument(): Promise<boolean> {
       changedOnDisk = now != null && now !== doc.mtime;
     }
     if (changedOnDisk && !(await confirmOverwrite())) return false;
-    const mtime = await writeFile(ref, doc.source);
-    if (getDocState().id === doc.id) docActions.saved(ref, doc.source, mtime);
+    const { raw, written } = bytesToSave(doc);
+    const mtime = await writeFile(ref, raw);
+    if (getDocState().id === doc.id) docActions.saved(ref, doc.source, mtime, written);
     await syncLibraryEntry();
     toast("Saved");
     return true;

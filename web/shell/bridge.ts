@@ -143,7 +143,7 @@ function chooseWithInput(): Promise<OpenedFile | null> {
   });
 }
 
-/** Writes the text as given (LF line ends, no byte-order mark); answers the new mtime. */
+/** Writes the text as given, line breaks included (no byte-order mark); answers the new mtime. */
 export async function writeFile(ref: FileRef, text: string): Promise<number | null> {
   if (ref.path != null) return host().invoke<number>("write_file", { path: ref.path, text });
   if (ref.handle != null) {

@@ -64,9 +64,9 @@ export function createDiskWatcher(deps: DiskWatchDeps = defaultDiskWatchDeps): D
         // The disk still holds the last saved text (only its time moved, or it
         // went back): nothing to offer, and no banner to dismiss.
         if (disk === now.saved) docActions.keepMine(m);
-        else docActions.external(f.text, m);
+        else docActions.external(f.text, m, f.breaks);
       } else {
-        docActions.reload(f.text, m);
+        docActions.reload(f.text, m, f.breaks);
         deps.notify(RELOADED_MESSAGE);
       }
     } catch {

@@ -1,4 +1,5 @@
 // Shapes of files as the page sees them, shared by the bridge and the store.
+import type { LineBreaks } from "./line-breaks";
 
 /** A browser file-system access handle (only ever set in a browser). */
 export type BrowserFileHandle = FileSystemFileHandle;
@@ -18,6 +19,8 @@ export interface DecodedText {
   /** "crlf" when the raw text held CRLF, else "lf" when it held LF, else null. */
   lineEnding: LineEnding | null;
   bom: boolean;
+  /** Each line's break on disk; absent means every line ends with `lineEnding`. */
+  breaks?: LineBreaks;
 }
 
 /** A file as the bridge reads it. */

@@ -6,6 +6,7 @@ import { carryEdit, startRepair, type RepairJob } from "@/check/piece-repair";
 import { getSettings, remoteImagesDefault } from "@/render/reading";
 import { runInSlices } from "@/render/run-in-slices";
 import type { BrowserFileHandle, FileRef, LineEnding, OpenedFile } from "./file-types";
+import { uniformBreaks, type DiskText, type LineBreaks } from "./line-breaks";
 import {
   applyChange,
   changeBetween,
@@ -25,6 +26,8 @@ export interface ExternalChange {
   /** The file's text on disk, LF line ends. */
   text: string;
   mtime: number;
+  /** Its lines' breaks on disk. */
+  breaks?: LineBreaks;
 }
 
 export interface FocusRequest {
@@ -44,6 +47,11 @@ export interface DocumentState {
   lineEnding: LineEnding;
   savedLineEnding: LineEnding;
   bom: boolean;
+  /**
+   * The file as last read or written (LF text and each line's break), so a
+   * save gives untouched lines their own breaks back; null for a draft.
+   */
+  disk: DiskText | null;
   mtime: number | null;
   view: DocView;
   chapters: boolean;
@@ -86,6 +94,7 @@ export function initialDocState(): DocumentState {
     lineEnding: "lf",
     savedLineEnding: "lf",
     bom: false,
+    disk: null,
     mtime: null,
     view: "canvas",
     chapters: false,
@@ -249,6 +258,10 @@ function toLf(text: string): string {
   return text.replace(/\r\n?/g, "\n");
 }
 
+function eolOf(ending: LineEnding | null): "\n" | "\r\n" | null {
+  return ending === "crlf" ? "\r\n" : ending === "lf" ? "\n" : null;
+}
+
 function settingLineEnding(): LineEnding {
   try {
     return getSettings().lineEnding === "crlf" ? "crlf" : "lf";
@@ -290,6 +303,7 @@ export const docActions = {
       path: file.path,
       handle: file.handle,
       bom: file.bom,
+      disk: { text: file.text, breaks: file.breaks ?? uniformBreaks(eolOf(file.lineEnding)) },
       mtime: file.mtime,
       source: text,
       saved: text,
@@ -367,13 +381,15 @@ export const docActions = {
     return true;
   },
 
-  saved(ref: FileRef, text: string, mtime: number | null): void {
+  /** `written`: the text as it went to disk with its breaks (none for a download). */
+  saved(ref: FileRef, text: string, mtime: number | null, written: DiskText | null = null): void {
     settleRepair();
     setDocState({
       name: ref.name,
       path: ref.path,
       handle: ref.handle,
       saved: text,
+      disk: written,
       savedLineEnding: state.lineEnding,
       mtime,
       external: null,
@@ -394,20 +410,23 @@ export const docActions = {
     setDocState({ source: state.saved, lineEnding: state.savedLineEnding, ...historyTo(state.saved) });
   },
 
-  reload(text: string, mtime: number | null): void {
+  reload(text: string, mtime: number | null, breaks?: LineBreaks): void {
     settleRepair();
     const before = state.source;
+    const disk = { text, breaks: breaks ?? uniformBreaks(state.disk?.breaks.usual ?? null) };
     const repaired = beginRepair(text, before);
     lastCoalesceAt = 0;
-    setDocState({ source: repaired, saved: repaired, mtime, external: null, repairing: pending !== null, ...historyTo(repaired) });
+    setDocState({
+      source: repaired, saved: repaired, disk, mtime, external: null, repairing: pending !== null, ...historyTo(repaired),
+    });
   },
 
   keepMine(mtime: number | null): void {
     setDocState({ mtime, external: null });
   },
 
-  external(text: string, mtime: number): void {
-    setDocState({ external: { text, mtime } });
+  external(text: string, mtime: number, breaks?: LineBreaks): void {
+    setDocState({ external: { text, mtime, breaks } });
   },
 
   view(view: DocView): void {

@@ -1,5 +1,6 @@
 // Pure text and path helpers of the bridge.
 import type { DecodedText } from "./file-types";
+import { splitBreaks } from "./line-breaks";
 
 /** The text after the last "/" or "\" (the whole path when it has neither). */
 export function baseName(path: string): string {
@@ -9,13 +10,14 @@ export function baseName(path: string): string {
 
 /**
  * Removes one leading byte-order mark, notes the line ending of the raw text
- * and turns CRLF and lone CR into LF in one pass.
+ * and each line's own break, and turns CRLF and lone CR into LF.
  */
 export function decodeText(raw: string): DecodedText {
   const bom = raw.charCodeAt(0) === 0xfeff;
   const body = bom ? raw.slice(1) : raw;
   const lineEnding = body.includes("\r\n") ? "crlf" : body.includes("\n") ? "lf" : null;
-  return { text: body.replace(/\r\n?/g, "\n"), lineEnding, bom };
+  const { text, breaks } = splitBreaks(body);
+  return { text, lineEnding, bom, breaks };
 }
 
 /**

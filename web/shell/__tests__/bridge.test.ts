@@ -58,7 +58,7 @@ describe("pure helpers", () => {
     ["a\r\r\nb", { text: "a\n\nb", lineEnding: "crlf", bom: false }],
     ["\uFEFF\uFEFFx\n", { text: "\uFEFFx\n", lineEnding: "lf", bom: true }],
   ])("decodeText(%j)", (raw, expected) => {
-    expect(decodeText(raw)).toEqual(expected);
+    expect(decodeText(raw)).toMatchObject(expected);
   });
 
   it.each([
@@ -160,6 +160,7 @@ describe("desktop branch", () => {
     installDesktop(host);
     expect(await readPath("/home/u/n.md")).toEqual({
       name: "n.md", path: "/home/u/n.md", handle: null, mtime: 42, text: "a\nb", lineEnding: "crlf", bom: true,
+      breaks: { usual: "\r\n", kinds: null },
     });
     expect(host.calls[0]).toEqual(["read_file", { path: "/home/u/n.md" }]);
   });

@@ -128,7 +128,7 @@ describe("disk watcher, unsaved edits", () => {
     await pause(5);
     sedReplace("theirs", "theirs again");
     await w.check();
-    expect(getDocState().external).toEqual({ text: "# Title\n\ntheirs again\n", mtime: statSync(file).mtimeMs });
+    expect(getDocState().external).toMatchObject({ text: "# Title\n\ntheirs again\n", mtime: statSync(file).mtimeMs });
     await pause(5);
     atomicWrite("# Title\n\nfirst\nsecond\nmine\n"); // someone wrote exactly the shown text
     await w.check();
