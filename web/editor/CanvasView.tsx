@@ -43,7 +43,7 @@ import CanvasAids, { type CanvasEditApi } from "./hover/CanvasAids";
 import { ANCHOR_EVENT, blocksNear, pageBlockAtLine, showAnchor } from "./page-blocks";
 import { useBlockChunks, type ChunkLayout, type DrawnRange } from "./use-block-chunks";
 import { chunkAt, firstEndingAfter } from "./block-chunks";
-import { useChunkParking, type ChunkHold } from "./use-chunk-parking";
+import { useChunkParking } from "./use-chunk-parking";
 import { useSelectionHold } from "./use-selection-hold";
 
 /** A block's element as last rendered, with what it was made from. */
@@ -445,6 +445,11 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       if (!edit || event.button !== 0) return;
       const target = event.target as Element;
       if (target.closest(".tq-edit, .tq-hover")) return;
+      // The find dock's fields keep the press (and the focus); replacing needs the edit written back.
+      if (target.closest(".tq-find")) {
+        commitBlockEdit();
+        return;
+      }
       event.preventDefault();
       const element = target.closest(".tq-block[data-line]");
       const d = commitBlockEdit();
@@ -473,7 +478,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       const { parsed: p, readonly: ro } = live.current;
       if (editRef.current || ro) return;
       const target = event.target as Element;
-      if (target.closest(".tq-block, .tq-edit, .tq-hover")) return;
+      if (target.closest(".tq-block, .tq-edit, .tq-hover, .tq-find")) return;
       const selection = window.getSelection();
       if (selection && !selection.isCollapsed) return;
       const placed: PlacedBlock<Block>[] = [];
@@ -588,13 +593,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const htmlAt = useBlockHtml(parsed.blocks, render);
   const chunked = useBlockChunks();
   const layout = chunked.layout(parsed.blocks);
-  const [finding, setFinding] = useState(false);
   const selection = useSelectionHold(article, layout.keys);
-  const hold: ChunkHold | null = useMemo(
-    () => (finding ? { from: 0, to: Infinity } : selection.span),
-    [finding, selection.span],
-  );
-  const parking = useChunkParking(scroller, article, hold, selection.freeze);
+  const parking = useChunkParking(scroller, article, selection.span, selection.freeze);
   drawing.current = { ...layout, pin: parking.pin };
   useLayoutEffect(() => {
     parking.observe();
@@ -650,6 +650,13 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const selected = selection.span && starts.length
     ? [starts[selection.span.from] ?? 0, starts[selection.span.to + 1] ?? blocks.length]
     : [0, 0];
+  // The part of the page a jump waits for is rendered as it is drawn, not in its turn.
+  const waitingFor = awaiting.current;
+  let wanted = [0, 0];
+  if (waitingFor && starts.length) {
+    const chunk = chunkAt(starts, Math.min(firstEndingAfter(blocks, waitingFor.line), blocks.length - 1));
+    wanted = [starts[chunk], starts[chunk + 1] ?? blocks.length];
+  }
   const draw = (from: number, to: number): DrawnRange => {
     const children: (ReactNode | null)[] = [];
     const owners: number[] = [];
@@ -665,7 +672,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         }
         if (block.start < editing.end && block.end > editing.start) continue;
       }
-      const html = index >= selected[0] && index < selected[1] ? htmlAt.now(index) : htmlAt(index, block);
+      const now = (index >= selected[0] && index < selected[1]) || (index >= wanted[0] && index < wanted[1]);
+      const html = now ? htmlAt.now(index) : htmlAt(index, block);
       if (editing && editing.editor === "note" && block.kind === "footnotes") {
         owners.push(index);
         children.push(noteEditorFor(editing, html ?? render(block)));
@@ -702,7 +710,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
           scroller={scroller}
           parsed={parsed}
           footnotes={lint.footnotes}
-          onSearching={setFinding}
+          reveal={reveal}
           drawn={page}
         />
         {/* A new document mounts a new article: inserting thousands of new

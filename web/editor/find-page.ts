@@ -1,34 +1,37 @@
-// Matches of a query in the rendered document: the text a reader sees in
-// each block, as DOM ranges. Text the page does not show (formula sources
-// kept for screen readers, drawings, buttons, tool rows, anything hidden by
-// the stylesheet) is left out, so nothing is counted twice.
-import { pageBlocks } from "./page-blocks";
-
-export interface PageMatch {
-  range: Range;
-  /** data-line of the block the match lies in. */
-  line: number;
-  /** Index of the footnote item it lies in (footnotes block), else -1. */
-  footnote: number;
-}
+// Matches of a query in the rendered blocks near the view, as DOM ranges,
+// for marking them: the count comes from the text (find-text.ts), and only
+// the blocks on and around the screen are looked at. Text the page does not
+// show (formula sources kept for screen readers, drawings, buttons, tool
+// rows, anything hidden by the stylesheet) is left out; the inside of a
+// closed disclosure counts, as its text is part of the document.
+import { foldCase } from "./find-source";
 
 // Stand-ins for media (their note repeats the image's description) are not document text either.
 const SKIP = ".katex-mathml, svg, button, .tq-tools, .tq-label, .md-blocked, script, style, [aria-hidden='true']";
+const CLOSED = "details:not([open])";
+
+/** The outermost closed disclosure around `element`, else the element itself. */
+function visibilityProbe(element: Element): Element {
+  let probe = element;
+  for (let d = element.closest(CLOSED); d; d = d.parentElement?.closest(CLOSED) ?? null) probe = d;
+  return probe;
+}
 
 function shown(element: Element, cache: Map<Element, boolean>): boolean {
-  let known = cache.get(element);
+  const probe = visibilityProbe(element);
+  let known = cache.get(probe);
   if (known === undefined) {
-    const check = (element as HTMLElement).checkVisibility;
+    const check = (probe as HTMLElement).checkVisibility;
     known =
       typeof check === "function"
-        ? check.call(element, { visibilityProperty: true } as CheckVisibilityOptions)
-        : element.getClientRects().length > 0;
-    cache.set(element, known);
+        ? check.call(probe, { visibilityProperty: true } as CheckVisibilityOptions)
+        : probe.getClientRects().length > 0;
+    cache.set(probe, known);
   }
   return known;
 }
 
-/** The visible text nodes of one block element, with their offsets in the joined text. */
+/** The visible text nodes of one element, with their offsets in the joined text. */
 export function blockText(block: Element): { text: string; nodes: { node: Text; start: number }[] } {
   const nodes: { node: Text; start: number }[] = [];
   const cache = new Map<Element, boolean>();
@@ -45,43 +48,80 @@ export function blockText(block: Element): { text: string; nodes: { node: Text; 
   return { text, nodes };
 }
 
-/** Every match of the query in the article's rendered blocks, in order. */
-export function findOnPage(article: Element, query: string): PageMatch[] {
-  if (!query) return [];
-  const q = query.toLowerCase();
-  const out: PageMatch[] = [];
-  for (const block of pageBlocks(article)) {
-    if (block.classList.contains("tq-edit")) continue;
-    const lineAttr = block.getAttribute("data-line");
-    if (lineAttr === null) continue;
-    const line = Number(lineAttr);
-    const { text, nodes } = blockText(block);
-    const lower = text.toLowerCase();
-    const items = block.getAttribute("data-kind") === "footnotes" ? Array.from(block.querySelectorAll("li.footnote-item")) : [];
-    let at = lower.indexOf(q);
-    while (at !== -1) {
-      const end = at + q.length;
-      const first = lastAtOrBefore(nodes, at);
-      const last = lastBefore(nodes, end);
-      const range = block.ownerDocument.createRange();
-      range.setStart(first.node, at - first.start);
-      range.setEnd(last.node, end - last.start);
-      const footnote = items.length ? items.findIndex((li) => li.contains(first.node)) : -1;
-      out.push({ range, line, footnote });
-      at = lower.indexOf(q, end);
-    }
+/** The scope a place's matches show in: the block, or one footnote item of the footnotes block. */
+export function placeScope(block: Element, footnote: number): Element | null {
+  if (footnote < 0) return block;
+  return block.querySelectorAll("li.footnote-item")[footnote] ?? null;
+}
+
+/** The matches of the (unfolded) query shown in `scope`, in order, at most `limit`. */
+export function scopeMatches(scope: Element, query: string, limit = Infinity): Range[] {
+  if (!query || limit <= 0) return [];
+  const q = foldCase(query);
+  const { text, nodes } = blockText(scope);
+  const folded = foldCase(text);
+  const out: Range[] = [];
+  for (let at = folded.indexOf(q); at !== -1 && out.length < limit; at = folded.indexOf(q, at + q.length)) {
+    const end = at + q.length;
+    const first = lastAtOrBefore(nodes, at);
+    const last = lastBefore(nodes, end);
+    const range = scope.ownerDocument.createRange();
+    range.setStart(first.node, at - first.start);
+    range.setEnd(last.node, end - last.start);
+    out.push(range);
+  }
+  return out;
+}
+
+/** Opens the closed disclosures around a node, so what is found in them is seen. */
+export function openAround(node: Node): void {
+  for (let d = node.parentElement?.closest(CLOSED); d; d = d.parentElement?.closest(CLOSED)) (d as HTMLDetailsElement).open = true;
+}
+
+/**
+ * The rendered blocks of the page that lie within `margin` px of the view
+ * of `scroller`, in order. Chunks are measured first, so blocks of chunks
+ * far away (which the browser skips laying out) are never measured.
+ */
+export function blocksNearView(article: Element, scroller: Element, margin: number): HTMLElement[] {
+  const view = scroller.getBoundingClientRect();
+  const top = view.top - margin;
+  const bottom = view.bottom + margin;
+  const near = (el: Element) => {
+    const r = el.getBoundingClientRect();
+    return r.bottom >= top && r.top <= bottom;
+  };
+  const block = (el: Element) => el.classList.contains("tq-block") && !el.classList.contains("tq-edit") && el.hasAttribute("data-line");
+  const out: HTMLElement[] = [];
+  for (let c = article.firstElementChild; c; c = c.nextElementSibling) {
+    if (c.classList.contains("tq-chunk")) {
+      if (c.hasAttribute("data-parked") || !near(c)) continue;
+      for (let b = c.firstElementChild; b; b = b.nextElementSibling) {
+        if (block(b) && near(b)) out.push(b as HTMLElement);
+      }
+    } else if (block(c) && near(c)) out.push(c as HTMLElement);
   }
   return out;
 }
 
 function lastAtOrBefore(nodes: { node: Text; start: number }[], offset: number) {
-  let pick = nodes[0];
-  for (const n of nodes) if (n.start <= offset) pick = n;
-  return pick;
+  let lo = 0;
+  let hi = nodes.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (nodes[mid].start <= offset) lo = mid;
+    else hi = mid - 1;
+  }
+  return nodes[lo];
 }
 
 function lastBefore(nodes: { node: Text; start: number }[], offset: number) {
-  let pick = nodes[0];
-  for (const n of nodes) if (n.start < offset) pick = n;
-  return pick;
+  let lo = 0;
+  let hi = nodes.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi + 1) >> 1;
+    if (nodes[mid].start < offset) lo = mid;
+    else hi = mid - 1;
+  }
+  return nodes[lo];
 }

@@ -1,80 +1,162 @@
 // Where a query occurs in the Markdown source as the reader sees it: parts
 // the page never shows as text (addresses, tags, fence languages, comments,
-// reference definitions, image descriptions, formulas, footnote labels) do
-// not count. Pure; the find dock maps the matches it shows onto these.
+// reference definitions, image descriptions, formulas, footnote labels,
+// markup characters) do not count. Pure. The work comes in steps (see
+// find-text.ts), so a long text is searched between frames; the plain
+// functions here run the same steps to the end.
 import { parser as baseParser, Emoji, GFM, Subscript, Superscript } from "@lezer/markdown";
+import { TreeFragment, type Tree } from "@lezer/common";
 
 const parser = baseParser.configure([GFM, Subscript, Superscript, Emoji]);
 
-type Span = [number, number];
+export type Span = [number, number];
 
 // Formulas as the engine reads them: $$…$$, $…$, \[…\] and \(…\).
 const mathPattern = /\$\$[\s\S]+?\$\$|\$(?=\S)[^$\n]*?\S\$(?!\d)|\\\[[\s\S]+?\\\]|\\\([\s\S]+?\\\)/g;
 const footnoteLabelPattern = /\[\^[^\]\s]+\](:)?/g;
 const tagPattern = /<[^>]+>/g;
-const wholeNodes = new Set(["HTMLTag", "CodeInfo", "CommentBlock", "LinkReference", "Image"]);
+const wholeNodes = new Set(["HTMLTag", "CodeInfo", "CommentBlock", "LinkReference", "Image", "Entity", "Emoji", "LinkTitle", "LinkLabel"]);
+// Markup the page draws as something other than these characters (or not at all).
+const markNodes = new Set([
+  "HeaderMark", "EmphasisMark", "CodeMark", "LinkMark", "QuoteMark", "ListMark", "TableDelimiter",
+  "StrikethroughMark", "SubscriptMark", "SuperscriptMark", "TaskMarker", "HorizontalRule", "HardBreak",
+]);
 const codeNodes = new Set(["FencedCode", "CodeBlock", "InlineCode"]);
+
+/** Steps yield now and then; the value is only a pause. */
+export type Steps<T> = Generator<void, T, void>;
+
+/** Runs steps to their end at once. */
+export function runAll<T>(steps: Steps<T>): T {
+  for (;;) {
+    const r = steps.next();
+    if (r.done) return r.value;
+  }
+}
+
+/** The text lower-cased letter by letter, so offsets stay those of the source. */
+export function foldCase(text: string): string {
+  const lower = text.toLowerCase();
+  if (lower.length === text.length) return lower;
+  let out = "";
+  for (const ch of text) {
+    const l = ch.toLowerCase();
+    out += l.length === ch.length ? l : ch;
+  }
+  return out;
+}
+
+/** The parse tree of `source`, reusing an earlier text's tree for what an edit left alone. */
+export function* parseSteps(source: string, before?: { source: string; tree: Tree }): Steps<Tree> {
+  let fragments: readonly TreeFragment[] | undefined;
+  if (before) {
+    const a = before.source;
+    const limit = Math.min(a.length, source.length);
+    let head = 0;
+    while (head < limit && a.charCodeAt(head) === source.charCodeAt(head)) {
+      head++;
+      if ((head & 0xfffff) === 0) yield;
+    }
+    let tail = 0;
+    while (tail < limit - head && a.charCodeAt(a.length - 1 - tail) === source.charCodeAt(source.length - 1 - tail)) {
+      tail++;
+      if ((tail & 0xfffff) === 0) yield;
+    }
+    const change = { fromA: head, toA: a.length - tail, fromB: head, toB: source.length - tail };
+    fragments = TreeFragment.applyChanges(TreeFragment.addTree(before.tree), [change]);
+  }
+  const parse = parser.startParse(source, fragments);
+  for (;;) {
+    const tree = parse.advance();
+    if (tree) return tree;
+    yield;
+  }
+}
+
+/** Sorted, joined source ranges whose text never shows on the page. */
+export function* hiddenSteps(source: string, tree: Tree): Steps<Span[]> {
+  const spans: Span[] = [];
+  const code: Span[] = [];
+  const cursor = tree.cursor();
+  let n = 0;
+  for (;;) {
+    const name = cursor.name;
+    const from = cursor.from;
+    const to = cursor.to;
+    let enter = true;
+    if (codeNodes.has(name)) code.push([from, to]);
+    // A footnote definition reads like a reference definition; its text shows.
+    if (name === "LinkReference" && source.startsWith("[^", from)) enter = false;
+    else if (wholeNodes.has(name) || markNodes.has(name)) {
+      spans.push([from, to]);
+      enter = false;
+    } else if (name === "Escape") {
+      spans.push([from, from + 1]);
+      enter = false;
+    } else if (name === "URL") {
+      const parent = cursor.node.parent?.name;
+      if (parent === "Link" || parent === "Image") spans.push([from, to]);
+    } else if (name === "HTMLBlock") {
+      const text = source.slice(from, to);
+      for (const m of text.matchAll(tagPattern)) spans.push([from + m.index, from + m.index + m[0].length]);
+    }
+    if (!cursor.next(enter)) break;
+    if ((++n & 0xfff) === 0) yield;
+  }
+  const inCode = (at: number) => {
+    const i = lastStartAtOrBefore(code, at);
+    return i >= 0 && at < code[i][1];
+  };
+  for (const pattern of [mathPattern, footnoteLabelPattern]) {
+    pattern.lastIndex = 0;
+    for (let m = pattern.exec(source); m; m = pattern.exec(source)) {
+      if (!inCode(m.index)) spans.push([m.index, m.index + m[0].length]);
+      if ((++n & 0xfff) === 0) yield;
+    }
+  }
+  yield;
+  return mergeSpans(spans);
+}
 
 /** Source ranges whose text never shows on the page. */
 export function hiddenSpans(source: string): Span[] {
-  const spans: Span[] = [];
-  const code: Span[] = [];
-  parser.parse(source).iterate({
-    enter(node) {
-      const name = node.name;
-      if (codeNodes.has(name)) code.push([node.from, node.to]);
-      // A footnote definition reads like a reference definition; its text shows.
-      if (name === "LinkReference" && source.startsWith("[^", node.from)) return false;
-      if (wholeNodes.has(name)) {
-        spans.push([node.from, node.to]);
-        return false;
-      }
-      if (name === "URL") {
-        const parent = node.node.parent?.name;
-        if (parent === "Link" || parent === "Image") spans.push([node.from, node.to]);
-      } else if (name === "HTMLBlock") {
-        const text = source.slice(node.from, node.to);
-        for (const m of text.matchAll(tagPattern)) spans.push([node.from + m.index, node.from + m.index + m[0].length]);
-      }
-      return undefined;
-    },
-  });
-  const inCode = (from: number) => {
-    const i = lastStartAtOrBefore(code, from);
-    return i >= 0 && from < code[i][1];
-  };
-  for (const pattern of [mathPattern, footnoteLabelPattern]) {
-    for (const m of source.matchAll(pattern)) {
-      if (!inCode(m.index)) spans.push([m.index, m.index + m[0].length]);
-    }
+  return runAll(hiddenSteps(source, runAll(parseSteps(source))));
+}
+
+/**
+ * Offsets of the folded query in the folded text (no overlaps), leaving out
+ * occurrences that touch a hidden range.
+ */
+export function* matchSteps(folded: string, query: string, hidden: readonly Span[]): Steps<number[]> {
+  const out: number[] = [];
+  if (!query) return out;
+  let h = 0;
+  let n = 0;
+  let at = folded.indexOf(query);
+  while (at !== -1) {
+    const end = at + query.length;
+    // Matches come in order: skip ranges that end before this one.
+    while (h < hidden.length && hidden[h][1] <= at) h++;
+    if (!(h < hidden.length && hidden[h][0] < end)) out.push(at);
+    at = folded.indexOf(query, end);
+    if ((++n & 0x1fff) === 0) yield;
   }
-  return spans;
+  return out;
 }
 
 /** Offsets of the query in the source (case ignored, no overlaps), hidden parts left out. */
 export function sourceMatches(source: string, query: string): number[] {
   if (!query) return [];
-  const text = source.toLowerCase();
-  const q = query.toLowerCase();
-  const hidden = mergeSpans(hiddenSpans(source));
-  const out: number[] = [];
-  let h = 0;
-  let at = text.indexOf(q);
-  while (at !== -1) {
-    const end = at + q.length;
-    // Matches come in order: skip spans that end before this one.
-    while (h < hidden.length && hidden[h][1] <= at) h++;
-    if (!(h < hidden.length && hidden[h][0] < end)) out.push(at);
-    at = text.indexOf(q, end);
-  }
-  return out;
+  return runAll(matchSteps(foldCase(source), foldCase(query), hiddenSpans(source)));
 }
 
 /** Spans sorted and joined where they overlap. */
 function mergeSpans(spans: Span[]): Span[] {
-  const sorted = [...spans].sort((a, b) => a[0] - b[0]);
+  let sorted = true;
+  for (let i = 1; i < spans.length && sorted; i++) sorted = spans[i - 1][0] <= spans[i][0];
+  if (!sorted) spans.sort((a, b) => a[0] - b[0]);
   const out: Span[] = [];
-  for (const [a, b] of sorted) {
+  for (const [a, b] of spans) {
     const last = out[out.length - 1];
     if (last && a <= last[1]) last[1] = Math.max(last[1], b);
     else out.push([a, b]);
@@ -98,7 +180,7 @@ function lastStartAtOrBefore(spans: readonly Span[], pos: number): number {
 }
 
 /** Index of the first offset at or after `pos`. */
-function firstAtOrAfter(sorted: readonly number[], pos: number): number {
+export function firstAtOrAfter(sorted: readonly number[], pos: number): number {
   let lo = 0;
   let hi = sorted.length;
   while (lo < hi) {
@@ -109,58 +191,16 @@ function firstAtOrAfter(sorted: readonly number[], pos: number): number {
   return lo;
 }
 
-/** Character range of source lines [start, end). */
-export function lineRange(lines: readonly string[], start: number, end: number): Span {
-  return lineRanges(lines)(start, end);
-}
-
-/** `lineRange` for many ranges of the same lines: the line offsets are summed once. */
-export function lineRanges(lines: readonly string[]): (start: number, end: number) => Span {
-  const starts = [0];
-  for (const line of lines) starts.push(starts[starts.length - 1] + line.length + 1);
-  const at = (line: number) => starts[Math.max(0, Math.min(line, lines.length))];
-  return (start, end) => {
-    const from = at(start);
-    return [from, Math.max(from, at(Math.max(start, end)) - (end > start ? 1 : 0))];
-  };
-}
-
-/**
- * The source offsets behind chosen rendered matches. Each rendered match
- * names the source range it was shown from; the n-th match shown from a range
- * is that range's n-th source occurrence (its last one when there are fewer).
- */
-export function offsetsFor(
-  source: string,
-  query: string,
-  places: readonly Span[],
-  chosen: readonly number[],
-): number[] {
-  const all = sourceMatches(source, query);
-  const rank: number[] = [];
-  const seen = new Map<string, number>();
-  for (const [from, to] of places) {
-    const key = `${from}:${to}`;
-    const n = seen.get(key) ?? 0;
-    rank.push(n);
-    seen.set(key, n + 1);
-  }
-  const out = new Set<number>();
-  for (const i of chosen) {
-    const place = places[i];
-    if (!place) continue;
-    const first = firstAtOrAfter(all, place[0]);
-    let last = firstAtOrAfter(all, place[1] - query.length + 1);
-    if (last <= first) continue;
-    last = Math.min(last, first + rank[i] + 1);
-    out.add(all[last - 1]);
-  }
-  return [...out].sort((a, b) => a - b);
-}
-
-/** The source with the query's length at every offset replaced, last first. */
+/** The source with the query's length at every offset replaced, in one pass. */
 export function replaceAt(source: string, offsets: readonly number[], length: number, replacement: string): string {
-  let out = source;
-  for (const at of [...offsets].sort((a, b) => b - a)) out = out.slice(0, at) + replacement + out.slice(at + length);
-  return out;
+  const sorted = [...offsets].sort((a, b) => a - b);
+  const parts: string[] = [];
+  let from = 0;
+  for (const at of sorted) {
+    if (at < from) continue;
+    parts.push(source.slice(from, at), replacement);
+    from = at + length;
+  }
+  parts.push(source.slice(from));
+  return parts.join("");
 }

@@ -71,8 +71,8 @@ export interface ChunkHold {
 
 /**
  * Keeps track of which chunks of `article` are near the view of `scroller`.
- * `hold` keeps a range of chunks drawn (all of them while find is open; those
- * a selection spans, so copying takes all of its text); while `freeze` is set
+ * `hold` keeps a range of chunks drawn (those a selection spans, so copying
+ * takes all of its text); while `freeze` is set
  * nothing is parked (a selection lives in the chunks it was made in).
  */
 export function useChunkParking(

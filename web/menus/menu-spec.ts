@@ -318,6 +318,7 @@ export-previous | Ctrl+Shift+R
 image-insert | Ctrl+Alt+I
 comment | Ctrl+Alt+/
 task-toggle | Ctrl+Shift+X
+replace | Ctrl+H
 fullscreen | F11
 zoom-in | Ctrl++
 zoom-out | Ctrl+_

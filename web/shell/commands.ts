@@ -3,6 +3,7 @@
 // browser, the page's own shortcuts.
 import { MENU_SPEC } from "@/menus/menu-spec";
 import { parseMenuText, commandLines } from "@/menus/menu-text";
+import { detectKeyPlatform, shortcutEntries, type KeyChord, type KeyPlatform } from "@/menus/shortcuts";
 import { documentThemes } from "@/render/document-themes";
 import { getSettings, setDocumentTheme, updateSettings } from "@/render/reading";
 import {
@@ -282,15 +283,33 @@ export type KeyDecision =
   | { kind: "find"; replace: boolean }
   | { kind: "history"; redo: boolean };
 
+const replaceChords = new Map<KeyPlatform, KeyChord | undefined>();
+/** The menu's key for Find and Replace on the platform (Ctrl+H on Linux). */
+function replaceChord(platform: KeyPlatform): KeyChord | undefined {
+  if (!replaceChords.has(platform)) replaceChords.set(platform, shortcutEntries(platform).find((s) => s.id === "replace")?.chord);
+  return replaceChords.get(platform);
+}
+
+/** Does the press match a letter chord of the menu (Cmd standing for Ctrl off macOS)? */
+function pressMatches(e: KeyLike, chord: KeyChord | undefined, platform: KeyPlatform): boolean {
+  if (!chord || !/^[A-Z]$/.test(chord.key) || e.code !== `Key${chord.key}`) return false;
+  const has = (m: string) => chord.mods.includes(m as KeyChord["mods"][number]);
+  const cmd = platform === "mac" ? has("Cmd") : false;
+  const ctrl = platform === "mac" ? has("Ctrl") : has("Ctrl") || has("Cmd");
+  return e.metaKey === cmd && e.ctrlKey === ctrl && e.altKey === has("Alt") && e.shiftKey === has("Shift");
+}
+
 /** What a key press does in a browser; null leaves it to the page. */
 export function browserKeyDecision(
   e: KeyLike,
-  ctx: { docShown: boolean; inEditor: boolean; inspector?: boolean },
+  ctx: { docShown: boolean; inEditor: boolean; inspector?: boolean; platform?: KeyPlatform },
 ): KeyDecision | null {
   if (e.key === "F8") return { kind: "command", id: "focus-mode" };
   if (e.key === "F9") return { kind: "command", id: "typewriter-mode" };
   const mod = e.metaKey || e.ctrlKey;
   if (mod && e.code === "KeyF" && ctx.docShown) return { kind: "find", replace: e.altKey };
+  const platform = ctx.platform ?? "linux";
+  if (ctx.docShown && pressMatches(e, replaceChord(platform), platform)) return { kind: "find", replace: true };
   if (!mod || e.altKey) return null;
   const key = e.key.toLowerCase();
   if (key === "z") return ctx.inEditor ? null : { kind: "history", redo: e.shiftKey };
@@ -315,6 +334,7 @@ export function installBrowserKeys(target: Window = window): () => void {
       docShown: getDocState().screen === "doc" && commandAvailable("find"),
       inEditor: focusedTextEditor() != null,
       inspector: getDocState().inspector,
+      platform: detectKeyPlatform(),
     });
     if (!d) return;
     e.preventDefault();

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import { chordKey, shortcutEntries } from "@/menus/shortcuts";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { applyTheme, getSettings, resetReadingState, setAppearanceSetter, updateSettings } from "@/render/reading";
 import {
@@ -167,6 +168,16 @@ describe("browser keys", () => {
     [key("k", "KeyK"), false, null],
   ])("decides %j (in editor: %s)", (e, inEditor, decision) => {
     expect(browserKeyDecision(e, { docShown: true, inEditor })).toEqual(decision);
+  });
+
+  it("opens find with the replace row on the menu's Replace key, as the menu binds it", () => {
+    const linux = shortcutEntries("linux").find((e) => e.id === "replace")!.chord;
+    expect(chordKey(linux)).toBe("Ctrl+H");
+    expect(browserKeyDecision(key("h", "KeyH"), { docShown: true, inEditor: true, platform: "linux" })).toEqual({ kind: "find", replace: true });
+    expect(browserKeyDecision(key("h", "KeyH"), { docShown: false, inEditor: false, platform: "linux" })).toBeNull();
+    // Shift+Ctrl+H stays Highlight's; on macOS ⌃H is left to the text field.
+    expect(browserKeyDecision(key("H", "KeyH", { shiftKey: true }), { docShown: true, inEditor: true, platform: "linux" })).toBeNull();
+    expect(browserKeyDecision(key("h", "KeyH"), { docShown: true, inEditor: true, platform: "mac" })).toBeNull();
   });
 
   it("leaves Ctrl+F to the browser on the library screen", () => {
