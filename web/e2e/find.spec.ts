@@ -20,14 +20,18 @@ const DOC = [
   "plugin();",
   "```",
   "",
+  "End plugin.",
+  "",
+].join("\n");
+const DETAILS = [
+  "Before the plugin.",
+  "",
   "<details>",
   "<summary>More</summary>",
   "",
   "A hidden plugin inside.",
   "",
   "</details>",
-  "",
-  "End plugin.",
   "",
 ].join("\n");
 
@@ -65,14 +69,9 @@ test.describe("find dock", () => {
     await menu(page, "replace");
     await expect(findField(page)).toBeFocused();
 
-    // Each key's marks are of the query as it now reads, never of an earlier one.
-    for (const key of "plugin") {
-      await page.keyboard.press(key);
-      const typed = await findField(page).inputValue();
-      for (const text of (await marks(page)).all) expect(text.toLowerCase()).toBe(typed);
-    }
-    // The heading, two in the paragraph (not the address), the code, the closed disclosure, the end.
-    await expect(count(page)).toHaveText("1 of 6");
+    await page.keyboard.type("plugin");
+    // The heading, two in the paragraph (not the address), the code, the end.
+    await expect(count(page)).toHaveText("1 of 5");
     await expect.poll(async () => (await marks(page)).current).toEqual(["Plugin"]);
 
     // A click into the replacement field puts the caret there, not into the document.
@@ -83,14 +82,13 @@ test.describe("find dock", () => {
     await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(0);
 
     await page.getByRole("button", { name: "Replace", exact: true }).nth(1).click();
-    await expect(count(page)).toHaveText("1 of 5");
+    await expect(count(page)).toHaveText("1 of 4");
     await page.getByRole("button", { name: "All" }).click();
     await expect(count(page)).toHaveText("No matches");
     const all = DOC.replace("# Plugins", "# addons")
       .replace("A plugin", "A addon")
       .replace("Another Plugin", "Another addon")
       .replace("plugin();", "addon();")
-      .replace("hidden plugin", "hidden addon")
       .replace("End plugin", "End addon");
     expect(all).toContain("https://docs.example/plugin");
     expect(await saved(page)).toBe(all);
@@ -101,7 +99,7 @@ test.describe("find dock", () => {
     expect(await saved(page)).toBe(DOC.replace("# Plugins", "# addons"));
 
     // With a block open, a click into the find field still takes the focus and the keys.
-    await page.locator('.tq-canvas .tq-block[data-line="15"]').click();
+    await page.locator('.tq-canvas .tq-block[data-line="8"]').click();
     await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(1);
     await menu(page, "find");
     await page.locator(".tq-canvas .tq-block").first().click();
@@ -112,12 +110,18 @@ test.describe("find dock", () => {
   });
 
   test("a match inside a closed disclosure is counted, shown and replaced", async ({ page }) => {
-    await boot(page, DOC);
-    await menu(page, "find");
-    await findField(page).fill("hidden");
-    await expect(count(page)).toHaveText("1 of 1");
+    await boot(page, DETAILS);
+    await menu(page, "replace");
+    await findField(page).fill("plugin");
+    await expect(count(page)).toHaveText("1 of 2");
+    await findField(page).press("Enter");
+    await expect(count(page)).toHaveText("2 of 2");
     await expect(page.locator(".tq-canvas details")).toHaveAttribute("open", "");
-    await expect.poll(async () => (await marks(page)).current).toEqual(["hidden"]);
+    await expect.poll(async () => (await marks(page)).current).toEqual(["plugin"]);
+    await replaceField(page).fill("addon");
+    await page.getByRole("button", { name: "All" }).click();
+    await expect(count(page)).toHaveText("No matches");
+    expect(await saved(page)).toBe(DETAILS.replaceAll("plugin", "addon"));
   });
 
   test("Ctrl+H opens find with the replace row in the browser", async ({ page }) => {
@@ -157,6 +161,11 @@ test.describe("find on a long draft", () => {
     const want = text.toLowerCase().split("ta").length - 1;
     expect(want).toBeGreaterThan(paragraphs);
     await expect(count(page)).toHaveText(`1 of ${want}`, { timeout: 60_000 });
+    await expect.poll(async () => (await marks(page)).all.length).toBeGreaterThan(0);
+
+    // The marks of the query as it read go with the next key, before the new count is in.
+    await findField(page).press("l");
+    for (const text of (await marks(page)).all) expect(text.toLowerCase()).toBe("tal");
 
     // Only the matches near the view are marked; the page still holds about what it did.
     expect((await marks(page)).all.length).toBeLessThanOrEqual(400);

@@ -122,7 +122,7 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
       setCounted(null);
       return;
     }
-    // The marks of an earlier query go at once, not when the new count is in.
+    // A count of another query is not shown meanwhile.
     setCounted((was) => (was && was.query === query ? was : null));
     const source = getDocState().source;
     return runSliced(searchSteps(source, query), (offsets) => {
@@ -185,10 +185,14 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
 
   // The current match: its block is drawn (alone, if it was far), and it is brought into view.
   const asked = useRef(0);
+  const shownAt = useRef<{ query: string; offset: number } | null>(null);
   useEffect(() => {
     current.current = null;
     if (!counted || !places || counted.offsets.length === 0) return;
     const offset = counted.offsets[Math.min(index, counted.offsets.length - 1)];
+    // Counted again over the same text (the page still settling): the view stays where the reader left it.
+    const moved = shownAt.current?.query !== counted.query || shownAt.current.offset !== offset;
+    shownAt.current = { query: counted.query, offset };
     const at = places.place(offset);
     if (!at) return;
     const { rank } = places.rankIn(counted.offsets, at.from, at.to, offset);
@@ -202,7 +206,7 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
       openAround(range.startContainer);
       current.current = range;
       mark();
-      if (scroller.current) bringIntoView(scroller.current, range, far);
+      if (scroller.current && (moved || far)) bringIntoView(scroller.current, range, far);
     };
     if (reveal) reveal(at.line, show);
     else {
@@ -277,6 +281,9 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
             spellCheck={false}
             value={query}
             onChange={(e) => {
+              // The marks of the query as it read go with the key, not when the new count is in.
+              clearHighlights();
+              current.current = null;
               setQuery(e.target.value);
               setIndex(0);
             }}
