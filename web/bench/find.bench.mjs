@@ -144,7 +144,8 @@ async function pageFigures() {
       await p.waitForFunction(() => window.__find.count !== null && window.__find.frames[1] !== undefined, null, { timeout: limit });
       const f = await p.evaluate(() => window.__find);
       return { count: f.count - f.keys[0], next: f.frames[1] - f.keys[1] };
-    } catch {
+    } catch (error) {
+      if (!crashed) console.log(`  (${bytes} bytes: ${String(error).split("\n")[0]})`);
       return { count: crashed ? "crashed" : "over", next: crashed ? "crashed" : "over" };
     } finally {
       await p.close().catch(() => {});

@@ -107,15 +107,30 @@ export function* hiddenSteps(source: string, tree: Tree): Steps<Span[]> {
     const i = lastStartAtOrBefore(code, at);
     return i >= 0 && at < code[i][1];
   };
+  const lists = [spans];
   for (const pattern of [mathPattern, footnoteLabelPattern]) {
+    const found: Span[] = [];
     pattern.lastIndex = 0;
     for (let m = pattern.exec(source); m; m = pattern.exec(source)) {
-      if (!inCode(m.index)) spans.push([m.index, m.index + m[0].length]);
+      if (!inCode(m.index)) found.push([m.index, m.index + m[0].length]);
       if ((++n & 0xfff) === 0) yield;
     }
+    lists.push(found);
   }
   yield;
-  return mergeSpans(spans);
+  // Each list comes in order already: merged, not sorted again.
+  return mergeSpans(mergeSorted(mergeSorted(lists[0], lists[1]), lists[2]));
+}
+
+/** Two lists of spans, each sorted by start, as one. */
+function mergeSorted(a: Span[], b: Span[]): Span[] {
+  if (b.length === 0) return a;
+  if (a.length === 0) return b;
+  const out: Span[] = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length || j < b.length) out.push(j >= b.length || (i < a.length && a[i][0] <= b[j][0]) ? a[i++] : b[j++]);
+  return out;
 }
 
 /** Source ranges whose text never shows on the page. */

@@ -17,8 +17,17 @@ interface TextIndex {
 let index: TextIndex | null = null;
 let lastTree: { source: string; tree: Tree } | undefined;
 
+/** Folded a piece at a time: lower-casing 10 MB at once would hold a frame. */
+const FOLD_PIECE = 1 << 19;
+
 function* buildSteps(entry: TextIndex): Steps<void> {
-  entry.folded = foldCase(entry.source);
+  const { source } = entry;
+  const pieces: string[] = [];
+  for (let at = 0; at < source.length; at += FOLD_PIECE) {
+    pieces.push(foldCase(source.slice(at, at + FOLD_PIECE)));
+    yield;
+  }
+  entry.folded = pieces.length === 1 ? pieces[0] : pieces.join("");
   yield;
   entry.tree = yield* parseSteps(entry.source, lastTree);
   lastTree = { source: entry.source, tree: entry.tree };
