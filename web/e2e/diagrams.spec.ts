@@ -101,6 +101,31 @@ test("draws converted and bracket-label diagrams, and fails bad ones without sto
   expect(result.leftovers).toBe(0);
 });
 
+test("a git graph draws inside the locked frame: branches, commits and the merge", async ({ page }) => {
+  await openPage(page);
+  const svg = await page.evaluate(async () => {
+    const d = (window as unknown as { __diagrams: QueueApi }).__diagrams;
+    const source = "gitGraph\n  commit\n  branch develop\n  checkout develop\n  commit\n  checkout main\n  merge develop";
+    d.queueDiagram(source, "light");
+    await d.diagramsIdle();
+    return d.cachedDiagram(source, "light");
+  });
+  expect(svg).toMatch(/^<svg/);
+  const parsed = await page.evaluate((text) => {
+    const doc = new DOMParser().parseFromString(text ?? "", "image/svg+xml");
+    return {
+      labels: Array.from(doc.querySelectorAll("[class*=branch-label]")).map((l) => (l.textContent ?? "").trim()),
+      commits: doc.querySelectorAll("circle").length,
+      branches: doc.querySelectorAll("line.branch").length,
+    };
+  }, svg);
+  expect(parsed.labels).toEqual(expect.arrayContaining(["main", "develop"]));
+  expect(parsed.branches).toBe(2);
+  expect(parsed.commits).toBeGreaterThanOrEqual(3);
+  // The page's own lookups are its own again once the drawing is done.
+  expect(await page.evaluate(() => Object.prototype.hasOwnProperty.call(document, "querySelector"))).toBe(false);
+});
+
 test("a diagram fetches nothing: image shapes, theme CSS, HTML labels and styles stay off the network", async ({ page }) => {
   const requests: string[] = [];
   const server = http.createServer((req, res) => {

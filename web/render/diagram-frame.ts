@@ -116,6 +116,28 @@ function withLockedImages<T>(box: HTMLElement, work: () => Promise<T>): Promise<
   });
 }
 
+/**
+ * Some of the library's drawers (the git graph's) look their drawing up by id
+ * in the page's own document, where an isolated drawing never is, and then
+ * draw into nothing and fail. While a diagram is drawn, a lookup of exactly
+ * its id that finds nothing on the page is answered from the locked frame.
+ */
+function withFrameLookup<T>(box: HTMLElement, id: string, work: () => Promise<T>): Promise<T> {
+  const page = document;
+  const own = Object.getOwnPropertyDescriptor(page, "querySelector");
+  const wanted = `[id="${id}"]`;
+  const lookup = function (this: Document, selector: string): Element | null {
+    const found = Document.prototype.querySelector.call(this, selector);
+    if (found || selector !== wanted) return found;
+    return box.querySelector("iframe")?.contentDocument?.querySelector(selector) ?? null;
+  };
+  Object.defineProperty(page, "querySelector", { value: lookup, configurable: true, writable: true });
+  return work().finally(() => {
+    if (own) Object.defineProperty(page, "querySelector", own);
+    else delete (page as unknown as Record<string, unknown>).querySelector;
+  });
+}
+
 /** The library, drawing every diagram in a locked frame off the page. */
 export function isolatedLibrary(library: IsolatingLibrary): DiagramLibrary {
   return {
@@ -123,7 +145,7 @@ export function isolatedLibrary(library: IsolatingLibrary): DiagramLibrary {
     parse: (text) => library.parse(text),
     async render(id, text) {
       const box = drawingContainer();
-      const { svg } = await withLockedImages(box, () => library.render(id, text, box));
+      const { svg } = await withLockedImages(box, () => withFrameLookup(box, id, () => library.render(id, text, box)));
       return { svg: unwrapFrameSvg(svg) };
     },
   };
