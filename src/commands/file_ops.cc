@@ -17,6 +17,9 @@
 #include "utf8.h"
 
 namespace tolvane::commands::fileops {
+
+FchmodFn fchmod_call = ::fchmod;
+
 namespace {
 
 Status from_errno(int err) { return Status::fail(os_error_text(err)); }
@@ -258,8 +261,9 @@ Status atomic_write(const std::string& path, std::string_view data, std::uint64_
     if (::fstat(fd.get(), &mine) == 0 && (mine.st_uid != old_st.st_uid || mine.st_gid != old_st.st_gid)) {
       if (::fchown(fd.get(), old_st.st_uid, old_st.st_gid) != 0) (void)!::fchown(fd.get(), static_cast<uid_t>(-1), old_st.st_gid);
     }
-    // ...and always the permissions (a private note stays private).
-    if (::fchmod(fd.get(), old_st.st_mode & 07777) != 0) return fail(errno);
+    // ...and the permissions (a private note stays private). Some network and
+    // removable-media file systems refuse any change; the save still goes through.
+    (void)fchmod_call(fd.get(), old_st.st_mode & 07777);
   }
   if (!write_all(fd.get(), data.data(), data.size(), err)) return fail(err);
   if (!fsync_retry(fd.get(), err)) return fail(err);
@@ -344,7 +348,8 @@ Status copy(const std::string& from, const std::string& to) {
   if (!S_ISREG(dst.st_mode)) return Status::fail(not_regular(to));
   set_blocking(out.get());
   if (::ftruncate(out.get(), 0) != 0) return from_errno(errno);
-  if (::fchmod(out.get(), src.st_mode & 07777) != 0) return from_errno(errno);
+  // Best effort, as for saves: a file system that refuses it still takes the copy.
+  (void)fchmod_call(out.get(), src.st_mode & 07777);
   Status s = copy_bytes(in.get(), out.get());
   if (!s.ok()) return s;
   if (out.close() != 0 && errno != EINTR) return from_errno(errno);

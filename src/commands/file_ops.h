@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,5 +51,11 @@ Status copy(const std::string& from, const std::string& to);
 Status copy_file(const std::string& from, const std::string& to);
 Status move_file(const std::string& from, const std::string& to);
 Status rename_path(const std::string& from, const std::string& to);
+
+// The permission change that saves and copies make, replaceable so tests can
+// stand for a file system that refuses it (some network and removable-media
+// mounts do). Answers 0 or -1 with errno set, as fchmod does.
+using FchmodFn = int (*)(int fd, mode_t mode);
+extern FchmodFn fchmod_call;
 
 }  // namespace tolvane::commands::fileops

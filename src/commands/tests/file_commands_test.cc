@@ -183,6 +183,28 @@ TEST_F(FileCommands, SaveKeepsPermissionsAndNewFilesFollowUmask) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+// A file system that refuses every permission change (some network and
+// removable-media mounts): saves and copies still go through.
+TEST_F(FileCommands, SavesAndCopiesGoThroughWhenPermissionChangesAreRefused) {
+  struct Refuse {
+    fileops::FchmodFn saved = fileops::fchmod_call;
+    Refuse() {
+      fileops::fchmod_call = [](int, mode_t) {
+        errno = EPERM;
+        return -1;
+      };
+    }
+    ~Refuse() { fileops::fchmod_call = saved; }
+  } refuse;
+  const std::string p = dir / "mounted.md";
+  spit(p, "old");
+  ok("write_file", {{"path", p}, {"text", "new text"}});
+  EXPECT_EQ(slurp(p), "new text");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  ok("copy_file", {{"from", p}, {"to", dir / "copy.md"}});
+  EXPECT_EQ(slurp(dir / "copy.md"), "new text");
+}
+
 TEST_F(FileCommands, SaveNeverWritesThroughAPlantedTemporaryName) {
   const std::string p = dir / "doc.md";
   const std::string tmp = dir / (".doc.md." + std::to_string(::getpid()) + ".tmp");
