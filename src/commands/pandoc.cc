@@ -46,8 +46,9 @@ bool printed_meta(const std::string& key) {
   return false;
 }
 
-// Every image becomes its description: the only resources a writer reads
-// are images and metadata, and both would come from the document.
+// Every image becomes its description, followed by a note of what was left
+// out: the only resources a writer reads are images and metadata, and both
+// would come from the document.
 void drop_images(nlohmann::json& node) {
   if (node.is_array()) {
     for (auto& item : node) drop_images(item);
@@ -57,7 +58,12 @@ void drop_images(nlohmann::json& node) {
   auto t = node.find("t");
   auto c = node.find("c");
   if (t != node.end() && *t == "Image" && c != node.end() && c->is_array() && c->size() == 3) {
-    nlohmann::json span = {{"t", "Span"}, {"c", nlohmann::json::array({(*c)[0], (*c)[1]})}};
+    nlohmann::json inlines = (*c)[1].is_array() ? (*c)[1] : nlohmann::json::array();
+    std::string target;
+    if ((*c)[2].is_array() && !(*c)[2].empty() && (*c)[2][0].is_string()) target = (*c)[2][0].get<std::string>();
+    if (!inlines.empty()) inlines.push_back({{"t", "Space"}});
+    inlines.push_back({{"t", "Str"}, {"c", "[image left out" + (target.empty() ? std::string() : ": " + target) + "]"}});
+    nlohmann::json span = {{"t", "Span"}, {"c", nlohmann::json::array({(*c)[0], inlines})}};
     node = std::move(span);
   }
   for (auto& [key, value] : node.items()) drop_images(value);
@@ -65,7 +71,18 @@ void drop_images(nlohmann::json& node) {
 
 }  // namespace
 
-std::optional<std::string> inert_document(const std::string& ast_json) {
+bool refers_to_images(const std::string& format) {
+  std::string base = format.substr(0, format.find_first_of("+-"));
+  static const char* const referring[] = {"html",     "html4",       "html5",          "latex",
+                                          "rst",      "mediawiki",   "textile",        "markdown",
+                                          "gfm",      "commonmark",  "commonmark_x",   "markdown_strict",
+                                          "markdown_phpextra", "markdown_mmd", "markdown_github"};
+  for (const char* f : referring)
+    if (base == f) return true;
+  return false;
+}
+
+std::optional<std::string> inert_document(const std::string& ast_json, bool keep_images) {
   nlohmann::json doc = nlohmann::json::parse(ast_json, nullptr, false);
   if (!doc.is_object() || !doc.contains("blocks")) return std::nullopt;
   if (auto meta = doc.find("meta"); meta != doc.end() && meta->is_object()) {
@@ -75,7 +92,7 @@ std::optional<std::string> inert_document(const std::string& ast_json) {
     }
     drop_images(*meta);
   }
-  drop_images(doc["blocks"]);
+  if (!keep_images) drop_images(doc["blocks"]);
   return doc.dump();
 }
 
@@ -181,15 +198,21 @@ Outcome run_pandoc_export(const Setup& setup, const std::string& text, const std
   // Read the text in the sandbox, make the document inert, then write it.
   Outcome ast = run_pandoc(setup, {"--sandbox", "-f", from, "-t", "json"}, cwd, text);
   if (!ast.text) return ast;
-  auto inert = inert_document(*ast.text);
+  // Formats that only name their images keep them (the sandbox stops pandoc
+  // reading them); formats that would embed them get a note in their place.
+  bool keep = refers_to_images(to);
+  auto inert = inert_document(*ast.text, keep);
   if (!inert) return fail("pandoc gave an unreadable document");
   const std::vector<std::string> write = {"-f", "json", "-t", to, "-s", "-o", file_argument(path)};
   std::vector<std::string> sandboxed = write;
   sandboxed.insert(sandboxed.begin(), "--sandbox");
   Outcome out = run_pandoc(setup, sandboxed, cwd, *inert);
-  // The inert document names nothing to read, so writing it outside the
-  // sandbox reads only pandoc's own files.
-  if (sandbox_lacks_data(out)) out = run_pandoc(setup, write, cwd, *inert);
+  // Without its images the document names nothing to read, so writing it
+  // outside the sandbox reads only pandoc's own files.
+  if (sandbox_lacks_data(out)) {
+    if (keep) inert = inert_document(*ast.text, false);
+    out = run_pandoc(setup, write, cwd, *inert);
+  }
   if (out.text) out.text->clear();  // the file is the result; what pandoc printed is dropped
   return out;
 }

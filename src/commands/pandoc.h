@@ -55,9 +55,14 @@ Outcome run_pandoc_import(const Setup& setup, const std::string& path, const std
 Outcome run_pandoc_export(const Setup& setup, const std::string& text, const std::string& from,
                           const std::string& to, const std::string& path, const std::optional<std::string>& cwd);
 
-// A pandoc document (its JSON form) with every image turned into its
-// description and only printed metadata kept; none when it is not one.
-std::optional<std::string> inert_document(const std::string& ast_json);
+// A pandoc document (its JSON form) with only printed metadata kept and, unless
+// `keep_images`, every image turned into its description and a note of the
+// picture left out; none when it is not one.
+std::optional<std::string> inert_document(const std::string& ast_json, bool keep_images = false);
+
+// Whether a pandoc output format only refers to its images (HTML, LaTeX,
+// reStructuredText, MediaWiki, Textile, Markdown) rather than embedding them.
+bool refers_to_images(const std::string& format);
 
 // The first line of `pandoc --version`, or none.
 std::optional<std::string> probe_pandoc_version(const Setup& setup);

@@ -191,6 +191,54 @@ TEST_F(PandocCommands, ADocumentNeverPullsOtherFilesIntoTheResult) {
   EXPECT_EQ(slurp(docx).find("word/media/"), std::string::npos);
 }
 
+// Formats that only name their pictures keep the reference (pandoc reads no
+// file in its sandbox); formats that would embed them say what they left out.
+TEST_F(PandocCommands, ReferringFormatsKeepImagesAndEmbeddingFormatsSayWhatTheyLeftOut) {
+  if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
+  register_pandoc_commands(h.dispatcher);
+  const std::string secret = "PRIVATE-KEY-77aa";
+  spit(dir / "pic.png", secret);
+  const std::string text = "# Notes\n\n![A chart](pic.png)\n";
+  struct Case { const char* to; const char* file; const char* reference; };
+  const Case cases[] = {
+      {"html", "o.html", "src=\"pic.png\""},
+      {"latex", "o.tex", "\\includegraphics"},
+      {"rst", "o.rst", ":: pic.png"},
+      {"mediawiki", "o.wiki", "[[File:pic.png"},
+      {"textile", "o.textile", "!pic.png"},
+      {"markdown", "o.md", "![A chart](pic.png)"},
+      {"gfm", "o.gfm.md", "![A chart](pic.png)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    EXPECT_TRUE(pandoc::refers_to_images(c.to));
+    EXPECT_EQ(ok("pandoc_export", {{"text", text}, {"from", "markdown"}, {"to", c.to}, {"path", dir / c.file},
+                                   {"cwd", dir.path()}}),
+              nullptr);
+    std::string out = slurp(dir / c.file);
+    EXPECT_NE(out.find(c.reference), std::string::npos) << out;
+    EXPECT_EQ(out.find(secret), std::string::npos);
+  }
+  EXPECT_EQ(ok("pandoc_export", {{"text", text}, {"from", "markdown"}, {"to", "html5+smart"}, {"path", dir / "s.html"},
+                                 {"cwd", dir.path()}}),
+            nullptr);
+  EXPECT_NE(slurp(dir / "s.html").find("src=\"pic.png\""), std::string::npos);
+
+  // Word, OpenDocument and plain text would embed or cannot show it: the
+  // description stays with a note of the picture left out.
+  EXPECT_FALSE(pandoc::refers_to_images("docx"));
+  EXPECT_EQ(ok("pandoc_export", {{"text", text}, {"from", "markdown"}, {"to", "plain"}, {"path", dir / "o.txt"},
+                                 {"cwd", dir.path()}}),
+            nullptr);
+  EXPECT_NE(slurp(dir / "o.txt").find("A chart [image left out: pic.png]"), std::string::npos) << slurp(dir / "o.txt");
+  EXPECT_EQ(ok("pandoc_export", {{"text", text}, {"from", "markdown"}, {"to", "docx"}, {"path", dir / "o.docx"},
+                                 {"cwd", dir.path()}}),
+            nullptr);
+  json back = ok("pandoc_import", {{"path", dir / "o.docx"}, {"from", "docx"}});
+  EXPECT_NE(back.get<std::string>().find("image left out: pic.png"), std::string::npos) << back;
+  EXPECT_EQ(slurp(dir / "o.docx").find("word/media/"), std::string::npos);
+}
+
 TEST_F(PandocCommands, ExportRunsInTheWorkingFolderOnlyWhenItIsAFolder) {
   if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
   register_pandoc_commands(h.dispatcher);
@@ -286,7 +334,9 @@ TEST_F(PandocCommands, StandInResultsAreAnsweredAsThePartSays) {
   EXPECT_EQ(slurp(bin + "/pandoc.args2"), "--sandbox|-f|json|-t|docx|-s|-o|./o.docx|");
   json written = json::parse(slurp(bin + "/pandoc.in2"));
   EXPECT_EQ(written["meta"].dump(), R"({"title":{"c":"T","t":"MetaString"}})");
-  EXPECT_EQ(written["blocks"][0]["c"][0].dump(), R"({"c":[["",[],[]],[{"c":"alt","t":"Str"}]],"t":"Span"})");
+  EXPECT_EQ(written["blocks"][0]["c"][0].dump(),
+            R"({"c":[["",[],[]],[{"c":"alt","t":"Str"},{"t":"Space"},)"
+            R"({"c":"[image left out: /home/u/.ssh/id_rsa]","t":"Str"}]],"t":"Span"})");
 
   // The version is the first line without its line end, whatever the status.
   stand_in(bin, "printf 'pandoc 9.1\\r\\nmore\\r\\n'; exit 3");
