@@ -31,6 +31,11 @@ async function openDocument(page: Page) {
 test("every row changes what it says, in a document too, and survives a reload", async ({ page }) => {
   await page.setViewportSize({ width: 1400, height: 900 });
   await openSettings(page);
+  // The link previews row says what it does: cards read a page only while the
+  // document loads remote content (nothing is sent out before).
+  const previewsRow = page.locator(".tq-dash-setting", { hasText: "Link previews" });
+  await expect(previewsRow).toContainText("only while the document loads remote content");
+  await expect(previewsRow).not.toContainText("sent out");
   // Change every row away from its default.
   await radio(page, "Theme", "Dark").click();
   await page.getByLabel("Document theme", { exact: true }).selectOption("newsprint");

@@ -154,7 +154,7 @@ export function optionItems(className?: string): OptionItem[] {
     item(
       "show",
       "Link previews",
-      "A card with a link's title, description and picture. The link's address is sent out to look them up.",
+      "A card with a link's title, description and picture. The page is read only while the document loads remote content; until then the card shows the address.",
       toggle("previews", "Link previews"),
       true,
     ),
