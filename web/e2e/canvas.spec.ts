@@ -285,9 +285,14 @@ test.describe("canvas edges, focus and front matter", () => {
     expect(await harness<string>(page, "source()")).toBe("A\n\nC");
   });
 
-  test("an image that fails to load is marked broken", async ({ page }) => {
+  test("an image that fails to load is marked broken and says it could not be loaded", async ({ page }) => {
+    // The network refuses, as on a machine that is offline: the page cannot
+    // tell that from a missing file, so it claims neither.
+    await page.route("**/no-such-image.png", (route) => route.abort("internetdisconnected"));
     await load(page, "![x](/no-such-image.png)");
     await expect(block(page, 0).locator("img")).toHaveAttribute("data-broken", "");
+    await expect(block(page, 0).locator(".md-blocked")).toHaveText(/^Image could not be loaded/);
+    await expect(block(page, 0).locator(".md-blocked")).not.toContainText("not found");
   });
 });
 
@@ -368,5 +373,55 @@ test.describe("canvas links, footnotes and the empty document", () => {
     await page.keyboard.type("# New");
     await page.keyboard.press("Escape");
     expect(await harness<string>(page, "source()")).toBe("# New\n");
+  });
+});
+
+test.describe("reading: code labels and list numbers", () => {
+  test.beforeEach(async ({ page, baseURL }) => open(page, { baseURL }));
+
+  test("a code block's language label stays clear of a long first line", async ({ page }) => {
+    const long = "const total = rows.map((row) => row.weight * row.count).reduce((a, b) => a + b, 0); // a long first line";
+    await page.evaluate((t) => window.__canvasHarness!.load(t), "```javascript\n" + long + "\nshort();\n```\n");
+    const pre = page.locator(".tq-canvas pre.md-code[data-lang]");
+    await expect(pre).toBeVisible();
+    const overlap = await pre.evaluate((el) => {
+      const label = getComputedStyle(el, "::before");
+      const box = el.getBoundingClientRect();
+      const top = box.top + el.clientTop + parseFloat(label.top);
+      const bottom = top + parseFloat(label.height);
+      const code = el.querySelector("code")!;
+      const range = document.createRange();
+      range.setStart(code.firstChild!, 0);
+      range.setEnd(code.firstChild!, 1);
+      const firstLine = range.getBoundingClientRect();
+      return { labelBottom: bottom, lineTop: firstLine.top, labelHeight: parseFloat(label.height) };
+    });
+    expect(overlap.labelHeight).toBeGreaterThan(0);
+    expect(overlap.labelBottom).toBeLessThanOrEqual(overlap.lineTop);
+  });
+
+  test("ordered-list numbers of two and three digits fit inside the list's indent", async ({ page }) => {
+    const items = (n: number, start = 1) => Array.from({ length: n }, (_, i) => `${start + i}. item ${start + i}`).join("\n");
+    await page.evaluate((t) => window.__canvasHarness!.load(t), `${items(3)}\n\ntext\n\n${items(12)}\n\ntext\n\n${items(3, 998)}\n`);
+    const lists = page.locator(".tq-canvas ol");
+    await expect(lists).toHaveCount(3);
+    const room = await lists.evaluateAll((ols) =>
+      ols.map((ol) => {
+        const items = Array.from(ol.children) as HTMLElement[];
+        const last = items[items.length - 1];
+        // The marker as it is drawn: the last number, its dot and the space after it.
+        const probe = document.createElement("span");
+        const style = getComputedStyle(last, "::marker");
+        probe.style.cssText = `position:absolute;white-space:pre;font:${getComputedStyle(last).font};font-variant-numeric:${style.fontVariantNumeric}`;
+        const start = Number(ol.getAttribute("start") ?? 1);
+        probe.textContent = `${start + items.length - 1}. `;
+        document.body.append(probe);
+        const width = probe.getBoundingClientRect().width;
+        probe.remove();
+        const block = ol.closest(".tq-block")!.getBoundingClientRect();
+        return { width, room: last.getBoundingClientRect().left - block.left };
+      }),
+    );
+    for (const { width, room: space } of room) expect(width).toBeLessThanOrEqual(space);
   });
 });

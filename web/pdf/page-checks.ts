@@ -35,6 +35,7 @@ export const pageCheckText = {
   diagramShrunk: (p: number) => `Diagram is shrunk to ${p}% to fit. Its labels may be too small to read.`,
   remoteImage: "Remote image is not loaded, so the PDF shows a placeholder.",
   missingImage: "Image file was not found, so the PDF shows a placeholder.",
+  failedImage: "Image could not be loaded, so the PDF shows a placeholder.",
   blankImage: "Image could not be loaded and will be blank.",
   equation: "Equation is wider than the page.",
   code: "Code block is wider than the page.",
@@ -67,7 +68,8 @@ export function diagramMessage(content: Edges, drawing: Edges, viewBoxWidth: num
 
 /** The placeholder message for a blocked image by its `data-blocked` value. */
 export function blockedMessage(blocked: string | null): string {
-  return blocked === "remote" ? pageCheckText.remoteImage : pageCheckText.missingImage;
+  if (blocked === "remote") return pageCheckText.remoteImage;
+  return blocked === "failed" ? pageCheckText.failedImage : pageCheckText.missingImage;
 }
 
 /** A data-line attribute value as a line number, or null when it is not one. */

@@ -74,7 +74,7 @@ const base = `
 .md-doc strong, .md-doc b { font-weight: 600; }
 .md-doc ul, .md-doc ol { margin: 0 0 1.15em; padding-left: 1.45em; }
 .md-doc ul { list-style: disc; }
-.md-doc ol { list-style: decimal; }
+.md-doc ol { list-style: decimal; padding-left: max(1.45em, calc(var(--md-ol-digits, 0) * 0.62em + 1.05em)); }
 .md-doc ul ul { list-style: circle; }
 .md-doc li { margin: 0.35em 0; padding-left: 0.15em; }
 .md-doc li > p { margin: 0 0 0.6em; }
@@ -152,8 +152,10 @@ const base = `
   font-size: 0.8em; line-height: 1.65; tab-size: 2; -moz-tab-size: 2;
 }
 .md-doc pre.md-code > code { padding: 0; background: none; box-shadow: none; font-size: inherit; }
+/* The language label sits in a band of its own above the first line, so a long line never runs under it. */
+.md-doc pre.md-code[data-lang] { padding-top: 2.2em; }
 .md-doc pre.md-code[data-lang]::before {
-  content: attr(data-lang); position: absolute; top: 0.75em; right: 1.1em;
+  content: attr(data-lang); position: absolute; top: 0.6em; right: 1.1em; line-height: 1.3;
   color: var(--md-faint); font-family: var(--md-font); font-size: 0.86em; font-weight: 500; letter-spacing: 0;
 }
 .md-doc pre.md-code.md-code-wrap, .md-doc pre.md-code.md-code-wrap > code { white-space: pre-wrap; word-break: break-all; overflow-wrap: anywhere; }

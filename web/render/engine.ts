@@ -407,6 +407,28 @@ function calloutRule(state: StateCore): void {
   }
 }
 
+/**
+ * An ordered list whose last number has two digits or more says how many, so
+ * the list's indent leaves its numbers room: a number wider than the indent
+ * would hang outside the block, where the block's clip cuts it off.
+ */
+function listDigitsRule(state: StateCore): void {
+  const open: { token: Token; items: number }[] = [];
+  for (const token of state.tokens) {
+    if (token.type === "ordered_list_open") open.push({ token, items: 0 });
+    else if (token.type === "list_item_open") {
+      const list = open[open.length - 1];
+      if (list && token.level === list.token.level + 1) list.items += 1;
+    } else if (token.type === "ordered_list_close") {
+      const list = open.pop();
+      if (!list) continue;
+      const start = Number(list.token.attrGet("start") ?? 1) || 1;
+      const digits = String(Math.max(1, start + list.items - 1)).length;
+      if (digits > 1) list.token.attrSet("style", `--md-ol-digits:${digits}`);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // Renderers
 
@@ -505,6 +527,7 @@ registerInlineRules(md);
 md.block.ruler.before("lheading", "toc", tocRule);
 md.block.ruler.before("heading", "loose_heading", looseHeadingRule, { alt: ["paragraph", "reference", "blockquote"] });
 md.core.ruler.after("github-task-lists", "document", documentRule);
+md.core.ruler.after("document", "list_digits", listDigitsRule);
 
 md.renderer.rules.toc = (_tokens, _idx, _o, env) => tocListHtml((env as RenderEnv).toc ?? []);
 md.renderer.rules.front_matter = (tokens, idx) =>

@@ -13,7 +13,8 @@ export type MediaPolicy = {
 };
 
 export type MediaKind = "image" | "video" | "audio" | "page";
-export type BlockedReason = "remote" | "missing";
+/** Not loaded by choice, no such local file, or a load that failed (offline, unreadable). */
+export type BlockedReason = "remote" | "missing" | "failed";
 
 export const mediaKinds: Readonly<Record<string, MediaKind>> = Object.freeze({
   img: "image",
@@ -27,7 +28,10 @@ const DATA_IMAGE = /^data:image\//i;
 const HTTPS = /^https:/i;
 
 export function blockedMessage(reason: BlockedReason, kind: MediaKind): string {
-  return reason === "remote" ? `Remote ${kind} not loaded` : `${kind[0].toUpperCase()}${kind.slice(1)} not found`;
+  const name = `${kind[0].toUpperCase()}${kind.slice(1)}`;
+  if (reason === "remote") return `Remote ${kind} not loaded`;
+  // A failed load cannot tell a missing file from a machine that is offline.
+  return reason === "failed" ? `${name} could not be loaded` : `${name} not found`;
 }
 
 /** The visible stand-in for media that may not or cannot be shown. */

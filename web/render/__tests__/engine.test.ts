@@ -30,7 +30,7 @@ const ruleNames = (ruler: unknown) => (ruler as { __rules__: Array<{ name: strin
 describe("set-up", () => {
   it("runs the core rules in the intended order", () => {
     expect(ruleNames(markdownEngine.core.ruler).slice(2)).toEqual([
-      "inline", "callout", "github-task-lists", "document", "footnote_tail", "linkify",
+      "inline", "callout", "github-task-lists", "document", "list_digits", "footnote_tail", "linkify",
       "replacements", "smartquotes", "smart_dashes", "text_join",
     ]);
     // "replacements" is registered but switched off for good.
