@@ -26,6 +26,26 @@ async function scrollThrough(page: Page) {
   }
 }
 
+/** Resolves once the page has stopped scrolling: the position unchanged over ten frames in a row. */
+async function scrollEnded(page: Page) {
+  await page.waitForFunction(
+    () =>
+      new Promise<boolean>((resolve) => {
+        let last = window.scrollY;
+        let still = 0;
+        const step = () => {
+          still = window.scrollY === last ? still + 1 : 0;
+          last = window.scrollY;
+          if (still >= 10) resolve(true);
+          else requestAnimationFrame(step);
+        };
+        requestAnimationFrame(step);
+      }),
+    undefined,
+    { timeout: 30_000 },
+  );
+}
+
 const demoCanvas = (page: Page) => page.locator(".mk-demo-view .tq-canvas");
 
 test("every section the header and footer link to exists, and each link lands below the sticky header", async ({ page }) => {
@@ -43,11 +63,12 @@ test("every section the header and footer link to exists, and each link lands be
   for (const [name, id] of [["Features", "tour"], ["FAQ", "faq"], ["Live demo", "demo"]] as const) {
     await page.locator(".mk-nav").getByRole("link", { name }).click();
     await expect(page).toHaveURL(new RegExp(`#${id}$`));
-    // Smooth scrolling: wait until the target stops moving.
-    await expect
-      .poll(async () => Math.round((await page.locator(`#${id}`).boundingBox())!.y), { timeout: 5000 })
-      .toBeGreaterThanOrEqual(68);
-    await expect.poll(async () => Math.round((await page.locator(`#${id}`).boundingBox())!.y)).toBeLessThan(200);
+    // Smooth scrolling: wait for the scroll to end (however long a busy
+    // machine takes), then the target lies just below the sticky header.
+    await scrollEnded(page);
+    const y = Math.round((await page.locator(`#${id}`).boundingBox())!.y);
+    expect(y, id).toBeGreaterThanOrEqual(68);
+    expect(y, id).toBeLessThan(200);
   }
   await page.locator(".mk-cta").click();
   await expect(page).toHaveURL(/#download$/);
