@@ -34,7 +34,7 @@ describe("set-up", () => {
       "replacements", "smartquotes", "smart_dashes", "text_join",
     ]);
     // "replacements" is registered but switched off for good.
-    expect(markdownEngine.core.ruler.getRules("")).toHaveLength(11);
+    expect(markdownEngine.core.ruler.getRules("")).toHaveLength(12);
   });
 
   it("orders the inline extensions around the engine's own rules", () => {

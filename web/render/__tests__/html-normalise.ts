@@ -1,7 +1,7 @@
 // Canonical form of an HTML fragment for comparing renderings: attributes
 // sorted, insignificant white space dropped, and this program's decoration of
 // otherwise standard output (code frames, highlight spans, table wrappers,
-// heading anchors) taken away so that only the structure is compared.
+// heading anchors, layout hints) taken away so that only the structure is compared.
 // Needs a DOM: use it from tests that run in the jsdom environment.
 
 const BLOCK = new Set([
@@ -23,6 +23,8 @@ function attrsOf(el: Element): string {
     let value = attr.value;
     if (/^h[1-6]$/.test(el.localName) && name === "id") continue;
     if (name === "data-lang") continue;
+    // Layout hints of this program's own (a list's number width, say).
+    if (name === "style" && /^--md-[\w-]+:[^;]*$/.test(value)) continue;
     if (name === "class") {
       value = value
         .split(/\s+/)
