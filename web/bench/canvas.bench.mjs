@@ -2,8 +2,10 @@
 // static export (build first: npx next build), each as a ratio to a reference
 // measured in the same run:
 // - at 10, 1,000, 5,000 and 20,000 blocks: click-to-caret, the first
-//   keystroke, keystroke-to-paint (against a bare CodeMirror editor), the
-//   commit of one block, undo and redo of that commit, each against the
+//   keystroke, keystroke-to-paint (against a bare CodeMirror editor), leaving
+//   a block (from Escape to the painted frame that shows the block's new
+//   text, in the page and through the browser's input as Playwright drives
+//   it), undo and redo of that commit, each against the
 //   10-block figure; the elements restyled by opening an editor and by the
 //   first keystroke;
 // - opening 1 MB and 10 MB drafts: first screen and every block ready,
@@ -69,7 +71,28 @@ const PROBES = () => {
   w.__marks = [];
   const afterPaint = (t0, label) =>
     requestAnimationFrame(() => setTimeout(() => w.__marks.push({ label, ms: performance.now() - t0 })));
-  document.addEventListener("keydown", (e) => afterPaint(e.timeStamp, e.key === "Escape" ? "commit" : "key"), true);
+  // Leaving a block: from the key to the painted frame that shows the block
+  // rendered again with the new text (as many "x" as the bench typed, in
+  // `__wantX`), however many frames that takes.
+  const xs = (el) => (el.textContent.match(/x/g) ?? []).length;
+  const leaving = (t0, line) => {
+    const shown = () => {
+      const el = document.querySelector(`.tq-canvas .tq-block[data-line="${line}"]:not(.tq-edit):not([data-pending])`);
+      if (el && !document.querySelector(".tq-canvas .tq-edit") && xs(el) === w.__wantX)
+        setTimeout(() => w.__marks.push({ label: "commit", ms: performance.now() - t0, at: performance.timeOrigin + performance.now() }));
+      else requestAnimationFrame(shown);
+    };
+    requestAnimationFrame(shown);
+  };
+  document.addEventListener(
+    "keydown",
+    (e) => {
+      if (e.key !== "Escape") return afterPaint(e.timeStamp, "key");
+      const line = document.querySelector(".tq-canvas .tq-edit")?.getAttribute("data-line");
+      if (line != null) leaving(e.timeStamp, line);
+    },
+    true,
+  );
   document.addEventListener(
     "pointerdown",
     (e) => {
@@ -148,10 +171,12 @@ async function editingFigures(blocks) {
   await p.waitForTimeout(100);
   await p.evaluate(() => (window.__marks = []));
 
-  const f = { click: [], first: [], key: [], commit: [], undo: [], redo: [] };
+  const f = { click: [], first: [], key: [], commit: [], commitOutside: [], undo: [], redo: [] };
+  const xCount = () => target.evaluate((el) => (el.textContent.match(/x/g) ?? []).length);
   const n = blocks >= 20000 ? Math.max(3, Math.ceil(rounds / 2)) : rounds;
   for (let i = 0; i < n; i++) {
     await target.scrollIntoViewIfNeeded();
+    const before = await xCount();
     await target.click();
     await p.waitForTimeout(50);
     f.click.push(...(await takeMarks(p, "caret")));
@@ -162,9 +187,19 @@ async function editingFigures(blocks) {
     const keys = await takeMarks(p, "key");
     f.first.push(keys[0]);
     f.key.push(...keys.slice(1));
+    await p.evaluate((want) => (window.__wantX = want), before + 5);
+    // Through the browser's own input: from asking for the key to the frame.
+    const pressed = Date.now();
     await p.keyboard.press("Escape");
+    await p.waitForFunction(() => window.__marks.some((m) => m.label === "commit"), null, { polling: 20 });
+    const [left] = await p.evaluate(() => {
+      const got = window.__marks.filter((m) => m.label === "commit");
+      window.__marks = window.__marks.filter((m) => m.label !== "commit");
+      return got;
+    });
+    f.commit.push(left.ms);
+    f.commitOutside.push(left.at - pressed);
     await p.waitForTimeout(80);
-    f.commit.push(...(await takeMarks(p, "commit")));
     f.undo.push(await timed(p, "undo"));
     await p.waitForTimeout(30);
     f.redo.push(await timed(p, "redo"));
@@ -288,7 +323,8 @@ try {
     console.log(`  click-to-caret      ${fmt(f.click)}  (${ratio(f.click, ref.click)} the ${figures[0][0]}-block figure; target 1.5x)`);
     console.log(`  first keystroke     ${fmt(f.first)}  (${ratio(f.first, ref.first)}; ${ratio(f.first, bare)} bare)`);
     console.log(`  keystroke-to-paint  ${fmt(f.key)}  (${ratio(f.key, bare)} bare; target 1.2x)`);
-    console.log(`  commit one block    ${fmt(f.commit)}  (${ratio(f.commit, ref.commit)}; target 1.5x)`);
+    console.log(`  leave a block       ${fmt(f.commit)}  (${ratio(f.commit, ref.commit)}; target 1.5x) key to the frame showing the new text`);
+    console.log(`    through browser input ${fmt(f.commitOutside)}  (${ratio(f.commitOutside, ref.commitOutside)}; target 1.5x) asking for the key to that frame`);
     console.log(`  undo                ${fmt(f.undo)}  (${ratio(f.undo, ref.undo)}; target 1.5x)`);
     console.log(`  redo                ${fmt(f.redo)}  (${ratio(f.redo, ref.redo)}; target 1.5x)`);
     console.log(`  elements restyled   opening an editor ${f.openRestyle}, first keystroke ${f.keyRestyle}`);

@@ -33,10 +33,52 @@ test.describe("static export", () => {
     release();
     await nav.getByRole("button", { name: "Overview" }).click();
     await page.getByRole("button", { name: "Open the sample report" }).click();
-    // A click on a block and keys at once: the block's editor came with the screen.
+    // A click on a block and keys at once: the keys reach the block's editor.
     await page.locator(".tq-canvas .tq-block", { hasText: "The self-serve tier is on track" }).click();
     await page.keyboard.type("XYZ");
     await expect(page.locator(".tq-edit .cm-content")).toContainText("XYZ");
+  });
+
+  test("a document shows without the editors' code; a click before it arrives opens the block at the clicked word, keys kept", async ({ page }) => {
+    // The editors' code (the scripts holding CodeMirror's view) waits until released.
+    const held: string[] = [];
+    let release = () => {};
+    const released = new Promise<void>((resolve) => (release = resolve));
+    await page.route("**/_next/static/chunks/*.js", async (route) => {
+      const response = await route.fetch();
+      const body = await response.text();
+      if (body.includes("cm-content")) {
+        held.push(route.request().url());
+        await released;
+      }
+      await route.fulfill({ response, body });
+    });
+    await page.goto("/app");
+    await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: "Overview" }).click();
+    await page.getByRole("button", { name: "Open the sample report" }).click();
+    const block = page.locator(".tq-canvas .tq-block", { hasText: "The self-serve tier is on track" });
+    await expect(block).toBeVisible();
+    // Asked for once the document is painted, not before.
+    await expect.poll(() => held.length).toBeGreaterThan(0);
+    const point = await block.evaluate((el) => {
+      const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const at = node.textContent!.indexOf("self-serve");
+        if (at < 0) continue;
+        const range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + 1);
+        const r = range.getBoundingClientRect();
+        return { x: r.left + 1, y: r.top + r.height / 2 };
+      }
+      throw new Error("word not found");
+    });
+    await page.mouse.click(point.x, point.y);
+    await page.keyboard.type("QQ");
+    await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(0);
+    release();
+    await expect(page.locator(".tq-edit .cm-content")).toContainText("The QQself-serve tier");
+    await expect(page.locator(".tq-edit .cm-content")).toBeFocused();
   });
 
   test("unknown addresses get the not-found page with status 404", async ({ page }) => {

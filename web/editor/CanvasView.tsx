@@ -10,10 +10,8 @@ import { useBlockHtml } from "./use-block-html";
 import { lineAt, sliceLines } from "@/render/lines";
 import { docActions, getDocState, useDocState } from "@/shell/store";
 import { setActiveEditChanged, setActiveEditCommit, setActiveEditSource } from "@/shell/action-slots";
-import BlockEditor from "./BlockEditor";
 import FindDock from "./FindDock";
 import { markBrokenImage } from "./broken-image";
-import FootnoteEditor from "./prose/FootnoteEditor";
 import { calloutIconHit, openCalloutMenu, replaceSourceLine } from "./prose/callout-menu";
 import { bareUrl } from "./bare-url";
 import type { CaretTarget } from "./caret";
@@ -38,13 +36,16 @@ import { LinkEmbed } from "@/links/LinkEmbed";
 import { LINK_SELECTOR, linkHref } from "@/render/sanitize";
 import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
-import { REDO_EVENT, UNDO_EVENT } from "./undo-fallthrough";
+import { REDO_EVENT, UNDO_EVENT } from "./undo-events";
 import CanvasAids, { type CanvasEditApi } from "./hover/CanvasAids";
 import { ANCHOR_EVENT, blocksNear, pageBlockAtLine, showAnchor } from "./page-blocks";
 import { useBlockChunks, type ChunkLayout, type DrawnRange } from "./use-block-chunks";
 import { chunkAt, firstEndingAfter } from "./block-chunks";
 import { useChunkParking } from "./use-chunk-parking";
 import { useSelectionHold } from "./use-selection-hold";
+import { editorCode, loadEditorCode } from "./editor-code";
+import { useKeysWhileLoading } from "./keys-while-loading";
+import { useLazyModule } from "@/shell/lazy-module";
 
 /** A block's element as last rendered, with what it was made from. */
 interface BlockElement {
@@ -176,7 +177,20 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const focus = useDocState((s) => s.focus);
   const docId = useDocState((s) => s.id);
 
-  const [editing, setEditing] = useState<EditSession | null>(null);
+  const [opened, setEditing] = useState<EditSession | null>(null);
+  // Until the editors' code is there, an opened block stays drawn as it was;
+  // its editor then mounts in its place and finds the clicked point in it.
+  const editors = useLazyModule(editorCode, opened !== null);
+  const editing = editors ? opened : null;
+  // Loaded once the document's first frame is painted.
+  useEffect(() => {
+    let timer = 0;
+    const frame = requestAnimationFrame(() => (timer = window.setTimeout(loadEditorCode)));
+    return () => {
+      cancelAnimationFrame(frame);
+      window.clearTimeout(timer);
+    };
+  }, []);
   const editRef = useRef<EditSession | null>(null);
   const pending = useRef("");
   const sessionCounter = useRef(0);
@@ -236,6 +250,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     setActiveEditChanged(false);
     return plan ? plan.delta : 0;
   }, []);
+
+  useKeysWhileLoading(opened !== null && !editors, editing !== null, commitBlockEdit);
 
   useEffect(() => {
     setActiveEditCommit(commitBlockEdit);
@@ -440,6 +456,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
 
   const onPointerDownCapture = useCallback(
     (event: ReactPointerEvent<HTMLDivElement>) => {
+      // A press may open a block: the editors start loading now, not at the click.
+      loadEditorCode();
       suppressClick.current = false;
       const edit = editRef.current;
       if (!edit || event.button !== 0) return;
@@ -550,6 +568,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     const mine = (fn: () => void) => () => {
       if (editRef.current?.session === edit.session) fn();
     };
+    if (!editors) return null;
+    const { BlockEditor } = editors;
     return (
       <BlockEditor
         key={edit.session}
@@ -571,7 +591,10 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     );
   };
 
-  const noteEditorFor = (edit: EditSession, html: string): ReactNode => (
+  const noteEditorFor = (edit: EditSession, html: string): ReactNode => {
+    if (!editors) return null;
+    const { FootnoteEditor } = editors;
+    return (
     <FootnoteEditor
       key={edit.session}
       initial={edit.initial}
@@ -588,7 +611,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         if (editRef.current?.session === edit.session) commitBlockEdit();
       }}
     />
-  );
+    );
+  };
 
   const htmlAt = useBlockHtml(parsed.blocks, render);
   const chunked = useBlockChunks();

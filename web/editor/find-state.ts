@@ -1,7 +1,7 @@
 // The page's one find state, and the entry point the menu and Ctrl+F reach:
 // the source view's own search panel there, the find dock on the canvas.
 import { getActiveEditCommit } from "@/shell/action-slots";
-import { settleRepair } from "@/shell/store";
+import { getDocState, settleRepair } from "@/shell/store";
 
 export interface FindState {
   open: boolean;
@@ -43,13 +43,19 @@ export function closeFind(): void {
 
 // While the source view is mounted: focuses it and opens its search panel.
 let sourceSearch: (() => void) | null = null;
+// Asked for while the source view's code was still on its way.
+let sourceSearchWanted = false;
 
 export function setSourceSearch(open: (() => void) | null): void {
   sourceSearch = open;
+  // Once the view has finished mounting (it takes the focus last).
+  if (open && sourceSearchWanted) queueMicrotask(() => sourceSearch?.());
+  sourceSearchWanted = false;
 }
 
 /** Find (or replace) in whichever view shows. */
 export function findOrReplace(replace = false): void {
   if (sourceSearch) sourceSearch();
+  else if (getDocState().view === "source") sourceSearchWanted = true;
   else openFind(replace);
 }

@@ -2,9 +2,9 @@ import { Prec, type EditorState, type Extension } from "@codemirror/state";
 import { EditorView, keymap, type Command } from "@codemirror/view";
 import { redo, redoDepth, undo, undoDepth } from "@codemirror/commands";
 
-export const UNDO_EVENT = "tq-undo";
-export const REDO_EVENT = "tq-redo";
-export type UndoEventName = typeof UNDO_EVENT | typeof REDO_EVENT;
+import { REDO_EVENT, UNDO_EVENT } from "./undo-events";
+
+export { REDO_EVENT, UNDO_EVENT, type UndoEventName } from "./undo-events";
 
 /**
  * Runs the editor's own history command while it has something to do;

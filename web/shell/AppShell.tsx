@@ -1,12 +1,14 @@
 "use client";
 // The library screen or the document screen with its layout. The document
 // screen is a module of its own: the library shows first, and the document
-// screen loads once that is painted (or at once when a document opens).
-import { useEffect } from "react";
+// screen loads once that is painted (or at once when a document opens). A
+// window made for a file shows nothing until that file's screen is ready.
+import { useEffect, useLayoutEffect } from "react";
 import { Dashboard } from "@/library/Dashboard";
 import { installInspectorCommands } from "@/pdf/inspector/commands";
 import "@/pdf/rich/commands";
 import { afterFirstPaint } from "./after-first-paint";
+import { LIBRARY_SHOWN, markShown, onDocumentExpected, useFirstScreenHeld } from "./first-screen";
 import { lazyModule, useLazyModule } from "./lazy-module";
 import { useDocState } from "./store";
 import { ContextMenuHost, ToastHost } from "./ui";
@@ -17,12 +19,16 @@ const documentScreen = lazyModule(() => import("./DocumentScreen"));
 
 export function AppShell({ embedded = false }: { embedded?: boolean }) {
   const screen = useDocState((s) => s.screen);
+  const held = useFirstScreenHeld();
   useEffect(() => afterFirstPaint(() => void documentScreen.load().catch(() => undefined)), []);
+  // The file is still being read: its screen's code loads meanwhile.
+  useEffect(() => onDocumentExpected(() => void documentScreen.load().catch(() => undefined)), []);
   const loaded = useLazyModule(documentScreen, screen === "doc");
   if (screen === "home") {
-    if (embedded) return <div className="tq-app" data-embedded="" />;
+    if (embedded || held) return <div className="tq-app" data-embedded={embedded ? "" : undefined} />;
     return (
       <>
+        <LibraryShown />
         <Dashboard />
         <ContextMenuHost />
         <ToastHost />
@@ -32,4 +38,9 @@ export function AppShell({ embedded = false }: { embedded?: boolean }) {
   if (!loaded) return <div className="tq-app" data-embedded={embedded ? "" : undefined} />;
   const DocumentScreen = loaded.default;
   return <DocumentScreen embedded={embedded} />;
+}
+
+function LibraryShown() {
+  useLayoutEffect(() => markShown(LIBRARY_SHOWN), []);
+  return null;
 }

@@ -4,13 +4,12 @@
 // library parses none of the renderer and editors before its first paint.
 import { useLayoutEffect } from "react";
 import Canvas from "@/editor/Canvas";
-import SourceView from "@/editor/SourceView";
-import FormatToolbar from "@/editor/format/FormatToolbar";
 import "@/links/peek-install";
 import "@/pdf/rich";
 import { DocumentProvider } from "@/render/context";
 import { useDocumentTheme, useSettings } from "@/render/reading";
 import { isDesktop } from "./bridge";
+import { DOCUMENT_SHOWN, markShown } from "./first-screen";
 import { lazyModule, useLazyModule } from "./lazy-module";
 import { DiskChangeBanner } from "./disk-change-banner";
 import { SplitLayout } from "./panels/SplitLayout";
@@ -18,8 +17,11 @@ import { useDocState } from "./store";
 import { ContextMenuHost, ToastHost, cn } from "./ui";
 import { dragRegionProps } from "./window-drag";
 
-// The paged layout is only wanted once the inspector opens.
+// The paged layout is only wanted once the inspector opens; the source view
+// and the format toolbar are editors, loaded when shown, after the document.
 const pdfInspector = lazyModule(() => import("@/pdf/inspector/PdfInspector"));
+const sourceView = lazyModule(() => import("@/editor/SourceView"));
+const formatToolbar = lazyModule(() => import("@/editor/format/FormatToolbar"));
 
 export default function DocumentScreen({ embedded }: { embedded: boolean }) {
   return (
@@ -35,9 +37,12 @@ function DocumentLayout({ embedded }: { embedded: boolean }) {
   const view = useDocState((s) => s.view);
   const inspector = useDocState((s) => s.inspector);
   const PdfInspector = useLazyModule(pdfInspector, inspector)?.default;
+  const SourceView = useLazyModule(sourceView, view === "source")?.default;
+  const FormatToolbar = useLazyModule(formatToolbar, view !== "source" && settings.toolbar)?.default;
   const on = (flag: boolean) => (flag ? "" : undefined);
   // The page behind a full-window document screen takes its colour and
   // never scrolls; marked here rather than found by the stylesheet.
+  useLayoutEffect(() => markShown(DOCUMENT_SHOWN), []);
   useLayoutEffect(() => {
     if (embedded) return;
     document.body.setAttribute("data-document", "");
@@ -56,8 +61,8 @@ function DocumentLayout({ embedded }: { embedded: boolean }) {
       {isDesktop() && !embedded && <div className="tq-drag" {...dragRegionProps} />}
       <DiskChangeBanner />
       <SplitLayout embedded={embedded}>
-        {view !== "source" && settings.toolbar && <FormatToolbar />}
-        {view === "source" ? <SourceView /> : <Canvas />}
+        {view !== "source" && settings.toolbar && FormatToolbar && <FormatToolbar />}
+        {view === "source" ? SourceView && <SourceView /> : <Canvas />}
       </SplitLayout>
       {inspector && PdfInspector && <PdfInspector />}
       <ContextMenuHost />

@@ -13,6 +13,7 @@ import { desktopApi, onFileDrop, readDroppedFile, type OpenedFile } from "./brid
 import { installBrowserKeys, provideCommandTargets } from "./commands";
 import { watchDisk } from "./disk-watch";
 import { startCrashRecovery } from "./crash-recovery";
+import { expectDocument, holdFirstScreen } from "./first-screen";
 import { createEventInbox, type EventInbox, type Unlisten } from "./host-inbox";
 import { startMenuBridge } from "./menu-sync";
 import { docActions, getDocState, hasFile, isDirty, subscribeDocState, type DocumentState } from "./store";
@@ -221,7 +222,9 @@ export function startHostWiring(
   onPendingSettled(
     api.takePendingPath().then(
       async (path) => {
-        if (live && path) await openFilePath(path);
+        if (!live || !path) return;
+        expectDocument();
+        await openFilePath(path);
       },
       () => undefined,
     ),
@@ -320,6 +323,8 @@ export function bootSteps({ embedded, desktop }: BootOptions): Stop {
     let pendingOpened: Promise<void> | undefined;
     stops.push(startHostWiring(defaultWiringApi, startMenuBridge, (settled) => {
       pendingOpened = settled;
+      // A window made for a file shows that file first, never the library before it.
+      holdFirstScreen(settled);
     }));
     stops.push(startWindowState(desktopApi, pendingOpened));
     stops.push(startCrashRecovery(() => desktopApi.windowLabel(), openFilePath));

@@ -13,6 +13,9 @@ export interface FakeHostOptions {
 export function installFakeHost(options: FakeHostOptions): void {
   type Handler = (payload: unknown) => void;
   const files = { ...(options.files ?? {}) };
+  // As on a disk: a file's time is the one its last write gave it, so the
+  // page's disk watch never takes its own save for another program's.
+  const mtimes: Record<string, number> = {};
   const calls: unknown[][] = [];
   const listeners = new Map<string, Set<Handler>>();
   let pending = options.pending ?? null;
@@ -43,12 +46,13 @@ export function installFakeHost(options: FakeHostOptions): void {
         case "read_file": {
           const text = files[String(args.path)];
           if (text === undefined) throw "No such file or directory (os error 2)";
-          return { text, mtime: 1000 };
+          return { text, mtime: mtimes[String(args.path)] ?? 1000 };
         }
         case "file_mtime":
-          return 1000;
+          return mtimes[String(args.path)] ?? 1000;
         case "write_file":
           files[String(args.path)] = String(args.text);
+          mtimes[String(args.path)] = 2000;
           return 2000;
         case "shell:window.label":
           return "main";
