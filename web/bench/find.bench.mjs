@@ -106,12 +106,12 @@ async function pageFigures() {
   // The first count's time and the next key's time to its frame, from the keys' own event times.
   const PROBES = () => {
     const w = window;
-    w.__find = { keys: [], frames: [], count: null };
+    w.__find = { keys: [], frames: [], count: null, inputs: 0 };
     document.addEventListener("keydown", (e) => w.__find.keys.push(e.timeStamp), true);
     document.addEventListener(
       "input",
       () => {
-        const n = w.__find.frames.length;
+        const n = w.__find.inputs++;
         requestAnimationFrame(() => setTimeout(() => (w.__find.frames[n] = performance.now())));
       },
       true,

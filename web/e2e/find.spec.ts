@@ -99,8 +99,10 @@ test.describe("find dock", () => {
     expect(await saved(page)).toBe(DOC.replace("# Plugins", "# addons"));
 
     // With a block open, a click into the find field still takes the focus and the keys.
-    await page.locator('.tq-canvas .tq-block[data-line="8"]').click();
-    await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(1);
+    await expect(async () => {
+      await page.locator('.tq-canvas .tq-block:not(.tq-edit)[data-line="8"]').click();
+      await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(1, { timeout: 2000 });
+    }).toPass();
     await menu(page, "find");
     await page.locator(".tq-canvas .tq-block").first().click();
     await findField(page).click();

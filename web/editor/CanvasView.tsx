@@ -674,13 +674,9 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const selected = selection.span && starts.length
     ? [starts[selection.span.from] ?? 0, starts[selection.span.to + 1] ?? blocks.length]
     : [0, 0];
-  // The part of the page a jump waits for is rendered as it is drawn, not in its turn.
+  // The block a jump waits for is rendered as it is drawn, not in its turn.
   const waitingFor = awaiting.current;
-  let wanted = [0, 0];
-  if (waitingFor && starts.length) {
-    const chunk = chunkAt(starts, Math.min(firstEndingAfter(blocks, waitingFor.line), blocks.length - 1));
-    wanted = [starts[chunk], starts[chunk + 1] ?? blocks.length];
-  }
+  const wanted = waitingFor && starts.length ? Math.min(firstEndingAfter(blocks, waitingFor.line), blocks.length - 1) : -1;
   const draw = (from: number, to: number): DrawnRange => {
     const children: (ReactNode | null)[] = [];
     const owners: number[] = [];
@@ -696,7 +692,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         }
         if (block.start < editing.end && block.end > editing.start) continue;
       }
-      const now = (index >= selected[0] && index < selected[1]) || (index >= wanted[0] && index < wanted[1]);
+      const now = (index >= selected[0] && index < selected[1]) || index === wanted;
       const html = now ? htmlAt.now(index) : htmlAt(index, block);
       if (editing && editing.editor === "note" && block.kind === "footnotes") {
         owners.push(index);
