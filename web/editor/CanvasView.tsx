@@ -46,6 +46,7 @@ import { useSelectionHold } from "./use-selection-hold";
 import { editorCode, loadEditorCode } from "./editor-code";
 import { useKeysWhileLoading } from "./keys-while-loading";
 import { useLazyModule } from "@/shell/lazy-module";
+import { jumpToTop } from "./jump-scroll";
 
 /** A block's element as last rendered, with what it was made from. */
 interface BlockElement {
@@ -87,26 +88,6 @@ function bareLinkOf(lines: readonly string[], block: Block): string | null {
     bareLinkBlocks.set(block.key, known);
   }
   return known;
-}
-
-/**
- * Scrolls `element` to the middle of the view. From far away (it was not
- * drawn) the jump is at once, and is made again once the groups around it
- * are drawn and measured, since their heights were only estimates.
- */
-function scrollToMiddle(element: Element, far = false): void {
-  if (!far) {
-    element.scrollIntoView({ block: "center", behavior: "smooth" });
-    return;
-  }
-  element.scrollIntoView({ block: "center" });
-  let frames = 3;
-  const again = () => {
-    if (!element.isConnected) return;
-    element.scrollIntoView({ block: "center" });
-    if (--frames > 0) requestAnimationFrame(again);
-  };
-  requestAnimationFrame(again);
 }
 
 interface BlockViewProps {
@@ -242,8 +223,12 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     // The editor gives up the focus while the page is still laid out: taken
     // away with the editor, the focus would be moved during the update of
     // the block list, which then costs a style pass over the whole page.
+    // The scroller takes it, so the keys that scroll the page work at once.
     const active = document.activeElement;
-    if (active instanceof HTMLElement && active.closest(".tq-edit")) active.blur();
+    if (active instanceof HTMLElement && active.closest(".tq-edit")) {
+      if (scroller.current) scroller.current.focus({ preventScroll: true });
+      else active.blur();
+    }
     setEditing(null);
     const plan = planCommit(getDocState().source, edit, pending.current);
     if (plan) docActions.edit(plan.source);
@@ -265,6 +250,14 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       setActiveEditChanged(false);
     };
   }, [commitBlockEdit]);
+
+  // A document that opens takes the keys that scroll it (Page Down, Space,
+  // Ctrl+End) without a click, and without opening an editor.
+  useEffect(() => {
+    const active = document.activeElement;
+    if (editRef.current || (active && active !== document.body && active.isConnected)) return;
+    scroller.current?.focus({ preventScroll: true });
+  }, [docId]);
 
   // Read-only mode closes the open editor at once.
   useEffect(() => {
@@ -293,23 +286,23 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
 
   const flash = useCallback(
     (line: number) =>
-      reveal(line, (el, far) => {
-        scrollToMiddle(el, far);
+      reveal(line, (el) => {
+        jumpToTop(() => (el.isConnected ? el : article.current && pageBlockAtLine(article.current, line)));
         el.setAttribute("data-flash", "");
         window.setTimeout(() => el.removeAttribute("data-flash"), FLASH_MS);
       }),
     [reveal],
   );
 
-  // A link to a heading of the page ("#id") whose block is parked: found by
-  // its rendered id, drawn, then shown (see `showAnchor`).
+  // A link to a heading or a footnote of the page ("#id") whose block is
+  // parked: found by its rendered id, drawn, then shown (see `showAnchor`).
   const revealAnchor = useCallback(
     (id: string) => {
       const selector = `[id="${CSS.escape(id)}"]`;
       const attr = `id="${id.replace(/&/g, "&amp;").replace(/"/g, "&quot;")}"`;
       const { parsed: p, render: html } = live.current;
-      const heading = p.blocks.find((b) => b.kind === "heading" && html(b).includes(attr));
-      if (heading) reveal(heading.start, (el, far) => scrollToMiddle(el.querySelector(selector) ?? el, far));
+      const holder = p.blocks.find((b) => (b.kind === "heading" || b.kind === "footnotes") && html(b).includes(attr));
+      if (holder) reveal(holder.start, (el) => jumpToTop(() => article.current?.querySelector(selector) ?? (el.isConnected ? el : null)));
     },
     [reveal],
   );
@@ -470,13 +463,15 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       }
       event.preventDefault();
       const element = target.closest(".tq-block[data-line]");
+      // Measured before the commit: the page below the closed editor moves.
+      const box = element?.getBoundingClientRect();
       const d = commitBlockEdit();
       if (target.closest("a, input, summary")) return;
       // The press did the click's work: closing here, opening below.
       suppressClick.current = true;
       if (!element || element.getAttribute("data-kind") === "footnotes") return;
       const line = Number(element.getAttribute("data-line"));
-      nextCaret.current = { x: event.clientX, y: event.clientY };
+      nextCaret.current = { x: event.clientX, y: event.clientY, from: box && { left: box.left, top: box.top } };
       docActions.focus(shiftedLine(line, edit.end, d), true);
     },
     [commitBlockEdit],
@@ -721,6 +716,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       <div
         className="tq-canvas"
         ref={scroller}
+        tabIndex={-1}
         onPointerDownCapture={onPointerDownCapture}
         onMouseDownCapture={onMouseDownCapture}
         onClick={onEmptyClick}

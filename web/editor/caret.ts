@@ -5,6 +5,12 @@ import { EditorView } from "@codemirror/view";
 export interface CaretPoint {
   x: number;
   y: number;
+  /**
+   * The top left corner of the pressed block at the time of the press. The
+   * page may move before the editor opens (the editor closed above it is
+   * drawn again at another height), so the point is taken relative to it.
+   */
+  from?: { left: number; top: number };
 }
 
 /** Where an editor puts its caret when it opens. */
@@ -33,9 +39,26 @@ type PointDocument = Document & {
   caretRangeFromPoint?: (x: number, y: number) => Range | null;
 };
 
+/**
+ * The point moved along with its block (see `CaretPoint.from`) and, when it
+ * lies beside the text (a click in the margin), onto the nearest line end.
+ */
+export function pointInEditor(view: EditorView, point: CaretPoint): CaretPoint {
+  let { x, y } = point;
+  if (point.from) {
+    const block = (view.dom.closest(".tq-block") ?? view.dom).getBoundingClientRect();
+    x += block.left - point.from.left;
+    y += block.top - point.from.top;
+  }
+  const content = view.contentDOM.getBoundingClientRect();
+  if (content.width > 2) x = Math.min(Math.max(x, content.left + 1), content.right - 1);
+  return { x, y };
+}
+
 /** The document position under a viewport point, or null when none is found. */
-export function posFromPoint(view: EditorView, point: CaretPoint): number | null {
+export function posFromPoint(view: EditorView, target: CaretPoint): number | null {
   const doc = view.dom.ownerDocument as PointDocument;
+  const point = pointInEditor(view, target);
   let node: Node | null = null;
   let offset = 0;
   try {

@@ -4,6 +4,7 @@
 // one would force its layout, so searches by position first pick the chunk
 // and then measure only the blocks of that chunk and its neighbours.
 import { firstBottomAtOrBelow } from "./hover/geometry";
+import { jumpToTop } from "./jump-scroll";
 
 const CHUNK = "tq-chunk";
 
@@ -105,7 +106,7 @@ export const ANCHOR_EVENT = "tq-anchor";
 
 /** Scrolls to the element with `id` on the page, or asks the canvas to draw and show it. */
 export function showAnchor(article: Element, id: string): void {
-  const dest = article.querySelector(`[id="${CSS.escape(id)}"]`);
-  if (dest) dest.scrollIntoView({ block: "center", behavior: "smooth" });
+  const selector = `[id="${CSS.escape(id)}"]`;
+  if (article.querySelector(selector)) jumpToTop(() => article.querySelector(selector));
   else article.dispatchEvent(new CustomEvent(ANCHOR_EVENT, { detail: id }));
 }

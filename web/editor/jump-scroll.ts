@@ -1,0 +1,97 @@
+// Jumps inside the canvas (chapters, footnotes, links to headings) bring the
+// target's top to the top of the view. Blocks away from the view are drawn
+// at an estimated height until they come near (`content-visibility`, parked
+// chunks), so a single scroll lands short: the heights above the target
+// change as the page around it is drawn. The jump is therefore made at once
+// and corrected on the following frames until the target stands still.
+
+/** Frames in a row the target must stand at the top before the jump is done. */
+const STILL_FRAMES = 3;
+/** A jump gives up correcting after this many frames. */
+const MAX_FRAMES = 90;
+
+let current: (() => void) | null = null;
+
+const ROOM = "data-jump-room";
+
+/**
+ * A target near the end of the page (the footnotes, the last heading) can
+ * reach the top only with more room below it: the page's bottom padding
+ * grows by what is missing, until the next jump.
+ */
+function makeRoom(scroller: HTMLElement, delta: number): void {
+  const page = scroller.querySelector<HTMLElement>(":scope > article");
+  if (!page) return;
+  const missing = scroller.scrollTop + delta - (scroller.scrollHeight - scroller.clientHeight);
+  if (missing < 1) return;
+  const had = Number(page.getAttribute(ROOM) ?? 0);
+  page.setAttribute(ROOM, String(had + Math.ceil(missing)));
+  page.style.paddingBottom = `calc(${getComputedStyle(page).paddingBottom} + ${Math.ceil(missing)}px)`;
+}
+
+/** The room a jump before this one made is taken back. */
+function takeRoom(scroller: HTMLElement): void {
+  const page = scroller.querySelector<HTMLElement>(`:scope > article[${ROOM}]`);
+  if (!page) return;
+  page.removeAttribute(ROOM);
+  page.style.paddingBottom = "";
+}
+
+/** The element that scrolls the canvas, for an element inside it. */
+function scrollerOf(el: Element): HTMLElement | null {
+  return el.closest<HTMLElement>(".tq-canvas");
+}
+
+/**
+ * Is `el` inside content the browser skips (a far part of the page)? Its
+ * box is then not where it will be drawn.
+ */
+function skipped(el: Element): boolean {
+  const check = (el as Element & { checkVisibility?: (o: object) => boolean }).checkVisibility;
+  return typeof check === "function" ? !check.call(el, { contentVisibilityAuto: true }) : false;
+}
+
+/**
+ * Scrolls the canvas so that `target()`'s top meets the view's top, and keeps
+ * it there while the page around it settles; a scroll, key or press of the
+ * reader's ends it, as does the next jump.
+ */
+export function jumpToTop(target: () => Element | null): void {
+  current?.();
+  const first = target();
+  const scroller = first ? scrollerOf(first) : null;
+  if (!first || !scroller) return;
+  takeRoom(scroller);
+  let frame = 0;
+  let frames = 0;
+  let still = 0;
+  let lastTop = NaN;
+  const stop = () => {
+    if (frame) cancelAnimationFrame(frame);
+    frame = 0;
+    for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.removeEventListener(type, stop, true);
+    if (current === stop) current = null;
+  };
+  current = stop;
+  for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.addEventListener(type, stop, { capture: true, passive: true });
+  const step = () => {
+    frame = 0;
+    const el = target();
+    if (!el || !el.isConnected || !scroller.isConnected) return stop();
+    // Inside a part of the page not drawn yet: first go to that part.
+    const chunk = skipped(el) ? el.closest(".tq-chunk") : null;
+    // A block's own top lies above its first element's margin.
+    const aim = chunk ?? (el.classList.contains("tq-block") ? (el.firstElementChild ?? el) : el);
+    const delta = aim.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+    if (delta >= 1) makeRoom(scroller, delta);
+    if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
+    // Standing still: at the top, or as far as the page scrolls.
+    const top = scroller.scrollTop;
+    if (!chunk && (Math.abs(delta) < 1 || top === lastTop)) still++;
+    else still = 0;
+    lastTop = top;
+    if (still >= STILL_FRAMES || ++frames >= MAX_FRAMES) return stop();
+    frame = requestAnimationFrame(step);
+  };
+  step();
+}
