@@ -252,8 +252,9 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   }, [commitBlockEdit]);
 
   // A document that opens takes the keys that scroll it (Page Down, Space,
-  // Ctrl+End) without a click, and without opening an editor.
-  useEffect(() => {
+  // Ctrl+End) without a click, and without opening an editor; before the
+  // first paint, so a key pressed as soon as the page shows reaches it.
+  useLayoutEffect(() => {
     const active = document.activeElement;
     if (editRef.current || (active && active !== document.body && active.isConnected)) return;
     scroller.current?.focus({ preventScroll: true });

@@ -173,7 +173,7 @@ export function SplitLayout({ embedded = false, children }: { embedded?: boolean
           </button>
         )}
         <div className="tq-edge" data-edge="left" data-open={on(edges.leftOpen)} data-fixed={on(edges.leftPinned)}>
-          <ChaptersPanel />
+          <ChaptersPanel open={edges.leftOpen} />
         </div>
         <div className="tq-edge" data-edge="right" data-open={on(edges.rightOpen)} data-fixed={on(edges.rightPinned)}>
           <aside className="tq-panel" aria-label="Document menu">
