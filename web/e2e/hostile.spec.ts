@@ -138,3 +138,54 @@ test("SVG links and image-map areas leave the app tab where it is; a document ca
   await expect(page.locator(".tq-drag")).toHaveCount(0);
   expect(errors).toEqual([]);
 });
+
+test("a drawing's pictures stay unloaded on every way out of the page", async ({ page, context }) => {
+  await context.grantPermissions(["clipboard-read", "clipboard-write"]);
+  await start(page);
+  const text = [
+    "# Ways out",
+    "",
+    "Words before the drawing.",
+    "",
+    "```mermaid",
+    "sequenceDiagram",
+    "  participant Alice",
+    `  properties Alice: {"icon": "${base}/x01.png"}`,
+    "  Alice->>Bob: Hi",
+    "```",
+    "",
+  ].join("\n");
+  await openDocument(page, "ways-out.md", text);
+  await expect(page.locator(".md-mermaid[data-rendered]")).toHaveCount(1, { timeout: 60_000 });
+  const menu = async (item: string) => {
+    await page.locator(".tq-canvas .tq-block", { hasText: "Words before" }).click({ button: "right" });
+    await page.getByRole("menu", { name: "Document" }).getByRole("menuitem", { name: item }).click();
+  };
+  await menu("Copy as rich text");
+  await expect(page.getByText("Copied. Paste it into Teams, Word, an email or a doc.")).toBeVisible();
+  const copied = await page.evaluate(async () => {
+    const [item] = await navigator.clipboard.read();
+    return (await item.getType("text/html")).text();
+  });
+  expect(copied).toMatch(/<img[^>]*src="data:image\/png/);
+  // A selection holding the drawing, copied with the keyboard.
+  await page.keyboard.press("Escape");
+  await page.evaluate(() => {
+    const range = document.createRange();
+    range.selectNodeContents(document.querySelector(".tq-canvas")!);
+    getSelection()!.removeAllRanges();
+    getSelection()!.addRange(range);
+  });
+  await page.keyboard.press("Control+c");
+  await expect
+    .poll(() => page.evaluate(async () => (await (await navigator.clipboard.read())[0].getType("text/html")).text()))
+    .toMatch(/<img[^>]*src="data:image\/png/);
+  await page.evaluate(() => getSelection()!.removeAllRanges());
+  for (const item of ["Export HTML…", "Export Word…"]) {
+    const download = page.waitForEvent("download");
+    await menu(item);
+    await (await download).path();
+  }
+  await page.waitForTimeout(1000);
+  expect(hits).toEqual([]);
+});

@@ -3,7 +3,7 @@
 // may load; links leave the page in a new context; diagrams come from the
 // diagram cache. Only then is the fragment serialised.
 import createDOMPurify, { type Config, type DOMPurify } from "dompurify";
-import { cachedDiagram, diagramMark, queueDiagram } from "./diagrams";
+import { cachedDiagram, diagramMark, queueDiagram, type DiagramTone } from "./diagrams";
 import { applyMediaPolicy, stripExternalUrlAttributes, type MediaPolicy } from "./media";
 import { renderCache } from "./render-cache";
 
@@ -140,6 +140,16 @@ export function sanitizeSvg(svg: string): string {
   return out;
 }
 
+/**
+ * A diagram's drawing as it may leave the locked drawing frame: cleaned, or
+ * none when it failed, or nothing yet when it has not been drawn. Every use of
+ * a drawing outside that frame goes through here, never the raw cache.
+ */
+export function cleanDiagram(source: string, tone: DiagramTone): string | null | undefined {
+  const drawn = cachedDiagram(source, tone);
+  return typeof drawn === "string" ? sanitizeSvg(drawn) : drawn;
+}
+
 function viewBoxWidth(svg: Element): number {
   const parts = (svg.getAttribute("viewBox") ?? "").trim().split(/[\s,]+/);
   return parts.length >= 3 ? Number(parts[2]) : NaN;
@@ -157,10 +167,9 @@ function applyDiagrams(root: DocumentFragment, policy: MediaPolicy): boolean {
     el.removeAttribute("data-diagram");
     const source = (el.textContent ?? "").trim();
     el.setAttribute("data-code", source);
-    const drawn = cachedDiagram(source, policy.tone);
+    const drawn = cleanDiagram(source, policy.tone);
     if (typeof drawn === "string") {
-      const clean = sanitizeSvg(drawn);
-      el.innerHTML = clean;
+      el.innerHTML = drawn;
       el.setAttribute("data-rendered", "");
       const svg = el.querySelector("svg");
       if (svg && viewBoxWidth(svg) > 640) el.setAttribute("data-wide", "");

@@ -1,8 +1,10 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { resetDiagrams } from "@/render/diagrams";
 import { disarmBody, escapeTitle, exportPolicy, standalonePage } from "../export/standalone-page";
 import { cleanForOffice } from "../rich/clean";
 import { imageDataUrl, sniffImage } from "../rich/image-bytes";
+import { lightDiagramSvg } from "../rich/images";
 
 const bytes = (...parts: (number[] | string)[]) =>
   new Uint8Array(parts.flatMap((p) => (typeof p === "string" ? Array.from(p, (c) => c.charCodeAt(0)) : p)));
@@ -77,5 +79,22 @@ describe("clean-up for office programs", () => {
       '<img data-remote="https://x.test/a.png" alt="Logo">Plan'],
   ])("%s", (_name, html, expected) => {
     expect(clean(html)).toBe(expected);
+  });
+});
+
+describe("drawings leaving the drawing frame", () => {
+  afterEach(() => resetDiagrams());
+
+  it("are cleaned before a copy or export puts them in the page", async () => {
+    // What the library answers for an actor with an icon property: a picture
+    // of the named address, with a style sheet and a link beside it.
+    const drawn =
+      '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 50"><style>.a{fill:url(http://h.test/x02.png)}</style>' +
+      '<image href="http://h.test/x01.png" width="10" height="10"></image><script>alert(1)</script>' +
+      '<rect class="a" width="5" height="5" onload="alert(2)"></rect><text>Alice</text></svg>';
+    resetDiagrams(async () => ({ initialize() {}, parse: async () => true, render: async () => ({ svg: drawn }) }));
+    const svg = (await lightDiagramSvg("sequenceDiagram\n  Alice->>Bob: Hi")) ?? "";
+    expect(svg).toContain("Alice");
+    expect(svg).not.toMatch(/h\.test|<script|onload/);
   });
 });

@@ -1,5 +1,6 @@
 // The two file exports: one standalone HTML page, and a Word document.
-import { cachedDiagram, diagramsIdle, queueDiagram } from "@/render/diagrams";
+import { diagramsIdle, queueDiagram } from "@/render/diagrams";
+import { cleanDiagram } from "@/render/sanitize";
 import { exportFile, resolveImage } from "@/shell/bridge";
 import { commitActiveEdit } from "@/shell/actions";
 import { getDocState } from "@/shell/store";
@@ -52,7 +53,7 @@ export async function diagramPng(text: string): Promise<DocxImage | null> {
     const code = text.trim();
     queueDiagram(code, "light");
     await diagramsIdle();
-    const svgText = cachedDiagram(code, "light") ?? "";
+    const svgText = cleanDiagram(code, "light") ?? "";
     const svg = new DOMParser().parseFromString(svgText, "image/svg+xml").querySelector("svg");
     const box = svg?.viewBox?.baseVal;
     if (!svg || !box || !box.width || !box.height) return null;

@@ -1,6 +1,7 @@
 // Pictures of copies and exports: local images inlined (only real image
 // bytes), blocked media put back, diagrams turned into PNG pictures.
-import { cachedDiagram, diagramsIdle, queueDiagram } from "@/render/diagrams";
+import { diagramsIdle, queueDiagram } from "@/render/diagrams";
+import { cleanDiagram } from "@/render/sanitize";
 import { imageDataUrl } from "./image-bytes";
 
 const REMOTE_OR_DATA = /^(?:https?:|data:)/i;
@@ -40,13 +41,13 @@ export function restoreBlockedImages(article: HTMLElement): void {
   }
 }
 
-/** The diagram's drawing in the light tone, drawn first when needed; null when it failed. */
+/** The diagram's cleaned drawing in the light tone, drawn first when needed; null when it failed. */
 export async function lightDiagramSvg(code: string): Promise<string | null> {
-  if (cachedDiagram(code, "light") === undefined) {
+  if (cleanDiagram(code, "light") === undefined) {
     queueDiagram(code, "light");
     await diagramsIdle();
   }
-  return cachedDiagram(code, "light") ?? null;
+  return cleanDiagram(code, "light") ?? null;
 }
 
 /** The drawing on a white canvas of twice its size, or null. */
