@@ -8,6 +8,10 @@ export interface HtmlPiece {
 }
 
 const SUMMARY_RE = /<summary\b[^>]*>([\s\S]*?)<\/summary\s*>/gi;
+// Elements whose content the page never shows as text (the sanitiser drops
+// them or they hold code, styles or form values), an SVG's script included.
+const UNSHOWN_RE =
+  /<(script|style|template|title|textarea|select|button|object|embed|iframe|noembed|noframes|xmp)\b[^>]*>[\s\S]*?(?:<\/\1\s*>|$)/gi;
 
 function plainLines(html: string): string[] {
   const text = html.replace(/<br\s*\/?>/gi, "\n").replace(/<[^>]*>/g, "");
@@ -19,7 +23,7 @@ function plainLines(html: string): string[] {
 }
 
 export function htmlBlockPieces(html: string): HtmlPiece[] {
-  const source = html.replace(/<!--[\s\S]*?(?:-->|$)/g, "");
+  const source = html.replace(/<!--[\s\S]*?(?:-->|$)/g, "").replace(UNSHOWN_RE, "");
   const pieces: HtmlPiece[] = [];
   let from = 0;
   SUMMARY_RE.lastIndex = 0;

@@ -70,4 +70,10 @@ describe("raw HTML blocks", () => {
       { text: "next", bold: false },
     ]);
   });
+
+  it("leaves out what the page never shows as text: scripts (an SVG's too), styles, form values", () => {
+    const html = '<svg><script>alert("svg")</script><text>Label</text></svg><script type="x">top()</script>' +
+      "<style>p{}</style><textarea>typed</textarea><select><option>opt</option></select>\n<p>Shown</p><script>open";
+    expect(htmlBlockPieces(html).map((p) => p.text)).toEqual(["Label", "Shown"]);
+  });
 });
