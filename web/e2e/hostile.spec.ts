@@ -189,3 +189,34 @@ test("a drawing's pictures stay unloaded on every way out of the page", async ({
   await page.waitForTimeout(1000);
   expect(hits).toEqual([]);
 });
+
+test("a document cannot lay a placeholder or a link over its text to catch the first click", async ({ page }) => {
+  await start(page);
+  const cover = "position:absolute;left:0;top:0;opacity:0;font-size:300px;line-height:1;z-index:50";
+  const text = [
+    "# Cover",
+    "",
+    `<span style="${cover}"><img src="${base}/covered.png"></span>`,
+    "",
+    `<a href="${base}/covered-link" style="${cover};color:transparent">here</a>`,
+    "",
+    "A paragraph the reader clicks into, long enough to hold the pointer for a moment.",
+    "",
+    `![far](${base}/far.png)`,
+    "",
+  ].join("\n");
+  await openDocument(page, "cover.md", text);
+  const paragraph = page.locator(".tq-canvas p", { hasText: "A paragraph the reader" });
+  await paragraph.click({ position: { x: 40, y: 8 } });
+  await page.waitForTimeout(1500);
+  await expect(page.locator(".tq-peek")).toHaveCount(0);
+  expect(hits).toEqual([]);
+  // Both stay where they are written, visible.
+  for (const el of [page.locator(".md-blocked").first(), page.locator(`a[href="${base}/covered-link"]`)]) {
+    const style = await el.evaluate((e) => {
+      const s = getComputedStyle(e.closest("span[style], a") ?? e);
+      return { position: s.position, opacity: s.opacity };
+    });
+    expect(style).toEqual({ position: "static", opacity: "1" });
+  }
+});

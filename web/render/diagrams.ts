@@ -174,7 +174,7 @@ export function sequenceToMermaid(text: string): string {
   return ["sequenceDiagram", ...(title ? [title] : []), ...participants, ...body].join("\n  ");
 }
 
-function randomMark(): string {
+export function randomMark(): string {
   const bytes = new Uint8Array(12);
   globalThis.crypto.getRandomValues(bytes);
   return Array.from(bytes, (b) => b.toString(16).padStart(2, "0")).join("");

@@ -12,7 +12,7 @@ import katex from "katex";
 import hljs from "highlight.js/lib/common";
 import { envSettings, registerInlineRules } from "./inline-rules";
 import { getSettings, type ReadingSettings } from "./reading";
-import { diagramMark, diagramSource } from "./diagrams";
+import { diagramMark, diagramSource, randomMark } from "./diagrams";
 import { footnoteTail } from "./footnote-tail";
 import { useLinearFootnoteRules } from "./footnote-rules";
 import { useMath } from "./math-rules";
@@ -152,11 +152,19 @@ export function clearRenderMemo(): void {
   highlightMemo = memo();
 }
 
+/**
+ * Carried by the root of the math the engine typesets (`data-tex`): its layout
+ * needs offsets and negative margins that a document's own styles may not use,
+ * and only this page's engine knows the mark. Made afresh for every page.
+ */
+export const texMark = randomMark();
+
 export function renderTex(tex: string, display: boolean, env?: RenderEnv): string {
   const output = env?.math === "mathml" ? "mathml" : "html";
   return texMemo(`${output}${display ? "D" : "I"}${tex}`, () => {
     try {
-      return katex.renderToString(tex, { displayMode: display, throwOnError: false, strict: "ignore", output });
+      const html = katex.renderToString(tex, { displayMode: display, throwOnError: false, strict: "ignore", output });
+      return html.replace(/^<span class="/, `<span data-tex="${texMark}" class="`);
     } catch {
       return `<code>${escapeHtml(tex)}</code>`;
     }

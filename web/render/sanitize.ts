@@ -5,7 +5,9 @@
 import createDOMPurify, { type Config, type DOMPurify } from "dompurify";
 import { cachedDiagram, diagramMark, queueDiagram, type DiagramTone } from "./diagrams";
 import { applyMediaPolicy, stripExternalUrlAttributes, type MediaPolicy } from "./media";
+import { texMark } from "./engine";
 import { renderCache } from "./render-cache";
+import { filterStyleAttribute } from "./style-policy";
 
 export type { MediaPolicy } from "./media";
 
@@ -52,6 +54,13 @@ function purify(config: Config): DOMPurify | null {
     // Only placeholders the media policy makes may switch remote content on
     // when clicked; a look-alike written in a document is a plain element.
     if (data.attrName === "data-blocked") data.keepAttr = false;
+    // A document's styles stay in the flow and opaque (the engine's own math
+    // layout excepted), so nothing it writes can lie over a link or control.
+    if (data.attrName === "style" && config === PURIFY_CONFIG && !typesetMath(node)) {
+      const kept = filterStyleAttribute(data.attrValue, node.ownerDocument);
+      if (kept) data.attrValue = kept;
+      else data.keepAttr = false;
+    }
     // Local files written as file: addresses reach the media policy, which
     // turns them into asset addresses or placeholders; none survives as is.
     if (
@@ -65,6 +74,11 @@ function purify(config: Config): DOMPurify | null {
   p.setConfig(config);
   purifiers.set(config, p);
   return p;
+}
+
+/** Whether an element belongs to math this page's engine typeset. */
+function typesetMath(node: Element): boolean {
+  return node.closest("[data-tex]")?.getAttribute("data-tex") === texMark;
 }
 
 function serialise(frag: DocumentFragment): string {
@@ -203,6 +217,7 @@ export function sanitizeHtml(html: string, policy: MediaPolicy, key?: string): s
     frag = null; // DOMPurify refuses some trees outright: show nothing rather than fail
   }
   if (!frag) return "";
+  for (const el of Array.from(frag.querySelectorAll("[data-tex]"))) el.removeAttribute("data-tex");
   applyMediaPolicy(frag, policy);
   applyLinks(frag);
   const cacheable = applyDiagrams(frag, policy);

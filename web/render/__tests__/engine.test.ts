@@ -189,9 +189,9 @@ describe("equation numbering", () => {
 
 describe("math rendering", () => {
   it("renders blocks, labelled blocks and inline formulas", () => {
-    expect(render("$$\nx\n$$")).toMatch(/^<div class="md-math"><span class="katex-display">/);
+    expect(render("$$\nx\n$$")).toMatch(/^<div class="md-math"><span data-tex="[0-9a-f]+" class="katex-display">/);
     expect(render("$$\nx\n$$ (1.2)")).toMatch(/<div class="md-math md-math-eqno">.*<span class="md-eqno">\(1\.2\)<\/span><\/div>\n$/s);
-    expect(render("a $x$ b")).toMatch(/^<p>a <span class="katex">/);
+    expect(render("a $x$ b")).toMatch(/^<p>a <span data-tex="[0-9a-f]+" class="katex">/);
     expect(render("\\(x\\) and \\[y\\]")).toContain("katex");
   });
 
@@ -202,7 +202,7 @@ describe("math rendering", () => {
   });
 
   it("renders a math fence as a formula", () => {
-    expect(render("```Math\nx\n```")).toMatch(/^<div class="md-math"><span class="katex-display">/);
+    expect(render("```Math\nx\n```")).toMatch(/^<div class="md-math"><span data-tex="[0-9a-f]+" class="katex-display">/);
   });
 });
 

@@ -48,7 +48,7 @@ describe("rules follow the preferences of each call", () => {
 
   it("keeps dollars literal when inline math is off, but not \\( \\) formulas", () => {
     const off = render("It costs $5 and $10. \\(x\\)", { inlineMath: false });
-    expect(off).toMatch(/^<p>It costs \$5 and \$10\. <span class="katex">/);
+    expect(off).toMatch(/^<p>It costs \$5 and \$10\. <span data-tex="[0-9a-f]+" class="katex">/);
     expect(render("Pay $$5$$ now", { inlineMath: false })).toBe("<p>Pay $$5$$ now</p>\n");
     expect(render("$x$", { inlineMath: true })).toContain("katex");
   });

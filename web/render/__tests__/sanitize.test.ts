@@ -5,6 +5,7 @@ import { sanitizeHtml, sanitizeSvg } from "../sanitize";
 import { mediaPlaceholder, type MediaPolicy } from "../media";
 import { renderCache } from "../render-cache";
 import { diagramMark, diagramsIdle, diagramVersion, resetDiagrams } from "../diagrams";
+import { renderTex } from "../engine";
 
 const resolveLocal = (src: string): string | null =>
   !src || src.startsWith("blob:") || src === "gone.png" ? null : `tolvane-asset://localhost/docs/${src}`;
@@ -45,6 +46,40 @@ describe("sanitizeHtml: what never reaches the page", () => {
     expect(box.querySelectorAll("a")[0].getAttribute("id")).toBe("cookie");
     expect(box.querySelectorAll("a")[0].getAttribute("name")).toBe("title");
     expect(box.querySelectorAll("a")[1].getAttribute("id")).toBe("forms");
+  });
+});
+
+describe("sanitizeHtml: a document's own styles", () => {
+  const styleOf = (html: string, selector: string) => dom(sanitizeHtml(html, off)).querySelector(selector)?.getAttribute("style") ?? null;
+
+  it.each([
+    // A transparent, absolutely placed, huge span over a paragraph, holding a remote image.
+    ["overlay", `<span style="position:absolute;top:0;left:0;opacity:0;font-size:400px;z-index:9"><img src="http://e.test/a.png"></span>`],
+    ["shifted", `<span style="position:relative;top:-120px;transform:translateY(-5em);translate:0 -3em">x</span>`],
+    ["pulled over", `<span style="margin-top:-200px;margin-left:-3em;float:left">x</span>`],
+    ["see-through", `<span style="color:transparent;background-color:rgba(0,0,0,0);visibility:hidden;filter:opacity(0)">x</span>`],
+    ["see-through by hex or mix", `<span style="color:#0000;background-color:#ffffff00">x</span>`],
+    ["tiny", `<span style="font-size:0;">x</span>`],
+    ["clipped or masked", `<span style="clip-path:inset(50%);mask-image:linear-gradient(transparent,transparent);pointer-events:none;inset:0">x</span>`],
+    ["indirect", `<span style="color:var(--page-bg);margin-top:calc(0px - 9em)">x</span>`],
+  ])("%s: nothing that overlays, shifts or hides stays", (_name, html) => {
+    const style = styleOf(html, "span") ?? "";
+    expect(style).not.toMatch(/(^|; )(position|top|left|opacity|z-index|transform|translate|visibility|filter|clip|mask|pointer-events|inset)\b/);
+    expect(style).not.toMatch(/margin-[a-z]+: -|transparent|rgba|var\(|calc\(|font-size: 0/);
+  });
+
+  it("keeps styles that colour, size and space content in its place", () => {
+    const style = styleOf(`<span style="color:#c00;background-color:yellow;font-weight:bold;font-size:20px;text-align:right;margin-left:1em;width:50%;border-top:1px solid red">x</span>`, "span");
+    for (const part of ["color: rgb(204, 0, 0)", "background-color: yellow", "font-weight: bold", "font-size: 20px", "text-align: right", "margin-left: 1em", "width: 50%", "border-top"])
+      expect(style).toContain(part);
+  });
+
+  it("keeps the engine's math layout but no look-alike of it written in a document", () => {
+    const math = dom(sanitizeHtml(renderTex("x^2", false), off));
+    expect(math.querySelector(".katex [style*='top']") ?? math.querySelector(".katex [style*='vertical-align']")).not.toBeNull();
+    expect(math.querySelector("[data-tex]")).toBeNull();
+    const forged = `<span data-tex="0123" class="katex"><span style="position:absolute;top:0;opacity:0">x</span></span>`;
+    expect(styleOf(forged, ".katex span")).toBeNull();
   });
 });
 
