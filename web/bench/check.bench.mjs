@@ -1,7 +1,8 @@
 // Prints how long the document check and the automatic repair take on a
 // generated 1 MB assistant draft, against markdown-it parsing the same text,
-// and the slowest of a set of adversarial 100,000-character lines.
-// Run: node bench/check.bench.mjs
+// and the slowest of a set of adversarial 100,000-character lines, against
+// the same lines at 10,000 characters and markdown-it parsing them.
+// Run: node bench/check.bench.mjs (ONLY=lines: the adversarial lines alone)
 import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
 import { cpuTime, median, timeTogether } from "./cpu-timing.mjs";
@@ -15,7 +16,7 @@ try {
   const md = new MarkdownIt({ html: true, linkify: true });
 
   if (process.env.DUMP_DRAFT) (await import("node:fs")).writeFileSync(process.env.DUMP_DRAFT, generateDraft(1_000_000, true));
-  for (const [name, text] of [
+  for (const [name, text] of process.env.ONLY === "lines" ? [] : [
     ["damaged draft", generateDraft(1_000_000, true)],
     ["clean draft", generateDraft(1_000_000, false)],
   ]) {
@@ -31,6 +32,7 @@ try {
     console.log(`  ratio repair / parse: median ${(repair / parse).toFixed(2)}x, fastest runs ${(fastest[1] / fastest[2]).toFixed(2)}x (target at most 0.5x)`);
   }
 
+  if (process.env.ONLY !== "lines") {
   console.log("repair time by size (damaged drafts; linear growth keeps ms/MB flat; fastest and median of the rounds):");
   const sizes = [250_000, 500_000, 1_000_000, 2_000_000].map((size) => generateDraft(size, true));
   const bySize = timeTogether(Number(process.env.ROUNDS ?? 9), sizes.map((text) => () => repairDocument(text)));
@@ -40,17 +42,23 @@ try {
     const mid = median(bySize[k]);
     console.log(`  ${mb.toFixed(2)} MB  ${fast.toFixed(1)} ms  ${(fast / mb).toFixed(1)} ms/MB   median ${(mid / mb).toFixed(1)} ms/MB`);
   });
+  }
 
   const units = ["![a](", "|---", "[^", "【", "【1", "\uE200", "`", "``x", "![", " ", "> ```", "[oaicite:1", "| a ", "?utm_source=claude&", "cite"];
+  const lineText = (unit, length) => {
+    const line = unit.repeat(Math.ceil(length / unit.length)).slice(0, length);
+    return `| h | h |\n${line}\n${line}`;
+  };
   const rows = units.map((unit) => {
-    const line = unit.repeat(Math.ceil(100_000 / unit.length)).slice(0, 100_000);
-    const text = `| h | h |\n${line}\n${line}`;
-    return { unit, ms: timeRuns(3, () => repairDocument(text)) };
+    const large = lineText(unit, 100_000);
+    const small = lineText(unit, 10_000);
+    return { unit, ms: timeRuns(3, () => repairDocument(large)), small: timeRuns(3, () => repairDocument(small)), parse: timeRuns(3, () => md.parse(large, {})) };
   });
   rows.sort((a, b) => b.ms - a.ms);
-  console.log("adversarial lines (two 100,000-character lines under a table header, repair with check):");
-  for (const r of rows.slice(0, 5)) console.log(`  ${JSON.stringify(r.unit).padEnd(24)} ${r.ms.toFixed(1)} ms`);
-  console.log(`worst: ${JSON.stringify(rows[0].unit)} ${rows[0].ms.toFixed(1)} ms`);
+  console.log("adversarial lines (two lines of 100,000 and of 10,000 characters under a table header, repair with check):");
+  for (const r of rows.slice(0, 5))
+    console.log(`  ${JSON.stringify(r.unit).padEnd(24)} ${r.ms.toFixed(1)} ms; 10,000 characters ${r.small.toFixed(1)} ms (${(r.ms / r.small).toFixed(1)}x for 10x the length); markdown-it parse ${r.parse.toFixed(1)} ms (${(r.ms / r.parse).toFixed(2)}x)`);
+  console.log(`worst: ${JSON.stringify(rows[0].unit)} ${rows[0].ms.toFixed(1)} ms (target at most 20 ms), ${(rows[0].ms / rows[0].small).toFixed(1)}x its 10,000-character figure`);
 } finally {
   await server.close();
 }

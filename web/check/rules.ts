@@ -23,6 +23,7 @@ import {
   quoteMarkers,
   tableHeader,
   tableRow,
+  tableRowWidth,
   type FenceLine,
   type Range,
 } from "./scan";
@@ -592,12 +593,6 @@ type Recorder = (
   fix: IssueFix,
 ) => void;
 
-/** Cells of a row past the header's count that hold text: trailing empty ones are dropped when rendered. */
-function widthWithText(cells: string[], h: number): number {
-  let n = cells.length;
-  while (n > h && isBlank(cells[n - 1])) n--;
-  return n;
-}
 
 function checkTables(
   lines: string[],
@@ -620,11 +615,12 @@ function checkTables(
     // matter) are no table, whatever they look like.
     const shown = literal(/^(?:\s*>)*(?: {4}|\t)/.test(container.header.prefix));
     if (shown && (shown[i] || shown[i + 1])) continue;
-    const header = splitTableRow(container.header.content);
-    const divider = splitTableRow(dividerRow.content);
-    const h = header.length;
+    // Counted, not split: a long row would make a string per cell, once per pass of the repair.
+    const h = tableRowWidth(container.header.content, 0).count;
+    const dividerCells = tableRowWidth(dividerRow.content, 0).count;
     const body: number[] = [];
-    const bodyCells: string[][] = [];
+    const counts: number[] = [];
+    const textWidths: number[] = [];
     let j = i + 2;
     // The renderer also ends the body at a line that opens another block;
     // padding such a line would write pipes into a list item or a heading.
@@ -632,12 +628,13 @@ function checkTables(
       const row = tableRow(lines[j], container);
       if (!row || row.indent >= 4 || endsTableBody(row.content)) break;
       body.push(j++);
-      bodyCells.push(splitTableRow(row.content));
+      const width = tableRowWidth(row.content, h);
+      counts.push(width.count);
+      textWidths.push(width.withText);
     }
-    const counts = bodyCells.map((cells) => cells.length);
-    const textWidths = bodyCells.map((cells) => widthWithText(cells, h));
 
-    if (divider.length !== h) {
+    if (dividerCells !== h) {
+      const divider = splitTableRow(dividerRow.content);
       const cells: string[] = [];
       for (let k = 0; k < h; k++) cells.push(divider[k]?.trim() || "---");
       record(
@@ -646,7 +643,7 @@ function checkTables(
         i,
         1,
         "This table does not render",
-        `The header has ${countPhrase(h, "cell", "cells")} but the divider row under it has ${divider.length}. They must match for the table to be recognised.`,
+        `The header has ${countPhrase(h, "cell", "cells")} but the divider row under it has ${dividerCells}. They must match for the table to be recognised.`,
         { label: "Rebuild the divider row", edits: [{ start: i + 1, end: i + 2, lines: [`${dividerRow.prefix}| ${cells.join(" | ")} |`] }] },
       );
     }

@@ -9,20 +9,7 @@ export type Range = [number, number];
 
 /** JavaScript's \s: the space, tab and every other Unicode space or line break. */
 export function isSpace(ch: string | undefined): boolean {
-  if (ch === undefined) return false;
-  const c = ch.charCodeAt(0);
-  if (c < 128) return c === 32 || (c >= 9 && c <= 13);
-  return (
-    c === 0xa0 ||
-    c === 0x1680 ||
-    (c >= 0x2000 && c <= 0x200a) ||
-    c === 0x2028 ||
-    c === 0x2029 ||
-    c === 0x202f ||
-    c === 0x205f ||
-    c === 0x3000 ||
-    c === 0xfeff
-  );
+  return ch !== undefined && isSpaceCode(ch.charCodeAt(0));
 }
 
 export function isBlank(line: string): boolean {
@@ -182,19 +169,77 @@ export function isHeadingLine(line: string): boolean {
   return i >= 1 && i <= 6 && isSpace(line[i]);
 }
 
-const dividerCell = /^\s*:?-+:?\s*$/;
-
 /**
  * A table divider row: optional outer pipes around one or more cells of an
- * optional colon, hyphens and an optional colon. Written as a split because the
- * equivalent single pattern backtracks quadratically on long runs of spaces.
+ * optional colon, hyphens and an optional colon, each between optional white
+ * space. Read character by character: a pattern backtracks quadratically on
+ * long runs of spaces, and splitting a long row makes a string per cell.
  */
 export function isDividerRow(line: string): boolean {
-  let s = line.trim();
-  if (s.startsWith("|")) s = s.slice(1);
-  if (s.endsWith("|")) s = s.slice(0, -1);
-  if (s === "") return false;
-  return s.split("|").every((cell) => dividerCell.test(cell));
+  let start = 0;
+  let end = line.length;
+  while (start < end && isSpaceCode(line.charCodeAt(start))) start++;
+  while (end > start && isSpaceCode(line.charCodeAt(end - 1))) end--;
+  if (start < end && line.charCodeAt(start) === 124) start++;
+  if (end > start && line.charCodeAt(end - 1) === 124) end--;
+  if (start === end) return false;
+  // Per cell: 0 before anything, 1 after a leading colon, 2 in the hyphens,
+  // 3 after the closing colon or the white space after the hyphens.
+  let state = 0;
+  for (let i = start; i <= end; i++) {
+    const c = i === end ? 124 : line.charCodeAt(i);
+    if (c === 124) {
+      if (state < 2) return false;
+      state = 0;
+    } else if (c === 45) {
+      if (state === 3) return false;
+      state = 2;
+    } else if (c === 58) {
+      if (state === 0) state = 1;
+      else if (state === 2) state = 3;
+      else return false;
+    } else if (isSpaceCode(c)) {
+      if (state === 1) return false;
+      if (state === 2) state = 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+/**
+ * The cells a table row holds, counted as `splitTableRow` splits them (outer
+ * pipes dropped, "\|" kept in its cell), and how many are left once empty
+ * cells past the first `h` are dropped from its end, as the renderer does;
+ * without making a string per cell.
+ */
+export function tableRowWidth(line: string, h: number): { count: number; withText: number } {
+  let start = 0;
+  let end = line.length;
+  while (start < end && isSpaceCode(line.charCodeAt(start))) start++;
+  while (end > start && isSpaceCode(line.charCodeAt(end - 1))) end--;
+  if (start < end && line.charCodeAt(start) === 124) start++;
+  if (end > start && line.charCodeAt(end - 1) === 124 && !(end - 2 >= start && line.charCodeAt(end - 2) === 92)) end--;
+  let cell = 0;
+  let lastText = -1;
+  let text = false;
+  for (let i = start; i < end; i++) {
+    const c = line.charCodeAt(i);
+    if (c === 92 && i + 1 < end && line.charCodeAt(i + 1) === 124) {
+      text = true;
+      i++;
+    } else if (c === 124) {
+      if (text) lastText = cell;
+      cell++;
+      text = false;
+    } else if (!text && !isSpaceCode(c)) {
+      text = true;
+    }
+  }
+  if (text) lastText = cell;
+  const count = cell + 1;
+  return { count, withText: count <= h ? count : Math.max(h, lastText + 1) };
 }
 
 /**
@@ -240,12 +285,53 @@ export function blankCodeSpans(line: string): string {
   return chunks.join("");
 }
 
-/** For each index, the first index at or after it whose character passes the test (or the length). */
-function nextIndex(line: string, test: (ch: string) => boolean): Int32Array {
-  const out = new Int32Array(line.length + 1);
-  out[line.length] = line.length;
-  for (let i = line.length - 1; i >= 0; i--) out[i] = test(line[i]) ? i : out[i + 1];
-  return out;
+function isSpaceCode(c: number): boolean {
+  if (c < 128) return c === 32 || (c >= 9 && c <= 13);
+  return (
+    c === 0xa0 ||
+    c === 0x1680 ||
+    (c >= 0x2000 && c <= 0x200a) ||
+    c === 0x2028 ||
+    c === 0x2029 ||
+    c === 0x202f ||
+    c === 0x205f ||
+    c === 0x3000 ||
+    c === 0xfeff
+  );
+}
+
+/**
+ * The first index at or after a position where `find` finds something (the
+ * line's length when nothing), remembered: asked at positions that only grow,
+ * as each reader of an image does from one opener to the next, the line is
+ * searched once in all. The searches are the engine's own (indexOf, a
+ * pattern), not a loop over characters, which is slow before it is compiled.
+ */
+function nextFrom(find: (from: number) => number): (p: number) => number {
+  let from = -1;
+  let at = -1;
+  return (p) => {
+    if (p < from || p > at) {
+      from = p;
+      at = find(p);
+    }
+    return at;
+  };
+}
+
+function nextOf(line: string, pattern: RegExp): (p: number) => number {
+  return nextFrom((p) => {
+    pattern.lastIndex = p;
+    const m = pattern.exec(line);
+    return m ? m.index : line.length;
+  });
+}
+
+function nextChar(line: string, ch: string): (p: number) => number {
+  return nextFrom((p) => {
+    const at = line.indexOf(ch, p);
+    return at === -1 ? line.length : at;
+  });
 }
 
 export interface ImageMatch {
@@ -263,42 +349,50 @@ export interface ImageMatch {
 export function findImages(line: string): ImageMatch[] {
   const found: ImageMatch[] = [];
   if (!line.includes("![")) return found;
-  const nextBracket = nextIndex(line, (c) => c === "]");
-  const nextStop = nextIndex(line, (c) => c === ")" || c === ">" || isSpace(c));
-  const nextSolid = nextIndex(line, (c) => !isSpace(c));
-  const nextDouble = nextIndex(line, (c) => c === '"');
-  const nextSingle = nextIndex(line, (c) => c === "'");
   const n = line.length;
+  const nextBracket = nextChar(line, "]");
+  const nextStop = nextOf(line, /[)>\s]/g);
+  const nextSolid = nextOf(line, /\S/g);
 
-  // The end of `(?:\s+(?:"[^"]*"|'[^']*'))?\s*\)` starting at p, or -1.
-  const tail = (p: number): number => {
-    const w = nextSolid[p];
-    if (w < n && w > p && (line[w] === '"' || line[w] === "'")) {
-      const q = (line[w] === '"' ? nextDouble : nextSingle)[w + 1];
-      if (q < n) {
-        const r = nextSolid[q + 1];
-        if (r < n && line[r] === ")") return r + 1;
+  // The end of `(?:\s+(?:"[^"]*"|'[^']*'))?\s*\)` starting at p, or -1. Each
+  // caller has its own, so that each asks at growing positions.
+  const makeTail = () => {
+    const solid = nextOf(line, /\S/g);
+    const solidAfter = nextOf(line, /\S/g);
+    const double = nextChar(line, '"');
+    const single = nextChar(line, "'");
+    return (p: number): number => {
+      const w = solid(p);
+      if (w < n && w > p && (line[w] === '"' || line[w] === "'")) {
+        const q = (line[w] === '"' ? double : single)(w + 1);
+        if (q < n) {
+          const r = solidAfter(q + 1);
+          if (r < n && line[r] === ")") return r + 1;
+        }
       }
-    }
-    return w < n && line[w] === ")" ? w + 1 : -1;
+      return w < n && line[w] === ")" ? w + 1 : -1;
+    };
   };
+  const tailAfter = makeTail();
+  const tailOpen = makeTail();
 
   for (let i = line.indexOf("!["); i !== -1; ) {
     let matched = -1;
     let source = "";
-    const close = nextBracket[i + 2];
+    const close = nextBracket(i + 2);
     if (close < n && line[close + 1] === "(") {
       const open = close + 2;
-      const s0 = nextSolid[open];
+      const s0 = nextSolid(open);
       const s1 = line[s0] === "<" ? s0 + 1 : s0;
-      const e = nextStop[s1];
+      const e = nextStop(s1);
       const after = line[e] === ">" ? e + 1 : e;
-      matched = tail(after);
-      source = line.slice(s1, e);
+      matched = tailAfter(after);
+      // Cut only for a match: most openers of a long damaged line find none.
+      if (matched !== -1) source = line.slice(s1, e);
       // The pattern can also give the leading spaces back to read a quoted
       // title after an empty source: `![a]( "a b")`.
       if (matched === -1 && s0 > open && (line[s0] === '"' || line[s0] === "'")) {
-        matched = tail(open);
+        matched = tailOpen(open);
         source = "";
       }
     }

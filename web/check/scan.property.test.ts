@@ -1,0 +1,69 @@
+import fc from "fast-check";
+import { describe, expect, it } from "vitest";
+import { splitTableRow } from "@/tables/model";
+import { findImages, isBlank, isDividerRow, tableRowWidth } from "./scan";
+
+// The readings the scans replace: a split into cells and a pattern per cell.
+const dividerCell = /^\s*:?-+:?\s*$/;
+function dividerByPattern(line: string): boolean {
+  let s = line.trim();
+  if (s.startsWith("|")) s = s.slice(1);
+  if (s.endsWith("|")) s = s.slice(0, -1);
+  if (s === "") return false;
+  return s.split("|").every((cell) => dividerCell.test(cell));
+}
+function widthBySplit(line: string, h: number): { count: number; withText: number } {
+  const cells = splitTableRow(line);
+  let n = cells.length;
+  while (n > h && isBlank(cells[n - 1])) n--;
+  return { count: cells.length, withText: n };
+}
+
+const row = fc
+  .array(fc.constantFrom("|", "-", ":", " ", "\t", "\\", "a", "\u00a0", "x|", "\\|"), { maxLength: 24 })
+  .map((parts) => parts.join(""));
+
+describe("table scans without splitting", () => {
+  it.each([
+    ["| --- | :-: |", true],
+    ["|---|", true],
+    ["---", true],
+    [" :--- |---: ", true],
+    ["| - - |", false],
+    ["| :: |", false],
+    ["|", false],
+    ["||", false],
+    ["| --- | |", false],
+    ["| a |", false],
+  ])("%j is a divider row: %s", (line, want) => {
+    expect(isDividerRow(line)).toBe(want);
+  });
+
+  it("a divider row is read as the pattern reads it, on any row", () => {
+    fc.assert(fc.property(row, (line) => isDividerRow(line) === dividerByPattern(line)), { numRuns: 3000 });
+  });
+
+  it("a row's cells are counted as the split counts them, trailing empty cells past the header dropped", () => {
+    fc.assert(
+      fc.property(row, fc.integer({ min: 0, max: 6 }), (line, h) => {
+        expect(tableRowWidth(line, h)).toEqual(widthBySplit(line, h));
+      }),
+      { numRuns: 3000 },
+    );
+  });
+});
+
+describe("images on a line", () => {
+  const pattern = /!\[([^\]]*)\]\(\s*<?([^)\s>]*)>?(?:\s+(?:"[^"]*"|'[^']*'))?\s*\)/g;
+  const byPattern = (line: string) => [...line.matchAll(pattern)].map((m) => ({ start: m.index, end: m.index + m[0].length, source: m[2] }));
+  const piece = fc.constantFrom("![", "]", "(", ")", "<", ">", " ", "\u3000", '"', "'", "a", "x.png", "![a](b)", '"t"');
+
+  it("finds what a global search with the pattern finds", () => {
+    fc.assert(
+      fc.property(fc.array(piece, { maxLength: 30 }).map((parts) => parts.join("")), (line) => {
+        expect(findImages(line)).toEqual(byPattern(line));
+      }),
+      { numRuns: 5000 },
+    );
+  });
+});
