@@ -4,7 +4,7 @@
 // short and a long code block against highlight.js alone; and, in Debian's
 // Chromium against the static export (build first: npx next build), find on
 // prose drafts of 1, 2 and 10 MB: the time from the first key of a query to
-// the first count shown, and from the key right after it to the next painted
+// the whole count shown (its last change), and from the key right after it to the next painted
 // frame, each as a ratio to a 20 KB draft in the same run.
 // Run: node bench/find.bench.mjs (ROUNDS=n; PAGE=0 leaves out the browser part, PAGE=only runs it alone)
 import { spawn } from "node:child_process";
@@ -116,9 +116,12 @@ async function pageFigures() {
       },
       true,
     );
+    // The count may show a part first and grow: the time taken is that of its last change.
+    let was = "";
     const watch = new MutationObserver(() => {
       const text = document.querySelector(".tq-find-count")?.textContent ?? "";
-      if (w.__find.count === null && /\bof\b|No matches/.test(text)) w.__find.count = performance.now();
+      if (text !== was && /\bof\b|No matches/.test(text)) w.__find.count = performance.now();
+      was = text;
     });
     watch.observe(document.body, { subtree: true, childList: true, characterData: true });
   };
@@ -142,6 +145,8 @@ async function pageFigures() {
       })();
       await Promise.race([typing, new Promise((r) => setTimeout(r, limit))]);
       await p.waitForFunction(() => window.__find.count !== null && window.__find.frames[1] !== undefined, null, { timeout: limit });
+      // Settled: the count has not changed for two seconds.
+      await p.waitForFunction(() => performance.now() - window.__find.count > 2000, null, { timeout: limit, polling: 250 });
       const f = await p.evaluate(() => window.__find);
       return { count: f.count - f.keys[0], next: f.frames[1] - f.keys[1] };
     } catch (error) {
@@ -157,7 +162,7 @@ async function pageFigures() {
     const small = [];
     for (let i = 0; i < Math.max(3, Math.floor(rounds / 3)); i++) small.push(await once(20_000));
     const base = { count: median(small.map((s) => s.count)), next: median(small.map((s) => s.next)) };
-    console.log("find on a long draft in Chromium, from the key to the first count and from the next key to its frame:");
+    console.log("find on a long draft in Chromium, from the key to the whole count and from the next key to its frame:");
     console.log(`     20 KB: first count ${base.count.toFixed(0)} ms, next key ${base.next.toFixed(0)} ms (reference)`);
     for (const mb of [1, 2, 10]) {
       const f = await once(mb * 1_000_000);
