@@ -193,21 +193,40 @@ export function getSettings(): ReadingSettings {
   return cached;
 }
 
+// Keys this page changed that storage has not taken yet (it refused the
+// write): they stay the truth for this page and go with the next write.
+let unstored: Partial<ReadingSettings> = {};
+const writeErrorListeners = new Set<Listener>();
+
 /**
  * Replaces some keys, tells the subscribers, then stores the whole record.
  * The stored record is read first, so a key another window changed since
- * this page last looked is kept, not undone with this page's older copy.
+ * this page last looked is kept, not undone with this page's older copy;
+ * keys of this page that storage refused earlier are laid over it again.
  */
 export function updateSettings(patch: Partial<ReadingSettings>): void {
-  const base = storage() ? readStored() : getSettings();
+  const base = storage() ? { ...readStored(), ...unstored } : getSettings();
   const next: ReadingSettings = { ...base, ...patch };
   cached = next;
+  unstored = { ...unstored, ...patch };
   for (const listener of [...settingsListeners]) listener();
   try {
-    storage()?.setItem(READING_KEY, JSON.stringify(next));
+    const store = storage();
+    if (!store) return;
+    store.setItem(READING_KEY, JSON.stringify(next));
+    unstored = {};
   } catch {
-    // Storage full or denied: the change still holds for this page.
+    // Storage full or denied: the change holds for this page, and is said.
+    for (const listener of [...writeErrorListeners]) listener();
   }
+}
+
+/** Called each time storage refuses the preferences. */
+export function subscribeSettingsWriteError(listener: Listener): () => void {
+  writeErrorListeners.add(listener);
+  return () => {
+    writeErrorListeners.delete(listener);
+  };
 }
 
 // Another window of the same origin stored new preferences: take them.
@@ -217,7 +236,7 @@ function followStorage(): void {
   followingStorage = true;
   window.addEventListener("storage", (event) => {
     if (event.key !== READING_KEY && event.key !== null) return;
-    cached = readStored();
+    cached = { ...readStored(), ...unstored };
     for (const listener of [...settingsListeners]) listener();
   });
 }
@@ -379,6 +398,7 @@ export function useDocumentTheme(): string {
 /** Forgets the cached record and tone; for tests that swap the storage. */
 export function resetReadingState(): void {
   cached = null;
+  unstored = {};
   tone = "light";
   settingsListeners.clear();
   themeListeners.clear();

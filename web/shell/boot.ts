@@ -1,7 +1,7 @@
 // The steps `Workspace` takes when the page starts, each one a function that
 // starts something and answers the function that undoes it. Kept apart from
 // the component so each step can be driven alone.
-import { applyTheme, setAppearanceSetter, subscribeSettings, THEME_KEY } from "@/render/reading";
+import { applyTheme, setAppearanceSetter, subscribeSettings, subscribeSettingsWriteError, THEME_KEY } from "@/render/reading";
 import { registerSettingsCommand } from "@/library/settings-command";
 import { startDraftAutosave, syncLibraryEntry } from "@/library/store";
 import {
@@ -12,12 +12,12 @@ import { getActiveEditChanged, subscribeActiveEditChanged } from "./action-slots
 import { desktopApi, onFileDrop, readDroppedFile, type OpenedFile } from "./bridge";
 import { installBrowserKeys, provideCommandTargets } from "./commands";
 import { watchDisk } from "./disk-watch";
-import { startCrashRecovery } from "./crash-recovery";
+import { forgetRecovery, startCrashRecovery } from "./crash-recovery";
 import { expectDocument, holdFirstScreen } from "./first-screen";
 import { createEventInbox, type EventInbox, type Unlisten } from "./host-inbox";
 import { startMenuBridge } from "./menu-sync";
 import { docActions, getDocState, hasFile, isDirty, subscribeDocState, type DocumentState } from "./store";
-import { toastError } from "./ui/toast";
+import { toast, toastError } from "./ui/toast";
 import { installWindowDrag } from "./window-drag";
 
 // The command map reaches the document actions through these targets.
@@ -49,6 +49,19 @@ function all(stops: Stop[]): Stop {
 // ---- Theme -------------------------------------------------------------------
 
 /** Applies the theme now, on every change of the system appearance and of the settings. */
+export const SETTINGS_UNSTORED_MESSAGE =
+  "Your preferences could not be stored. They hold in this window until it closes.";
+
+/** Says once per page when storage refuses the preferences (they still hold in memory). */
+export function sayUnstoredSettings(): Stop {
+  let said = false;
+  return subscribeSettingsWriteError(() => {
+    if (said) return;
+    said = true;
+    toast(SETTINGS_UNSTORED_MESSAGE, "error");
+  });
+}
+
 export function startTheme(win: Window = window): Stop {
   applyTheme();
   const media = typeof win.matchMedia === "function" ? win.matchMedia("(prefers-color-scheme: dark)") : null;
@@ -209,7 +222,15 @@ export function startHostWiring(
   const stops: Stop[] = [];
   stops.push(menu());
   stops.push(openPathEvents(api).attach((path) => void openFilePath(path)));
-  stops.push(whenListening(api.onCloseRequested(() => decideClose())));
+  stops.push(
+    whenListening(
+      api.onCloseRequested(async () => {
+        const close = await decideClose();
+        if (close) forgetRecovery();
+        return close;
+      }),
+    ),
+  );
   stops.push(
     whenListening(
       api.onFileDrop((path) => {
@@ -334,6 +355,7 @@ export function bootSteps({ embedded, desktop }: BootOptions): Stop {
   }
   stops.push(watchDisk());
   stops.push(startDraftAutosave());
+  stops.push(sayUnstoredSettings());
   if (!desktop) {
     stops.push(startLeaveGuard());
     stops.push(startBrowserFileDrop());

@@ -1,26 +1,36 @@
 // Bringing a document back after the window's page process ended (a crash,
-// or the system taking its memory): the page keeps a record of its open
-// document in local storage, and the host reloads the page with the address
-// flag "recovered"; the new page reopens the document from the record, with
-// its unsaved text, and says what happened.
+// or the system taking its memory): the page notes which document it shows
+// and keeps its unsaved text (recovery-records), and the host reloads the
+// page with the address flag "recovered"; the new page reopens that document,
+// with its unsaved text when it could be kept, and says plainly what it did.
 import { getActiveEditChanged, getActiveEditSource } from "./action-slots";
-import { getDocState, hasFile, settleRepair, subscribeDocState, docActions, type DocumentState } from "./store";
+import {
+  RECORD_TEXT_LIMIT, docKeyOf, dropKey, readTextRecord, readWindowNote, sweepRecords, textKey, windowKey,
+  type TextRecord, type WindowNote,
+} from "./recovery-records";
+import { getDocState, hasFile, isDirty, settleRepair, subscribeDocState, docActions } from "./store";
 import { toast } from "./ui/toast";
 
-export const RECOVERY_KEY_PREFIX = "recovery:";
+export { RECOVERY_KEY_PREFIX, RECORD_TEXT_LIMIT, readWindowNote, readTextRecord } from "./recovery-records";
+export type { TextRecord, WindowNote } from "./recovery-records";
+
 export const RECORD_DELAY_MS = 400;
 // While a block editor holds changed text, the record follows it this often.
 export const EDITOR_RECORD_MS = 1000;
 
-export const RECOVERED_MESSAGE = "The page stopped unexpectedly and was reloaded. Your document is back as you left it.";
+const STOPPED = "The page stopped unexpectedly and was reloaded.";
+export const RECOVERED_MESSAGE = STOPPED + " Your document is back as you left it.";
+export const RECOVERED_HOME_MESSAGE = STOPPED;
 export const RECOVERED_AGAIN_MESSAGE = "The page stopped again while reopening your document, so it was left closed.";
 
-export interface RecoveryRecord {
-  id: string;
-  path: string | null;
-  name: string;
-  source: string;
-}
+export const recoveredWithoutText = (name: string, hasFileOnDisk: boolean) =>
+  `${STOPPED} The unsaved changes to “${name}” could not be kept, ` +
+  (hasFileOnDisk ? "so it is shown as last saved." : "so it was left closed; its last version is in the library.");
+export const notReopened = (name: string) => `${STOPPED} “${name}” could not be opened again.`;
+export const tooLargeToKeep = (name: string) =>
+  `“${name}” is too large to keep a copy for recovery. Save often: if the page stops, unsaved changes are lost.`;
+export const refusedToKeep = (name: string) =>
+  `A copy of “${name}” for recovery could not be stored. Save often: if the page stops, unsaved changes are lost.`;
 
 export type RecoveryFlag = "crash" | "again";
 
@@ -28,12 +38,6 @@ export type RecoveryFlag = "crash" | "again";
 export function recoveryFlag(search: string): RecoveryFlag | null {
   const value = new URLSearchParams(search).get("recovered");
   return value === "crash" || value === "again" ? value : null;
-}
-
-/** What to keep of `doc`; `editing` is its text with the open block's changes, when there are any. */
-export function recordOf(doc: DocumentState, editing: string | null = null): RecoveryRecord | null {
-  if (doc.screen !== "doc") return null;
-  return { id: doc.id, path: hasFile(doc) ? doc.path : null, name: doc.name, source: editing ?? doc.source };
 }
 
 function editingSource(): string | null {
@@ -45,39 +49,92 @@ function editingSource(): string | null {
   }
 }
 
-export function readRecord(storage: Storage, label: string): RecoveryRecord | null {
-  try {
-    const parsed: unknown = JSON.parse(storage.getItem(RECOVERY_KEY_PREFIX + label) ?? "null");
-    if (!parsed || typeof parsed !== "object") return null;
-    const r = parsed as Partial<RecoveryRecord>;
-    if (typeof r.id !== "string" || typeof r.name !== "string" || typeof r.source !== "string") return null;
-    if (r.path !== null && typeof r.path !== "string") return null;
-    return { id: r.id, path: r.path, name: r.name, source: r.source };
-  } catch {
-    return null;
-  }
-}
-
-/** Keeps the record of this window's document, a moment after each change. */
-export function startRecoveryRecord(storage: Storage, label: string, delay = RECORD_DELAY_MS): () => void {
-  const key = RECOVERY_KEY_PREFIX + label;
+/**
+ * Keeps this window's note and its document's unsaved text, a moment after
+ * each change. A text that cannot be kept is said once per document, and its
+ * older record dropped, so recovery never brings back stale text.
+ */
+export function startRecoveryRecord(
+  storage: Storage,
+  label: string,
+  delay = RECORD_DELAY_MS,
+  say: (message: string) => void = (m) => toast(m, "error"),
+): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
-  let last = "";
+  let lastNote = "";
+  let lastText = "";
+  let shownDoc: string | null = null;
+  const warned = new Set<string>();
+
+  const put = (key: string, value: string): boolean => {
+    try {
+      storage.setItem(key, value);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  const warn = (doc: string, message: string) => {
+    if (warned.has(doc)) return;
+    warned.add(doc);
+    say(message);
+  };
+
   const write = () => {
     timer = null;
     // The store holds only the first stretch of a text still being repaired;
-    // the record keeps what it had until the whole comes.
-    if (getDocState().repairing) return;
-    const record = recordOf(getDocState(), editingSource());
-    const text = record ? JSON.stringify(record) : "";
-    if (text === last) return;
-    last = text;
-    try {
-      if (record) storage.setItem(key, text);
-      else storage.removeItem(key);
-    } catch {
-      // storage full or refused: recovery is a courtesy, never an error
+    // the records keep what they had until the whole comes.
+    const doc = getDocState();
+    if (doc.repairing) return;
+    if (doc.screen !== "doc") {
+      if (shownDoc) dropKey(storage, textKey(shownDoc));
+      // Also at the first look: a note left by the page before (which stopped while reopening).
+      if (lastNote !== "none") lastNote = dropKey(storage, windowKey(label)) ? "none" : "";
+      shownDoc = null;
+      lastText = "";
+      return;
     }
+    const key = docKeyOf(doc);
+    if (shownDoc && shownDoc !== key) {
+      dropKey(storage, textKey(shownDoc));
+      lastText = "";
+    }
+    shownDoc = key;
+    const editing = editingSource();
+    const source = editing ?? doc.source;
+    // A draft's text lives in the library, written a moment after each change; the record covers that moment.
+    const unsaved = editing != null || (hasFile(doc) ? isDirty(doc) : true);
+    let lost: WindowNote["lost"] = null;
+    let text = "";
+    if (unsaved) {
+      const record: TextRecord = { doc: key, id: doc.id, path: doc.path, name: doc.name, source };
+      if (source.length > RECORD_TEXT_LIMIT) lost = "too-large";
+      else text = JSON.stringify(record);
+    }
+    const note: WindowNote = { doc: key, id: doc.id, path: doc.path, name: doc.name, unsaved, lost };
+    // The note goes first: a text record is only ever read through the note naming it.
+    const noteText = JSON.stringify(note);
+    if (noteText !== lastNote) {
+      if (!put(windowKey(label), noteText)) {
+        lastNote = "";
+        warn(key, refusedToKeep(doc.name));
+        return;
+      }
+      lastNote = noteText;
+    }
+    if (text === lastText) return;
+    if (text === "" || put(textKey(key), text)) {
+      if (text === "") dropKey(storage, textKey(key));
+      lastText = text;
+    } else {
+      // Never leave an older text behind to be taken for this one.
+      dropKey(storage, textKey(key));
+      lastText = "";
+      const refused: WindowNote = { ...note, lost: "refused" };
+      lastNote = put(windowKey(label), JSON.stringify(refused)) ? JSON.stringify(refused) : "";
+      warn(key, refusedToKeep(doc.name));
+    }
+    if (lost === "too-large") warn(key, tooLargeToKeep(doc.name));
   };
   const schedule = () => {
     if (timer == null) timer = setTimeout(write, delay);
@@ -95,42 +152,75 @@ export function startRecoveryRecord(storage: Storage, label: string, delay = REC
   };
 }
 
+/** Drops this window's records: the page is going away on purpose. */
+export function dropWindowRecords(storage: Storage, label: string): void {
+  const note = readWindowNote(storage, label);
+  if (note) dropKey(storage, textKey(note.doc));
+  dropKey(storage, windowKey(label));
+}
+
+let stopRecording: (() => void) | null = null;
+
+/** The window is about to close on the user's word: its records go with it. */
+export function forgetRecovery(): void {
+  stopRecording?.();
+}
+
 export interface RecoverDeps {
+  /** Opens a file (a failure is said by it, and leaves another document or none shown). */
   openPath: (path: string) => Promise<void>;
   say: (message: string) => void;
 }
 
 /**
- * Reopens the recorded document after a reload for recovery: a file is read
- * again and the unsaved text laid over it; a document without a file comes
- * back under its library id. After a second stop the document stays closed.
+ * Reopens the document a window's note names after a reload for recovery: a
+ * file is read again and its unsaved text laid over it; a draft comes back
+ * from its record under its library id. What cannot come back is said.
+ * After a second stop the document stays closed.
  */
 export async function recoverDocument(
   flag: RecoveryFlag,
-  record: RecoveryRecord | null,
+  note: WindowNote | null,
+  record: TextRecord | null,
   deps: RecoverDeps,
 ): Promise<void> {
   if (flag === "again") {
     deps.say(RECOVERED_AGAIN_MESSAGE);
     return;
   }
-  if (record) {
-    if (record.path) {
-      await deps.openPath(record.path);
-      settleRepair();
-      const now = getDocState();
-      if (now.screen === "doc" && now.path === record.path) docActions.edit(record.source);
-      else docActions.create(record.source, record.name, record.id);
-    } else {
-      docActions.create(record.source, record.name, record.id);
-    }
+  if (!note) {
+    deps.say(RECOVERED_HOME_MESSAGE);
+    return;
   }
-  deps.say(RECOVERED_MESSAGE);
+  if (note.path) {
+    await deps.openPath(note.path);
+    settleRepair();
+    const now = getDocState();
+    const shown = now.screen === "doc" && now.path === note.path;
+    if (record) {
+      if (shown) docActions.edit(record.source);
+      // The file is gone: its unsaved text comes back as a draft under the same name.
+      else docActions.create(record.source, record.name, record.id);
+      deps.say(RECOVERED_MESSAGE);
+    } else if (!shown) {
+      deps.say(notReopened(note.name));
+    } else {
+      deps.say(note.unsaved ? recoveredWithoutText(note.name, true) : RECOVERED_MESSAGE);
+    }
+    return;
+  }
+  if (record) {
+    docActions.create(record.source, record.name, record.id);
+    deps.say(RECOVERED_MESSAGE);
+  } else {
+    deps.say(recoveredWithoutText(note.name, false));
+  }
 }
 
 /**
  * The desktop step: recovers when the address says so (then drops the flag
- * from the address), and from then on keeps the record.
+ * from the address), and from then on keeps the records. An ordinary start
+ * first drops what an earlier window under the same label left.
  */
 export function startCrashRecovery(
   windowLabel: () => Promise<string>,
@@ -139,21 +229,37 @@ export function startCrashRecovery(
 ): () => void {
   let stop: (() => void) | null = null;
   let live = true;
+  let label: string | null = null;
   const flag = recoveryFlag(win.location.search);
+  const storage = win.localStorage;
+  // Leaving on purpose (the window closed, the page reloaded): nothing to recover.
+  const onPageHide = () => {
+    stop?.();
+    stop = null;
+    if (label != null) dropWindowRecords(storage, label);
+  };
+  stopRecording = onPageHide;
+  win.addEventListener("pagehide", onPageHide);
   void windowLabel().then(
-    async (label) => {
+    async (name) => {
       if (!live) return;
-      const storage = win.localStorage;
+      label = name;
       if (flag) {
         win.history.replaceState(win.history.state, "", win.location.pathname + win.location.hash);
-        await recoverDocument(flag, readRecord(storage, label), { openPath, say: (m) => toast(m) });
+        const note = readWindowNote(storage, name);
+        const record = note ? readTextRecord(storage, note) : null;
+        await recoverDocument(flag, note, record, { openPath, say: (m) => toast(m) });
+      } else {
+        sweepRecords(storage, name);
       }
-      if (live) stop = startRecoveryRecord(storage, label);
+      if (live) stop = startRecoveryRecord(storage, name);
     },
     () => undefined,
   );
   return () => {
     live = false;
+    win.removeEventListener("pagehide", onPageHide);
+    if (stopRecording === onPageHide) stopRecording = null;
     stop?.();
   };
 }

@@ -15,6 +15,7 @@ import {
   setDocumentTheme,
   setRemoteImagesDefault,
   subscribeSettings,
+  subscribeSettingsWriteError,
   subscribeTheme,
   textSizePx,
   themeChoice,
@@ -98,6 +99,29 @@ describe("preferences record", () => {
     });
     expect(() => updateSettings({ toolbar: true })).not.toThrow();
     expect(getSettings().toolbar).toBe(true);
+  });
+
+  it("a refused write is said and never undone by the next change; the next write that works stores both", () => {
+    const refused = vi.fn();
+    const stop = subscribeSettingsWriteError(refused);
+    const unsubscribe = subscribeSettings(() => undefined); // follows other windows' writes
+    const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(() => {
+      throw new DOMException("full", "QuotaExceededError");
+    });
+    updateSettings({ focus: true });
+    updateSettings({ typewriter: true });
+    expect(getSettings()).toMatchObject({ focus: true, typewriter: true });
+    expect(refused).toHaveBeenCalledTimes(2);
+    // Another window stores a change meanwhile: it is taken, this page's keys stay.
+    setItem.mockRestore();
+    localStorage.setItem("reading", JSON.stringify({ ...defaultSettings, size: "xl" }));
+    window.dispatchEvent(new StorageEvent("storage", { key: "reading" }));
+    expect(getSettings()).toMatchObject({ focus: true, typewriter: true, size: "xl" });
+    updateSettings({ hints: false });
+    expect(JSON.parse(localStorage.getItem("reading") as string)).toMatchObject({ focus: true, typewriter: true, size: "xl", hints: false });
+    expect(refused).toHaveBeenCalledTimes(2);
+    unsubscribe();
+    stop();
   });
 
   it("reads the remote-image default as on only for '1'", () => {

@@ -1,9 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
-  RECOVERED_AGAIN_MESSAGE, RECOVERED_MESSAGE, RECOVERY_KEY_PREFIX, readRecord, recoverDocument, recoveryFlag,
-  startRecoveryRecord,
+  RECORD_TEXT_LIMIT, RECOVERED_AGAIN_MESSAGE, RECOVERED_HOME_MESSAGE, RECOVERED_MESSAGE, notReopened, readTextRecord,
+  readWindowNote, recoverDocument, recoveredWithoutText, recoveryFlag, refusedToKeep, startRecoveryRecord,
+  tooLargeToKeep, type TextRecord, type WindowNote,
 } from "../crash-recovery";
+import { sweepRecords, textKey, windowKey } from "../recovery-records";
 import { setActiveEditChanged, setActiveEditSource } from "../action-slots";
 import { docActions, getDocState, isDirty } from "../store";
 
@@ -11,78 +13,163 @@ afterEach(() => {
   setActiveEditChanged(false);
   setActiveEditSource(null);
   vi.useRealTimers();
+  vi.restoreAllMocks();
   docActions.close();
   localStorage.clear();
 });
 
+const PLAN = "/home/ana/plan.md";
 const onDisk = "# Plan\n\nSaved words.\n";
+const openPlan = () =>
+  docActions.open({ name: "plan.md", path: PLAN, handle: null, mtime: 1, text: onDisk, lineEnding: "lf", bom: false });
 const openPath = async (path: string) => {
-  if (path !== "/home/ana/plan.md") return; // a file that is gone: nothing opens (the real one says so)
-  docActions.open({ name: "plan.md", path, handle: null, mtime: 1, text: onDisk, lineEnding: "lf", bom: false });
+  if (path === PLAN) openPlan(); // any other file is gone: nothing opens (the real one says so)
+};
+const note = (label: string) => readWindowNote(localStorage, label);
+const textOf = (label: string) => {
+  const n = note(label);
+  return n ? readTextRecord(localStorage, n)?.source ?? null : null;
 };
 
-describe("crash recovery", () => {
-  it("reads only the host's two flags and only well-formed records", () => {
-    expect([["?recovered=crash"], ["?recovered=again"], ["?recovered=1"], [""], ["?x=1&recovered=crash"]].map(([s]) => recoveryFlag(s!)))
+describe("recovery records", () => {
+  it("reads only the host's two flags, and a text record only for the document its note names", () => {
+    expect(["?recovered=crash", "?recovered=again", "?recovered=1", "", "?x=1&recovered=crash"].map(recoveryFlag))
       .toEqual(["crash", "again", null, null, "crash"]);
-    const cases: [string | null, boolean][] = [
-      [JSON.stringify({ id: "d1", path: null, name: "Untitled", source: "x" }), true],
-      [JSON.stringify({ id: "d1", path: "/a.md", name: "a.md", source: "x" }), true],
-      [JSON.stringify({ id: "d1", path: 3, name: "a.md", source: "x" }), false],
-      [JSON.stringify({ id: "d1", name: "a.md" }), false],
-      ["{not json", false],
-      [null, false],
-    ];
-    for (const [stored, ok] of cases) {
-      localStorage.clear();
-      if (stored !== null) localStorage.setItem(RECOVERY_KEY_PREFIX + "main", stored);
-      expect(readRecord(localStorage, "main") !== null).toBe(ok);
-    }
+    const n: WindowNote = { doc: "file:/a.md", id: "d1", path: "/a.md", name: "a.md", unsaved: true, lost: null };
+    localStorage.setItem(windowKey("main"), JSON.stringify(n));
+    localStorage.setItem(textKey("file:/a.md"), JSON.stringify({ doc: "file:/a.md", id: "d1", path: "/a.md", name: "a.md", source: "x" }));
+    expect(readTextRecord(localStorage, note("main")!)?.source).toBe("x");
+    // Another document's record, or a malformed one, is never taken.
+    expect(readTextRecord(localStorage, { ...n, id: "d2" })).toBeNull();
+    localStorage.setItem(textKey("file:/a.md"), "{not json");
+    expect(readTextRecord(localStorage, n)).toBeNull();
+    localStorage.setItem(windowKey("main"), JSON.stringify({ doc: "file:/a.md", id: 3 }));
+    expect(note("main")).toBeNull();
   });
 
-  it("keeps the open document's unsaved text under the window's label and forgets it on the library screen", () => {
+  it("keeps unsaved text under its document only while it is unsaved; the note follows the window", () => {
     vi.useFakeTimers();
     const stop = startRecoveryRecord(localStorage, "doc-3", 400);
-    docActions.create("Draft words\n", "Untitled", "lib-1");
+    openPlan();
     vi.advanceTimersByTime(400);
-    expect(readRecord(localStorage, "doc-3")).toEqual({ id: "lib-1", path: null, name: "Untitled", source: "Draft words\n" });
-    docActions.edit("Draft words, more\n");
+    expect(note("doc-3")).toMatchObject({ doc: "file:" + PLAN, path: PLAN, unsaved: false, lost: null });
+    expect(localStorage.getItem(textKey("file:" + PLAN))).toBeNull();
+    docActions.edit(onDisk + "More.\n");
     vi.advanceTimersByTime(400);
-    expect(readRecord(localStorage, "doc-3")?.source).toBe("Draft words, more\n");
+    expect(textOf("doc-3")).toBe(onDisk + "More.\n");
     // Text typed in an open block is in no store yet; the record follows it.
-    setActiveEditSource(() => "Draft words, more, typed\n");
+    setActiveEditSource(() => onDisk + "More, typed.\n");
     setActiveEditChanged(true);
     vi.advanceTimersByTime(1400);
-    expect(readRecord(localStorage, "doc-3")?.source).toBe("Draft words, more, typed\n");
+    expect(textOf("doc-3")).toBe(onDisk + "More, typed.\n");
     setActiveEditChanged(false);
+    docActions.edit(onDisk + "More, typed.\n");
+    docActions.saved({ name: "plan.md", path: PLAN, handle: null }, onDisk + "More, typed.\n", 2);
+    vi.advanceTimersByTime(400);
+    expect(note("doc-3")?.unsaved).toBe(false);
+    expect(localStorage.getItem(textKey("file:" + PLAN))).toBeNull();
+    // A draft is kept under its own id; the file's records are gone.
+    docActions.create("Draft words\n", "Untitled", "lib-1");
+    vi.advanceTimersByTime(400);
+    expect(note("doc-3")).toMatchObject({ doc: "draft:lib-1", path: null });
+    expect(textOf("doc-3")).toBe("Draft words\n");
     docActions.close();
     vi.advanceTimersByTime(400);
-    expect(localStorage.getItem(RECOVERY_KEY_PREFIX + "doc-3")).toBeNull();
+    expect(Object.keys(localStorage)).toEqual([]);
     stop();
   });
 
-  it("reopens a file with its unsaved text, a draft under its library id, and says so", async () => {
-    const cases = [
-      { what: "file", record: { id: "x", path: "/home/ana/plan.md", name: "plan.md", source: onDisk + "\nTyped.\n" }, path: "/home/ana/plan.md", dirty: true },
-      { what: "file gone", record: { id: "lib-2", path: "/home/ana/gone.md", name: "gone.md", source: "Kept.\n" }, path: null, dirty: false },
-      { what: "draft", record: { id: "lib-3", path: null, name: "Untitled", source: "Draft.\n" }, path: null, dirty: false },
-    ];
-    for (const c of cases) {
-      docActions.close();
-      const said: string[] = [];
-      await recoverDocument("crash", c.record, { openPath, say: (m) => said.push(m) });
-      const doc = getDocState();
-      expect(doc.screen, c.what).toBe("doc");
-      expect(doc.source, c.what).toBe(c.record.source);
-      expect(doc.path ?? null, c.what).toBe(c.path);
-      expect(isDirty(doc), c.what).toBe(c.dirty);
-      if (!c.path) expect(doc.id, c.what).toBe(c.record.id);
-      expect(said, c.what).toEqual([RECOVERED_MESSAGE]);
-    }
-    // A second stop while reopening leaves the document closed.
-    docActions.close();
+  it("a window starting afresh drops what an earlier window under its label left, and records nobody names", () => {
+    const stale: WindowNote = { doc: "file:/n/a.md", id: "old", path: "/n/a.md", name: "notes-a.md", unsaved: true, lost: null };
+    localStorage.setItem(windowKey("doc-1"), JSON.stringify(stale));
+    localStorage.setItem(textKey("file:/n/a.md"), JSON.stringify({ ...stale, source: "old text" }));
+    const other: WindowNote = { ...stale, doc: "draft:x", id: "x", path: null };
+    localStorage.setItem(windowKey("main"), JSON.stringify(other));
+    localStorage.setItem(textKey("draft:x"), JSON.stringify({ ...other, source: "live" }));
+    localStorage.setItem(textKey("draft:orphan"), "{}");
+    localStorage.setItem("recovery:doc-2", JSON.stringify({ id: "y", path: null, name: "old form", source: "z" }));
+    localStorage.setItem("settings", "kept");
+    sweepRecords(localStorage, "doc-1");
+    expect(Object.keys(localStorage).sort()).toEqual([textKey("draft:x"), windowKey("main"), "settings"].sort());
+  });
+
+  it("a text too large, or refused by storage, is said once and never leaves an older text to be taken for it", () => {
+    vi.useFakeTimers();
     const said: string[] = [];
-    await recoverDocument("again", cases[0]!.record, { openPath, say: (m) => said.push(m) });
+    const stop = startRecoveryRecord(localStorage, "doc-1", 400, (m) => said.push(m));
+    openPlan();
+    docActions.edit(onDisk + "small edit\n");
+    vi.advanceTimersByTime(400);
+    expect(textOf("doc-1")).toBe(onDisk + "small edit\n");
+    // Storage full: the write throws.
+    const real = Storage.prototype.setItem;
+    const setItem = vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (this: Storage, key, value) {
+      if (key.startsWith("recovery:text:")) throw new DOMException("full", "QuotaExceededError");
+      real.call(this, key, value);
+    });
+    docActions.edit(onDisk + "second edit\n");
+    vi.advanceTimersByTime(400);
+    docActions.edit(onDisk + "third edit\n");
+    vi.advanceTimersByTime(400);
+    setItem.mockRestore();
+    expect(textOf("doc-1")).toBeNull();
+    expect(note("doc-1")).toMatchObject({ unsaved: true, lost: "refused" });
+    expect(said).toEqual([refusedToKeep("plan.md")]);
+
+    docActions.edit("x".repeat(RECORD_TEXT_LIMIT + 1));
+    vi.advanceTimersByTime(400);
+    docActions.edit("y".repeat(RECORD_TEXT_LIMIT + 1));
+    vi.advanceTimersByTime(400);
+    expect(textOf("doc-1")).toBeNull();
+    expect(note("doc-1")).toMatchObject({ unsaved: true, lost: "too-large" });
+    expect(said).toEqual([refusedToKeep("plan.md")]); // one message per document
+    stop();
+
+    const stop2 = startRecoveryRecord(localStorage, "doc-2", 400, (m) => said.push(m));
+    docActions.create("Small at first\n", "Big", "big-1");
+    vi.advanceTimersByTime(400);
+    docActions.edit("w".repeat(RECORD_TEXT_LIMIT + 1));
+    vi.advanceTimersByTime(400);
+    expect(said).toEqual([refusedToKeep("plan.md"), tooLargeToKeep("Big")]);
+    stop2();
+  });
+});
+
+describe("recoverDocument", () => {
+  const fileNote: WindowNote = { doc: "file:" + PLAN, id: "x", path: PLAN, name: "plan.md", unsaved: true, lost: null };
+  const goneNote: WindowNote = { ...fileNote, doc: "file:/home/ana/gone.md", path: "/home/ana/gone.md", name: "gone.md", id: "lib-2" };
+  const draftNote: WindowNote = { doc: "draft:lib-3", id: "lib-3", path: null, name: "Untitled", unsaved: true, lost: null };
+  const rec = (n: WindowNote, source: string): TextRecord => ({ doc: n.doc, id: n.id, path: n.path, name: n.name, source });
+  const cases: {
+    what: string; note: WindowNote | null; record: TextRecord | null;
+    screen: "home" | "doc"; source?: string; path?: string | null; dirty?: boolean; said: string;
+  }[] = [
+    { what: "file with unsaved text", note: fileNote, record: rec(fileNote, onDisk + "Typed.\n"), screen: "doc", source: onDisk + "Typed.\n", path: PLAN, dirty: true, said: RECOVERED_MESSAGE },
+    { what: "clean file", note: { ...fileNote, unsaved: false }, record: null, screen: "doc", source: onDisk, path: PLAN, dirty: false, said: RECOVERED_MESSAGE },
+    { what: "file whose text was too large", note: { ...fileNote, lost: "too-large" }, record: null, screen: "doc", source: onDisk, path: PLAN, dirty: false, said: recoveredWithoutText("plan.md", true) },
+    { what: "file gone, text kept", note: goneNote, record: rec(goneNote, "Kept.\n"), screen: "doc", source: "Kept.\n", path: null, dirty: false, said: RECOVERED_MESSAGE },
+    { what: "file gone, no text", note: { ...goneNote, unsaved: false }, record: null, screen: "home", said: notReopened("gone.md") },
+    { what: "draft", note: draftNote, record: rec(draftNote, "Draft.\n"), screen: "doc", source: "Draft.\n", path: null, dirty: false, said: RECOVERED_MESSAGE },
+    { what: "draft too large", note: { ...draftNote, lost: "too-large" }, record: null, screen: "home", said: recoveredWithoutText("Untitled", false) },
+    { what: "library screen", note: null, record: null, screen: "home", said: RECOVERED_HOME_MESSAGE },
+  ];
+  it.each(cases)("$what", async (c) => {
+    const said: string[] = [];
+    await recoverDocument("crash", c.note, c.record, { openPath, say: (m) => said.push(m) });
+    const doc = getDocState();
+    expect(doc.screen).toBe(c.screen);
+    if (c.screen === "doc") {
+      expect(doc.source).toBe(c.source);
+      expect(doc.path ?? null).toBe(c.path);
+      expect(isDirty(doc)).toBe(c.dirty);
+      if (!c.path) expect(doc.id).toBe(c.record!.id);
+    }
+    expect(said).toEqual([c.said]);
+  });
+
+  it("after a second stop the document stays closed", async () => {
+    const said: string[] = [];
+    await recoverDocument("again", fileNote, rec(fileNote, "x"), { openPath, say: (m) => said.push(m) });
     expect(getDocState().screen).toBe("home");
     expect(said).toEqual([RECOVERED_AGAIN_MESSAGE]);
   });
