@@ -192,14 +192,20 @@ void run(int argc, char** argv) {
         g_application_quit(G_APPLICATION(app->gtk));
       }});
   // Benchmarks only: report the first painted frame of `main`, then end.
-  bool bench = g_getenv("TOLVANE_BENCH_FIRST_PAINT") != nullptr;
-  app->platform->set_window_event_handler([app, bench](const std::string& label, platform::WindowEvent e) {
+  // With the value "document", the first frame that shows the document.
+  const char* bench_mode = g_getenv("TOLVANE_BENCH_FIRST_PAINT");
+  bool bench = bench_mode != nullptr;
+  std::string bench_mark = bench && std::strcmp(bench_mode, "document") == 0 ? "tq-document-shown" : "";
+  app->platform->set_window_event_handler([app, bench, bench_mark](const std::string& label, platform::WindowEvent e) {
     if (bench && label == "main" && e == platform::WindowEvent::PageLoadFinished)
-      app->platform->when_painted(label, [] {
-        std::printf("first-paint\n");
-        std::fflush(stdout);
-        std::_Exit(0);
-      });
+      app->platform->when_painted(
+          label,
+          [] {
+            std::printf("first-paint\n");
+            std::fflush(stdout);
+            std::_Exit(0);
+          },
+          bench_mark);
     return windows::on_window_event(*app->host, label, e);
   });
   commands::register_file_commands(*app->dispatcher);

@@ -1,6 +1,8 @@
-"""Cold start to first paint of "/app" in the program, against a bare
-WebKitGTK window showing one static page, alternating in the same run.
-Prints figures (target: ratio at most 1.3); never fails on timing.
+"""Cold start to first paint in the program, against a bare WebKitGTK window
+showing one static page, alternating in the same run: "/app" with no file
+(the library), and with a file given on the command line, to the first frame
+that shows the document (a short README and a 1 MB draft). Prints figures
+(target: the document's ratio at most 1.1); never fails on timing.
 
     xvfb-run -a dbus-run-session -- python3 tests/bench/startup.py build/tolvane build/tests/tolvane_bench_bare
 """
@@ -20,22 +22,49 @@ def once(cmd, env):
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     line = p.stdout.readline()
     elapsed = time.perf_counter() - start
-    p.wait(30)
+    p.wait(60)
     if line.strip() != "first-paint":
         raise SystemExit(f"{cmd[0]} did not report a first paint")
     return elapsed * 1000
 
 
+def readme(paragraphs):
+    parts = ["# A project", ""]
+    for i in range(paragraphs):
+        parts += [f"## Part {i}", "",
+                  f"Paragraph {i} with **bold**, `code` and a [link](https://example.com/{i}).", "",
+                  "- one\n- two\n- three", "", "```sh\nmake install\n```", ""]
+    return "\n".join(parts)
+
+
 home = tempfile.mkdtemp(prefix="tolvane-bench-")
-env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", TOLVANE_BENCH_FIRST_PAINT="1",
-           NO_AT_BRIDGE="1", GTK_A11Y="none")
-ours, base = [], []
-once([bare], env)  # warm the disk cache for both alike
-once([program], env)
+small = os.path.join(home, "README.md")
+large = os.path.join(home, "draft.md")
+with open(small, "w") as f:
+    f.write(readme(40))
+with open(large, "w") as f:
+    f.write(readme(8000))
+base_env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", NO_AT_BRIDGE="1", GTK_A11Y="none")
+library_env = dict(base_env, TOLVANE_BENCH_FIRST_PAINT="1")
+document_env = dict(base_env, TOLVANE_BENCH_FIRST_PAINT="document")
+cases = [
+    ("library (no file)", [program], library_env),
+    (f"document {os.path.getsize(small) // 1024} KB", [program, small], document_env),
+    (f"document {os.path.getsize(large) / 1048576:.1f} MB", [program, large], document_env),
+]
+once([bare], base_env)  # warm the disk cache for all alike
+for _, cmd, env in cases:
+    once(cmd, env)
+base = []
+times = {name: [] for name, _, _ in cases}
 for i in range(runs):
-    base.append(once([bare], env))
-    ours.append(once([program], env))
-b, o = statistics.median(base), statistics.median(ours)
-print(f"bare WebKitGTK window   median {b:7.1f} ms  (min {min(base):.1f}, max {max(base):.1f})")
-print(f"tolvane /app            median {o:7.1f} ms  (min {min(ours):.1f}, max {max(ours):.1f})")
-print(f"ratio                   {o / b:.2f}x  (target <= 1.30x)")
+    base.append(once([bare], base_env))
+    for name, cmd, env in cases:
+        times[name].append(once(cmd, env))
+b = statistics.median(base)
+print(f"bare WebKitGTK window        median {b:7.1f} ms  (min {min(base):.1f}, max {max(base):.1f})")
+for name, _, _ in cases:
+    t = times[name]
+    o = statistics.median(t)
+    print(f"tolvane {name:<20} median {o:7.1f} ms  (min {min(t):.1f}, max {max(t):.1f})  ratio {o / b:.2f}x")
+print("target: the short document's first paint at most 1.10x the bare window")

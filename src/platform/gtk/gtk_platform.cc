@@ -75,13 +75,21 @@ void GtkPlatform::init() {
 
 void GtkPlatform::post_main(std::function<void()> job) { later(std::move(job)); }
 
-void GtkPlatform::when_painted(const std::string& label, std::function<void()> done) {
+void GtkPlatform::when_painted(const std::string& label, std::function<void()> done, const std::string& mark) {
   View* v = find(label);
   if (!v) return;
   auto* job = new std::function<void()>(std::move(done));
+  // The mark is looked for once a frame; two frames after it the screen it
+  // names is painted.
+  const char* script =
+      "if (mark) await new Promise(r => { const seen = () => performance.getEntriesByName(mark, 'mark').length ? r() "
+      ": requestAnimationFrame(seen); seen(); });"
+      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return true;";
+  GVariantBuilder args;
+  g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
+  g_variant_builder_add(&args, "{sv}", "mark", g_variant_new_string(mark.c_str()));
   webkit_web_view_call_async_javascript_function(
-      v->view, "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return true;", -1,
-      nullptr, nullptr, nullptr, nullptr,
+      v->view, script, -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
         auto* job = static_cast<std::function<void()>*>(data);
         GError* error = nullptr;

@@ -75,9 +75,10 @@ class GtkPlatform : public Platform {
   void post_main(std::function<void()> job) override;
   bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
 
-  // Runs `done` once the view has painted a frame after its page loaded
-  // (for the start-up benchmark).
-  void when_painted(const std::string& label, std::function<void()> done);
+  // Runs `done` once the view has painted a frame after its page loaded or,
+  // with `mark`, after the page set that performance mark (for the start-up
+  // benchmark).
+  void when_painted(const std::string& label, std::function<void()> done, const std::string& mark = "");
 
   struct View;
 
