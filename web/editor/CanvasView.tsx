@@ -47,6 +47,7 @@ import { editorCode, loadEditorCode } from "./editor-code";
 import { useKeysWhileLoading } from "./keys-while-loading";
 import { useLazyModule } from "@/shell/lazy-module";
 import { jumpToTop } from "./jump-scroll";
+import { placeBlock, recallPosition, rememberPosition, topOfView } from "./reading-position";
 
 /** A block's element as last rendered, with what it was made from. */
 interface BlockElement {
@@ -380,6 +381,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     editRef.current = null;
     setEditing(null);
     docActions.edit(plan.source);
+    // The join wrote the editor's text: nothing is held outside the store any more.
+    setActiveEditChanged(false);
     if (plan.open) openEdit(plan.open.start, plan.open.end, plan.open.kind, plan.open.caret);
     return true;
   }, [isProse, onLeave, openEdit]);
@@ -621,6 +624,23 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     const wait = awaiting.current;
     if (wait) reveal(wait.line, wait.then);
   });
+  // A document shown again opens where it was left; leaving notes where that is.
+  useLayoutEffect(() => {
+    const el = scroller.current;
+    if (!docId || !el) return;
+    const saved = recallPosition(docId);
+    if (saved && saved.line < live.current.parsed.lines.length) {
+      reveal(saved.line, (block) =>
+        placeBlock(el, block, saved.offset, () => article.current?.getAttribute("aria-busy") === "true"),
+      );
+    }
+    return () => {
+      const page = article.current;
+      const at = page && el.isConnected ? topOfView(el, page) : null;
+      if (at) rememberPosition(docId, at);
+    };
+  }, [docId, reveal]);
+
   // The table of contents inside an editor asks for headings it cannot find drawn.
   useEffect(() => {
     const el = article.current;

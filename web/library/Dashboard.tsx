@@ -12,7 +12,7 @@ import { countLabel, formatNumber } from "./format";
 import { keyHint, placeLabel } from "./keys";
 import { LibraryDialogs, type LibraryDialog } from "./LibraryDialogs";
 import { OverviewPage } from "./OverviewPage";
-import { goToSection, useLibraryRoute, type LibrarySection } from "./route";
+import { goToSection, leaveSettings, readLibraryRoute, useLibraryRoute, type LibrarySection } from "./route";
 import { SettingsPage } from "./SettingsPage";
 import { useLibrary } from "./store";
 import "./dashboard.css";
@@ -138,6 +138,9 @@ export function Dashboard() {
         goToSearch();
       } else if (e.key === "Escape") {
         setSheet(false);
+        // Escape leaves the Settings page, unless a dialog or menu open on it takes the key.
+        const open = document.querySelector("dialog[open], [role='menu'], [role='dialog']");
+        if (!e.defaultPrevented && !open && readLibraryRoute(window.location.hash).section === "settings") leaveSettings();
       }
     };
     window.addEventListener("keydown", onKey);

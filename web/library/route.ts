@@ -35,6 +35,8 @@ export function routeHash(route: LibraryRoute): string {
 }
 
 let current: LibraryRoute | null = null;
+// The page shown before the Settings page, where Escape goes back to.
+let beforeSettings: LibraryRoute = OVERVIEW;
 const listeners = new Set<() => void>();
 
 function notify(): void {
@@ -42,7 +44,9 @@ function notify(): void {
 }
 
 function onHashChange(): void {
+  const shown = current ?? OVERVIEW;
   current = readLibraryRoute(window.location.hash);
+  if (current.section === "settings" && shown.section !== "settings") beforeSettings = shown;
   notify();
 }
 
@@ -67,9 +71,16 @@ export function useLibraryRoute(): LibraryRoute {
   return useSyncExternalStore(subscribe, snapshot, () => OVERVIEW);
 }
 
+/** Leaves the Settings page for the page shown before it (the overview at first). */
+export function leaveSettings(): void {
+  goToSection(beforeSettings.section, beforeSettings.folder);
+}
+
 /** Shows a section: replaces the address (no new history entry), scrolls to the top and notifies. */
 export function goToSection(section: LibrarySection, folder: string | null = null): void {
   const route: LibraryRoute = { section, folder: section === "documents" ? folder : null };
+  const shown = snapshot();
+  if (section === "settings" && shown.section !== "settings") beforeSettings = shown;
   current = route;
   if (typeof window !== "undefined") {
     const { pathname, search } = window.location;
