@@ -9,6 +9,7 @@ APT_PACKAGES=(
   libwebkit2gtk-4.1-dev libgtk-3-dev libsoup-3.0-dev libcurl4-openssl-dev
   libbrotli-dev nlohmann-json3-dev libssl-dev libgtest-dev libgmock-dev
   xvfb xauth dbus-x11 xdotool xclip libglib2.0-bin poppler-utils qpdf pandoc imagemagick python3
+  at-spi2-core python3-gi gir1.2-atspi-2.0
   libreoffice-writer-nogui
   chromium webkit2gtk-driver
   fonts-noto-color-emoji fonts-liberation2 fonts-dejavu-core

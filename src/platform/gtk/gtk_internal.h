@@ -18,6 +18,10 @@ void later(std::function<void()> f);
 // Compares two secrets in time that does not depend on where they differ.
 bool same_secret(const std::string& a, const std::string& b);
 
+// Sends a window's key presses to its page first, once each, and what the
+// page leaves alone to the menu's accelerators.
+void route_keys(GtkWidget* toplevel);
+
 // Fails a scheme request with `text`.
 void finish_error(WebKitURISchemeRequest* request, int code, const std::string& text);
 

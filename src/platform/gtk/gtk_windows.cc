@@ -266,13 +266,7 @@ void GtkPlatform::build_toplevel(View* v) {
                      return TRUE;
                    }),
                    this);
-  // The page sees keys before the menu's accelerators, so an editor that
-  // binds the same key keeps it; keys the page leaves alone still reach them.
-  g_signal_connect(window, "key-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventKey* e, gpointer) -> gboolean {
-                     if (gtk_window_propagate_key_event(GTK_WINDOW(w), e)) return TRUE;
-                     return gtk_window_activate_key(GTK_WINDOW(w), e);
-                   }),
-                   nullptr);
+  route_keys(window);
 
   release_hold(v);
   if (v->background) apply_background(v);
