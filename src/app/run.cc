@@ -126,10 +126,12 @@ void on_activate(GApplication*, gpointer data) {
 void on_open(GApplication*, GFile** files, gint count, const gchar*, gpointer data) {
   auto* app = static_cast<App*>(data);
   for (gint i = 0; i < count; ++i) {
-    // Only local files; other addresses are skipped, errors dropped.
+    // Only local files; other addresses are skipped, errors dropped. The
+    // path goes on as its bytes, whatever its encoding (the page gets it as
+    // text through lib/path_text.h).
     gchar* path = g_file_get_path(files[i]);
     if (!path) continue;
-    (void)windows::open_path(*app->host, text::utf8_lossy(path));
+    (void)windows::open_path(*app->host, path);
     g_free(path);
   }
 }

@@ -1,5 +1,7 @@
 #include "args.h"
 
+#include "lib/path_text.h"
+
 namespace tolvane::commands {
 namespace {
 
@@ -123,6 +125,14 @@ std::vector<std::string> ArgReader::text_list(std::string_view key) const {
     out.push_back(e.get<std::string>());
   }
   return out;
+}
+
+std::string ArgReader::path(std::string_view key) const { return path_text::from_page(text(key)); }
+
+std::optional<std::string> ArgReader::optional_path(std::string_view key) const {
+  auto t = optional_text(key);
+  if (!t) return std::nullopt;
+  return path_text::from_page(*t);
 }
 
 nlohmann::json parse_args(std::string_view args_json) {

@@ -36,6 +36,9 @@ class ArgReader {
   double number(std::string_view key) const;
   std::vector<std::uint8_t> byte_list(std::string_view key) const;
   std::vector<std::string> text_list(std::string_view key) const;
+  // A file path: the page's text of it turned back into the path's bytes.
+  std::string path(std::string_view key) const;
+  std::optional<std::string> optional_path(std::string_view key) const;
 
  private:
   // The value at `key`, or nullptr when absent; refuses a payload that has no keys.

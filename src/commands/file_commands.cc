@@ -18,7 +18,7 @@ Answer null_or_error(const ops::Status& s) { return s.ok() ? Answer::json(nullpt
 
 Answer read_file(const json& args, const Caller&) {
   ArgReader a(args, "read_file");
-  const std::string path = a.text("path");
+  const std::string path = a.path("path");
   std::string bytes;
   if (auto s = ops::read_all(path, bytes); !s.ok()) return Answer::error(s.error);
   std::uint64_t mtime = 0;
@@ -31,7 +31,7 @@ Answer read_file(const json& args, const Caller&) {
 
 Answer read_bytes(const json& args, const Caller&) {
   ArgReader a(args, "read_bytes");
-  const std::string path = a.text("path");
+  const std::string path = a.path("path");
   std::string bytes;
   if (auto s = ops::read_all(path, bytes); !s.ok()) return Answer::error(s.error);
   return Answer::raw(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
@@ -39,7 +39,7 @@ Answer read_bytes(const json& args, const Caller&) {
 
 Answer write_file(const json& args, const Caller&) {
   ArgReader a(args, "write_file");
-  const std::string path = a.text("path");
+  const std::string path = a.path("path");
   const std::string text = a.text("text");
   std::uint64_t mtime = 0;
   if (auto s = ops::atomic_write(path, text, &mtime); !s.ok()) return Answer::error(s.error);
@@ -48,7 +48,7 @@ Answer write_file(const json& args, const Caller&) {
 
 Answer write_bytes(const json& args, const Caller&) {
   ArgReader a(args, "write_bytes");
-  const std::string path = a.text("path");
+  const std::string path = a.path("path");
   const std::vector<std::uint8_t> bytes = a.byte_list("bytes");
   std::string_view data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   return null_or_error(ops::atomic_write(path, data, nullptr));
@@ -57,14 +57,14 @@ Answer write_bytes(const json& args, const Caller&) {
 Answer file_mtime(const json& args, const Caller&) {
   ArgReader a(args, "file_mtime");
   std::uint64_t mtime = 0;
-  if (!ops::mtime_millis(a.text("path"), mtime).ok()) return Answer::json(nullptr);
+  if (!ops::mtime_millis(a.path("path"), mtime).ok()) return Answer::json(nullptr);
   return Answer::json(mtime);
 }
 
 Answer file_info(const json& args, const Caller&) {
   ArgReader a(args, "file_info");
   ops::Info info;
-  if (auto s = ops::file_info(a.text("path"), info); !s.ok()) return Answer::error(s.error);
+  if (auto s = ops::file_info(a.path("path"), info); !s.ok()) return Answer::error(s.error);
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["size"] = info.size;
   out["created"] = info.created;
@@ -74,35 +74,35 @@ Answer file_info(const json& args, const Caller&) {
 
 Answer path_exists(const json& args, const Caller&) {
   ArgReader a(args, "path_exists");
-  return Answer::json(ops::exists(a.text("path")));
+  return Answer::json(ops::exists(a.path("path")));
 }
 
 template <ops::Status (*Op)(const std::string&, const std::string&)>
 SyncHandler from_to(const char* name) {
   return [name](const json& args, const Caller&) {
     ArgReader a(args, name);
-    const std::string from = a.text("from");
-    const std::string to = a.text("to");
+    const std::string from = a.path("from");
+    const std::string to = a.path("to");
     return null_or_error(Op(from, to));
   };
 }
 
 Answer trash_path(const json& args, const Caller&) {
   ArgReader a(args, "trash_path");
-  const std::string path = a.text("path");
+  const std::string path = a.path("path");
   if (!desktop::trash(path)) return Answer::error("Could not move " + path + " to the Trash");
   return Answer::json(nullptr);
 }
 
 Answer reveal_path(const json& args, const Caller&) {
   ArgReader a(args, "reveal_path");
-  std::string err = desktop::reveal(a.text("path"));
+  std::string err = desktop::reveal(a.path("path"));
   return err.empty() ? Answer::json(nullptr) : Answer::error(err);
 }
 
 Answer make_dir(const json& args, const Caller&) {
   ArgReader a(args, "make_dir");
-  return null_or_error(ops::make_dirs(a.text("path")));
+  return null_or_error(ops::make_dirs(a.path("path")));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ using nlohmann::json;
 
 Answer list_dir(const json& args, const Caller&) {
   ArgReader a(args, "list_dir");
-  const std::string path = a.text("path");
+  const std::string path = a.path("path");
   const bool hidden = a.flag("hidden");
   std::vector<folders::DirEntry> entries;
   std::string error;
@@ -23,7 +23,7 @@ Answer list_dir(const json& args, const Caller&) {
 // Runs on a worker thread, so a large tree never holds up the windows.
 void walk_dir(const json& args, const Caller&, Respond respond) {
   ArgReader a(args, "walk_dir");
-  const std::string path = a.text("path");
+  const std::string path = a.path("path");
   const bool hidden = a.flag("hidden");
   const std::vector<std::string> extensions = a.text_list("extensions");
   try {

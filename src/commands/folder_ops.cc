@@ -11,6 +11,7 @@
 #include <set>
 #include <utility>
 
+#include "lib/path_text.h"
 #include "os_error.h"
 #include "utf8.h"
 
@@ -55,8 +56,9 @@ bool entry_stat(int dir_fd, const char* name, struct statx& sx) {
 
 DirEntry make_entry(const std::string& folder, std::string_view raw_name, const struct statx& sx) {
   DirEntry e;
-  e.name = utf8_lossy(raw_name);
-  e.path = utf8_lossy(child_path(folder, raw_name));
+  // As the page's text of paths, so an entry opens and saves to its own bytes.
+  e.name = path_text::to_page(raw_name);
+  e.path = path_text::to_page(child_path(folder, raw_name));
   e.dir = S_ISDIR(sx.stx_mode);
   e.mtime = millis(sx.stx_mtime);
   e.ctime = (sx.stx_mask & STATX_BTIME) ? millis(sx.stx_btime) : 0;

@@ -12,8 +12,8 @@
 namespace tolvane::commands::folders {
 
 struct DirEntry {
-  std::string name;  // file name, invalid UTF-8 replaced
-  std::string path;  // the folder path as given, "/", the name (same replacement)
+  std::string name;  // file name as the page's text of paths (lib/path_text.h)
+  std::string path;  // the folder path and the name, as the same text
   bool dir = false;  // a real folder; a symbolic link never is one
   std::uint64_t mtime = 0;
   std::uint64_t ctime = 0;  // birth time; 0 where the file system keeps none

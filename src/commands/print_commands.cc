@@ -146,7 +146,7 @@ void PdfStaging::discard() {
 void register_print_commands(Dispatcher& d, PostMain post_main, StartPrint start, PrintLimits limits) {
   d.add_async("export_pdf", [post_main, start, limits](const json& args, const Caller& caller, Respond respond) {
     ArgReader a(args, "export_pdf");
-    const std::string path = a.text("path");
+    const std::string path = a.path("path");
     const double width = a.number("widthPt");
     const double height = a.number("heightPt");
     PdfStaging staging;

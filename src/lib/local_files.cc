@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "lib/config.h"
+#include "lib/path_text.h"
 #include "lib/text.h"
 
 namespace tolvane::local_files {
@@ -76,7 +77,8 @@ std::optional<std::string> path_of_url(std::string_view url) {
   std::string_view rest = url.substr(prefix.size());
   size_t cut = rest.find_first_of("?#");
   if (cut != std::string_view::npos) rest = rest.substr(0, cut);
-  std::string path = text::percent_decode(rest);
+  // The page's text of the path, as every path the page holds (path_text.h).
+  std::string path = path_text::from_page(text::percent_decode(rest));
   // The page encodes the path as one component; an unencoded form may lose
   // its leading slash in the URL, so put it back.
   if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');

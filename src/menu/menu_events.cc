@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
+#include "lib/path_text.h"
 #include "menu/form.h"
 
 namespace tolvane::menu {
@@ -20,7 +21,7 @@ void MenuEvents::on_menu_event(std::string_view id) {
   } else if (id == "always-on-top") {
     run_native_command("always-on-top");
   } else if (id.starts_with(kRecentPrefix)) {
-    std::string path(id.substr(kRecentPrefix.size()));
+    std::string path = path_text::from_page(id.substr(kRecentPrefix.size()));
     // Only what Open Recent can hold: an absolute path of a regular file.
     if (!path.empty() && path.front() == '/' && host_.is_regular_file(path)) host_.open_path(path);
   } else if (auto focused = host_.focused_window()) {

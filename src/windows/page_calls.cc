@@ -6,6 +6,7 @@
 
 #include "commands/args.h"
 #include "lib/config.h"
+#include "lib/path_text.h"
 #include "lib/permissions.h"
 #include "lib/text.h"
 #include "windows/path_service.h"
@@ -32,7 +33,7 @@ std::string optional_string(const json& args, const char* key, std::string fallb
 platform::FileDialogOptions dialog_options(const json& args) {
   platform::FileDialogOptions o;
   o.title = optional_string(args, "title");
-  if (auto it = args.find("defaultPath"); it != args.end() && it->is_string()) o.default_path = it->get<std::string>();
+  if (auto it = args.find("defaultPath"); it != args.end() && it->is_string()) o.default_path = path_text::from_page(it->get<std::string>());
   if (auto it = args.find("filters"); it != args.end() && it->is_array()) {
     for (const json& f : *it) {
       if (!f.is_object()) continue;
@@ -164,6 +165,7 @@ void PageCalls::shell(const std::string& label, const std::string& op, const jso
     bool multiple = o.multiple;
     p.open_dialog(label, o, [reply, multiple](std::vector<std::string> paths) {
       if (paths.empty()) return reply(ok(nullptr));
+      for (std::string& path : paths) path = path_text::to_page(path);
       if (multiple) return reply(ok(paths));
       reply(ok(paths.front()));
     });
@@ -171,7 +173,7 @@ void PageCalls::shell(const std::string& label, const std::string& op, const jso
   }
   if (op == "dialog.save") {
     p.save_dialog(label, dialog_options(args), [reply](std::optional<std::string> path) {
-      reply(path ? ok(*path) : ok(nullptr));
+      reply(path ? ok(path_text::to_page(*path)) : ok(nullptr));
     });
     return;
   }
@@ -182,7 +184,7 @@ void PageCalls::shell(const std::string& label, const std::string& op, const jso
     return reply(status_reply(p.open_uri(url)));
   }
   if (op == "opener.reveal") {
-    std::string path = optional_string(args, "path");
+    std::string path = path_text::from_page(optional_string(args, "path"));
     if (path.empty()) return reply(fail("invalid args `path` for command `opener.reveal`"));
     return reply(status_reply(p.reveal(path)));
   }
@@ -193,7 +195,7 @@ void PageCalls::shell(const std::string& label, const std::string& op, const jso
   }
   if (op == "path.resolve_directory") {
     auto dir = well_known_directory(optional_string(args, "directory"));
-    return reply(dir ? ok(*dir) : fail("Unknown directory " + optional_string(args, "directory")));
+    return reply(dir ? ok(path_text::to_page(*dir)) : fail("Unknown directory " + optional_string(args, "directory")));
   }
 
   if (op == "window.label") return reply(ok(label));

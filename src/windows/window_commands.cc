@@ -1,6 +1,7 @@
 #include "windows/window_commands.h"
 
 #include "commands/args.h"
+#include "lib/path_text.h"
 #include "windows/windows.h"
 
 namespace tolvane::windows {
@@ -15,7 +16,7 @@ void register_window_commands(commands::Dispatcher& dispatcher, Host& host) {
       docs.answered.insert(caller.label);
       return remove_pending_path(docs, caller.label);
     });
-    return Answer::json(path ? nlohmann::json(*path) : nlohmann::json(nullptr));
+    return Answer::json(path ? nlohmann::json(path_text::to_page(*path)) : nlohmann::json(nullptr));
   });
 
   dispatcher.add_sync("take_fresh", [&host](const nlohmann::json&, const Caller& caller) {
@@ -26,7 +27,7 @@ void register_window_commands(commands::Dispatcher& dispatcher, Host& host) {
   dispatcher.add_sync("set_window_state", [&host](const nlohmann::json& args, const Caller& caller) {
     ArgReader in(args, "set_window_state");
     WindowState state;
-    state.path = in.optional_text("path");
+    state.path = in.optional_path("path");
     state.dirty = in.flag("dirty");
     state.blank = in.flag("blank");
     host.docs.with([&](DocsData& docs) {
@@ -42,7 +43,7 @@ void register_window_commands(commands::Dispatcher& dispatcher, Host& host) {
 
   dispatcher.add_async("open_window", [&host](const nlohmann::json& args, const Caller&, commands::Respond respond) {
     ArgReader in(args, "open_window");
-    auto path = in.optional_text("path");
+    auto path = in.optional_path("path");
     bool fresh = in.flag_or_false("fresh");
     if (focus_if_open(host, path)) return respond(Answer::json(nullptr));
     Created c = create_document_window(host, path, fresh, true);
@@ -52,7 +53,7 @@ void register_window_commands(commands::Dispatcher& dispatcher, Host& host) {
   dispatcher.add_async("open_tab", [&host](const nlohmann::json& args, const Caller& caller,
                                            commands::Respond respond) {
     ArgReader in(args, "open_tab");
-    auto path = in.optional_text("path");
+    auto path = in.optional_path("path");
     bool fresh = in.flag("fresh");
     if (focus_if_open(host, path)) return respond(Answer::json(nullptr));
     Created c = create_document_window(host, path, fresh, false);

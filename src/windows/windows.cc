@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/config.h"
+#include "lib/path_text.h"
 
 namespace tolvane::windows {
 
@@ -60,7 +61,7 @@ Status open_path(Host& host, const std::string& path) {
       return std::nullopt;
     case Route::Reuse: {
       Status sent;
-      std::string payload = nlohmann::json(path).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      std::string payload = nlohmann::json(path_text::to_page(path)).dump();
       run_on_main(host.platform, [&] { sent = host.platform.emit_to(d.label, "open-path", payload); });
       if (sent) return sent;
       focus_window(host, d.label);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/path_text.h"
 #include "platform/fake/fake_platform.h"
 #include "windows/window_commands.h"
 #include "windows/windows.h"
@@ -101,6 +102,25 @@ TEST_F(PageCallsTest, TheOpenerRefusesFileAddresses) {
   EXPECT_TRUE(fake.opened_uris.empty());
   EXPECT_EQ(call("main", "shell:opener.open_url", R"({"url":"https://example.com"})"), R"({"ok":true,"value":null})");
   EXPECT_EQ(fake.opened_uris, (std::vector<std::string>{"https://example.com"}));
+}
+
+// A name that is not UTF-8 (Latin-1 "caf\xE9") reaches the page as U+FFFD and
+// an invisible mark carrying the byte, and comes back as the same bytes.
+TEST_F(PageCallsTest, PathsThatAreNotUtf8CrossBothWays) {
+  const std::string bytes = "/tmp/caf\xE9.md";
+  const std::string page = "/tmp/caf\\ufffd\\udb40\\udd69.md";  // U+FFFD U+E0169 as JSON escapes
+  const std::string shown = nlohmann::json(path_text::to_page(bytes)).dump(-1, ' ', true);
+  EXPECT_EQ(shown, "\"" + page + "\"");
+
+  host.docs.with([&](DocsData& d) { return d.pending_paths["main"] = bytes; });
+  EXPECT_EQ(nlohmann::json::parse(call("main", "take_pending_path"))["value"], path_text::to_page(bytes));
+  fake.open_answer = {bytes};
+  EXPECT_EQ(nlohmann::json::parse(call("main", "shell:dialog.open", "{}"))["value"], path_text::to_page(bytes));
+  fake.save_answer = bytes;
+  EXPECT_EQ(nlohmann::json::parse(call("main", "shell:dialog.save", "{}"))["value"], path_text::to_page(bytes));
+
+  call("main", "set_window_state", R"({"path":")" + page + R"(","dirty":false,"blank":false})");
+  EXPECT_EQ(host.docs.with([](DocsData& d) { return d.windows.at("main").path; }), bytes);
 }
 
 TEST_F(PageCallsTest, ConfirmAnswersTrueOnlyForOk) {

@@ -1,6 +1,8 @@
 // Dialogs, the user's default handlers and the file manager.
 #include "platform/gtk/gtk_internal.h"
 
+#include "lib/text.h"
+
 namespace tolvane::platform {
 
 namespace {
@@ -97,10 +99,11 @@ void GtkPlatform::save_dialog(const std::string& label, const FileDialogOptions&
     const std::string& d = *o.default_path;
     size_t slash = d.rfind('/');
     if (slash == std::string::npos) {
-      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), d.c_str());
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), text::utf8_lossy(d).c_str());
     } else {
       gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(native), d.substr(0, slash ? slash : 1).c_str());
-      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), d.substr(slash + 1).c_str());
+      // The name field takes text; a name with unknown bytes shows them replaced.
+      gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(native), text::utf8_lossy(d.substr(slash + 1)).c_str());
     }
   }
   run_chooser(native, [done = std::move(done)](std::vector<std::string> paths) {

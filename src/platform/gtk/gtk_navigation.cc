@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lib/path_text.h"
 #include "lib/text.h"
 
 namespace tolvane::platform {
@@ -35,7 +36,7 @@ gboolean GtkPlatform::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision
     for (const auto& [l, v] : p->views_)
       if (v->view == view) label = l;
     if (path && !label.empty() && p->event_handler_) {
-      nlohmann::json payload = {{"paths", nlohmann::json::array({text::utf8_lossy(path)})}};
+      nlohmann::json payload = {{"paths", nlohmann::json::array({path_text::to_page(path)})}};
       p->emit_to(label, "window:file-drop", payload.dump());
     }
     g_free(path);
