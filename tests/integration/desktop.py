@@ -74,8 +74,11 @@ def cpu_shares(pids, seconds=4.0):
     return {pid: (cpu_seconds(pid) - before[pid]) / spent for pid in pids}
 
 
-def assert_idle(binary, home, what, limit=0.05):
+def assert_idle(binary, home, what, limit=0.05, grace=2.0):
+    """Each process under `limit` of a core over 4 seconds, measured once the
+    `grace` allowed for finishing the last change has passed."""
     procs = program_processes(binary, home)
+    time.sleep(grace)
     shares = cpu_shares(list(procs))
     figures = ", ".join(f"{procs[pid]} {pid} {share:.1%}" for pid, share in shares.items())
     print(f"CPU {what}: {figures}")

@@ -25,6 +25,7 @@ try:
     wait_for(lambda: d.show_window_where("return !!document.querySelector('.tq-canvas .tq-block[data-kind=\"table\"]')"),
              timeout=90, what="the document")
     win = wait_for(lambda: visible_windows("^tables[.]md$"), timeout=30, what="the window")[0]
+    d.close_other_windows()
     # The system's Python holds the GObject bindings (python3-gi).
     system_python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
     listener = subprocess.Popen([system_python, os.path.join(os.path.dirname(__file__), "atspi_listen.py"), "600"],

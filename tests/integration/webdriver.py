@@ -69,6 +69,16 @@ class Driver:
                 return True
         return False
 
+    def close_other_windows(self):
+        """Closes every window but the current one (the session's own blank
+        window among them), so only the document's processes run."""
+        mine = self.cmd("GET", "/window")
+        for handle in self.cmd("GET", "/window/handles"):
+            if handle != mine:
+                self.cmd("POST", "/window", {"handle": handle})
+                self.cmd("DELETE", "/window")
+        self.cmd("POST", "/window", {"handle": mine})
+
     def title(self):
         return self.cmd("GET", "/title")
 
