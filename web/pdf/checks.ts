@@ -2,6 +2,7 @@
 import {
   blockedMessage,
   diagramMessage,
+  overflowsBottom,
   overflowsRight,
   pageCheckText,
   parseLine,
@@ -22,7 +23,7 @@ function viewBoxWidth(svg: Element): number {
 }
 
 // The order of the checks within a page, by the kind of what they find.
-const KIND_ORDER: Record<PageFlagKind, number> = { table: 0, diagram: 1, image: 2, math: 3, code: 4 };
+const KIND_ORDER: Record<PageFlagKind, number> = { table: 0, diagram: 1, image: 2, math: 3, code: 4, block: 5 };
 
 function flagger(flags: PageFlag[], page: number) {
   return (element: Element, kind: PageFlagKind, message: string) =>
@@ -59,6 +60,14 @@ export function checkPageGeometry(page: Element, pageNumber: number): PageFlag[]
   }
   for (const code of page.querySelectorAll("pre.md-code")) {
     if (overflowsRight(code.getBoundingClientRect(), content)) flag(code, "code", pageCheckText.code);
+  }
+  // Whatever the page cannot break (a box of a fixed height taller than a
+  // page) runs past the page's end; said once per block, unless a finding
+  // above already names it.
+  const named = new Set(flags.map((f) => f.line));
+  for (const block of page.querySelectorAll(".md-block")) {
+    if (named.has(sourceLineOf(block))) continue;
+    if (overflowsBottom(block.getBoundingClientRect(), content)) flag(block, "block", pageCheckText.blockCut);
   }
   return flags;
 }

@@ -1,7 +1,7 @@
 // What a laid-out page cuts off, decided from on-screen rectangles alone so
 // the rules are tested without a browser. The DOM walk is in checks.ts.
 
-export type PageFlagKind = "table" | "diagram" | "image" | "math" | "code";
+export type PageFlagKind = "table" | "diagram" | "image" | "math" | "code" | "block";
 
 export interface PageFlag {
   /** 1-based page number. */
@@ -39,13 +39,14 @@ export const pageCheckText = {
   blankImage: "Image could not be loaded and will be blank.",
   equation: "Equation is wider than the page.",
   code: "Code block is wider than the page.",
+  blockCut: "Content is taller than the page, so the part past its end is cut off.",
 } as const;
 
 export function overflowsRight(rect: Pick<Edges, "right">, content: Pick<Edges, "right">): boolean {
   return rect.right > content.right + PAGE_CHECK_TOLERANCE;
 }
 
-function overflowsBottom(rect: Pick<Edges, "bottom">, content: Pick<Edges, "bottom">): boolean {
+export function overflowsBottom(rect: Pick<Edges, "bottom">, content: Pick<Edges, "bottom">): boolean {
   return rect.bottom > content.bottom + PAGE_CHECK_TOLERANCE;
 }
 

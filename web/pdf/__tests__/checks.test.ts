@@ -52,6 +52,19 @@ describe("page checks over laid-out pages", () => {
     ]);
   });
 
+  it("flags a block that runs past the page's end, once, unless another finding names it", () => {
+    const container = pages(
+      page(`
+        <div class="md-block" data-line="2" data-rect="600,400,600"><p>fits</p></div>
+        <div class="md-block" data-line="4" data-rect="600,3000000,600"><div data-rect="600,3000000,600"></div></div>
+        <div class="md-block" data-line="8" data-rect="600,1200,600"><div class="md-mermaid"><svg data-rect="500,1200,500"></svg></div></div>`),
+    );
+    expect(checkPages(container)).toEqual([
+      { page: 1, line: 8, kind: "diagram", message: "Diagram does not fit on the page." },
+      { page: 1, line: 4, kind: "block", message: "Content is taller than the page, so the part past its end is cut off." },
+    ]);
+  });
+
   it("finds the nearest data-line, the element itself included", () => {
     const root = pages(`<div data-line="3"><p data-line="x"><b id="a">a</b></p><i id="b" data-line="0">b</i></div><em id="c"></em>`);
     expect(sourceLineOf(root.querySelector("#a")!)).toBeNull(); // nearest holder's value is not a number
