@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <nlohmann/json.hpp>
@@ -69,6 +70,23 @@ void drop_images(nlohmann::json& node) {
   for (auto& [key, value] : node.items()) drop_images(value);
 }
 
+// Raw blocks and inlines go: a document's text must not write the output
+// format's own markup (a Word field, a relationship, a script in HTML).
+void drop_raw(nlohmann::json& node) {
+  if (node.is_array()) {
+    auto raw = [](const nlohmann::json& item) {
+      if (!item.is_object()) return false;
+      auto t = item.find("t");
+      return t != item.end() && (*t == "RawBlock" || *t == "RawInline");
+    };
+    node.erase(std::remove_if(node.begin(), node.end(), raw), node.end());
+    for (auto& item : node) drop_raw(item);
+    return;
+  }
+  if (!node.is_object()) return;
+  for (auto& [key, value] : node.items()) drop_raw(value);
+}
+
 }  // namespace
 
 bool refers_to_images(const std::string& format) {
@@ -91,8 +109,10 @@ std::optional<std::string> inert_document(const std::string& ast_json, bool keep
       else it = meta->erase(it);
     }
     drop_images(*meta);
+    drop_raw(*meta);
   }
   if (!keep_images) drop_images(doc["blocks"]);
+  drop_raw(doc["blocks"]);
   return doc.dump();
 }
 

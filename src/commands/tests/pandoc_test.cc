@@ -239,6 +239,24 @@ TEST_F(PandocCommands, ReferringFormatsKeepImagesAndEmbeddingFormatsSayWhatTheyL
   EXPECT_EQ(slurp(dir / "o.docx").find("word/media/"), std::string::npos);
 }
 
+TEST_F(PandocCommands, RawMarkupOfTheOutputFormatNeverPassesThrough) {
+  if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
+  register_pandoc_commands(h.dispatcher);
+  const std::string docx = dir / "raw.docx";
+  const std::string text =
+      "# Raw\n\n```{=openxml}\n<w:p><w:r><w:t>RAW-BLOCK</w:t></w:r></w:p>\n```\n\n"
+      "Kept `<w:r><w:t>RAW-INLINE</w:t></w:r>`{=openxml} words <b>html</b>.\n";
+  EXPECT_EQ(ok("pandoc_export", {{"text", text}, {"from", "markdown"}, {"to", "docx"}, {"path", docx}, {"cwd", nullptr}}),
+            nullptr);
+  json back = ok("pandoc_import", {{"path", docx}, {"from", "docx"}});
+  ASSERT_TRUE(back.is_string());
+  const std::string got = back.get<std::string>();
+  EXPECT_NE(got.find("Kept"), std::string::npos) << got;
+  EXPECT_NE(got.find("words"), std::string::npos) << got;
+  EXPECT_EQ(got.find("RAW-BLOCK"), std::string::npos) << got;
+  EXPECT_EQ(got.find("RAW-INLINE"), std::string::npos) << got;
+}
+
 TEST_F(PandocCommands, ExportRunsInTheWorkingFolderOnlyWhenItIsAFolder) {
   if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
   register_pandoc_commands(h.dispatcher);
