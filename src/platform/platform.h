@@ -98,7 +98,9 @@ class Platform {
   // The link preview: at most one web view per window, laid over its page at
   // a rectangle in the page's CSS pixels (origin top left). Main thread.
   struct PeekPlace { double x = 0, y = 0, width = 0, height = 0; };
-  virtual Status open_peek(const std::string& label, const std::string& url, const PeekPlace& place) = 0;
+  // `local`: the reader agreed to show the address although it belongs to this
+  // machine or its local network; other such addresses stay refused.
+  virtual Status open_peek(const std::string& label, const std::string& url, const PeekPlace& place, bool local) = 0;
   virtual void place_peek(const std::string& label, const PeekPlace& place, bool visible) = 0;  // no view: nothing
   virtual void close_peek(const std::string& label) = 0;                                         // no view: nothing
 

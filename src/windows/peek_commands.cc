@@ -34,13 +34,14 @@ void register_peek_commands(commands::Dispatcher& dispatcher, Host& host) {
     ArgReader in(args, "open_peek");
     std::string url = in.text("url");
     auto place = place_of(in);
+    bool local = in.flag_or_false("local");
     std::string error;
     auto parsed = commands::WebUrl::parse(url, error);
     std::string address = parsed ? parsed->text() : std::string();
     if (address.rfind("http://", 0) != 0 && address.rfind("https://", 0) != 0) return Answer::error(kOnlyWebPages);
     platform::Status status;
-    on_main(host, [&host, label = caller.label, address, place, &status] {
-      status = host.platform.open_peek(label, address, place);
+    on_main(host, [&host, label = caller.label, address, place, local, &status] {
+      status = host.platform.open_peek(label, address, place, local);
     });
     return status ? Answer::error(*status) : Answer::json(nullptr);
   });

@@ -93,7 +93,9 @@ try:
         got = call("open_peek", {"url": url, "x": 0, "y": 0, "width": 10, "height": 10})
         check(got == {"ok": False, "error": "Only web pages open in the preview."}, f"{url}: {got}")
 
-    check(call("open_peek", {"url": page, "x": 100, "y": 120, "width": 300, "height": 200})["ok"], "open_peek failed")
+    # The page is on 127.0.0.1: shown as the reader agreed to in the panel.
+    check(call("open_peek", {"url": page, "x": 100, "y": 120, "width": 300, "height": 200, "local": True})["ok"],
+          "open_peek failed")
     first = wait_for(lambda: boxes(wid)["magenta"], timeout=30, what="the preview to show")
     time.sleep(1.5)  # the page in it has tried everything by now
     seen = boxes(wid)
@@ -133,6 +135,9 @@ try:
     wait_for(lambda: driver.script("return document.querySelectorAll('.tq-canvas a').length"), timeout=60,
              what="the document")
     driver.script("document.querySelector('.tq-canvas a').click(); return 1")
+    agree = ("const b = Array.from(document.querySelectorAll('.tq-peek button'))"
+             ".find(b => b.textContent.includes('Show it anyway')); b?.click(); return !!b")
+    wait_for(lambda: driver.script(agree), what="the panel to ask about a page of this computer")
     measure = ("const r = document.querySelector('.tq-peek-native')?.getBoundingClientRect();"
                "return r && r.width ? [r.width, r.height] : null")
     wait_for(lambda: driver.script(measure), what="the panel's placeholder")

@@ -14,6 +14,7 @@ import { useSettings } from "@/render/reading";
 import { lookupLinkMeta, useLinkMeta } from "./link-meta";
 import { copyLink } from "./LinkHover";
 import { LinkImage } from "./LinkImage";
+import { isLocalAddress } from "./local-address";
 import { linkHost, type LinkMeta } from "./meta-parse";
 import { gripWidth, readPeekWidth, setPeek, storePeekWidth, usePeek, type PeekState } from "./peek-state";
 
@@ -38,6 +39,8 @@ export function PeekPanel() {
   const [width, setWidth] = useState<number | null>(() => readPeekWidth());
   const [resizing, setResizing] = useState(false);
   const [allowed, setAllowed] = useState<string[]>([]);
+  // Addresses of this computer or its network the reader chose to show.
+  const [local, setLocal] = useState<string[]>([]);
   const [reloads, setReloads] = useState(0);
   const panel = useRef<HTMLElement>(null);
 
@@ -95,16 +98,22 @@ export function PeekPanel() {
       <div className="tq-peek-card" key={`${href}\n${reloads}`}>
         <PeekHead peek={peek} href={href} wanted={wanted} onReload={reload} />
         <div className="tq-peek-body">
-          <PeekBodyFor href={href} wanted={wanted} onAllow={() => setAllowed((list) => [...list, href])} />
+          <PeekBodyFor
+            href={href}
+            wanted={wanted}
+            onAllow={() => setAllowed((list) => [...list, href])}
+            localAllowed={local.includes(href)}
+            onAllowLocal={() => setLocal((list) => [...list, href])}
+          />
         </div>
       </div>
     </aside>
   );
 }
 
-function PeekBodyFor({ href, wanted, onAllow }: { href: string; wanted: boolean; onAllow: () => void }) {
-  const meta = useLinkMeta(wanted ? href : null);
-  return <PeekBody href={href} wanted={wanted} meta={meta} onAllow={onAllow} />;
+function PeekBodyFor(props: Omit<PeekBodyProps, "meta">) {
+  const meta = useLinkMeta(props.wanted ? props.href : null);
+  return <PeekBody {...props} meta={meta} />;
 }
 
 function PeekHead({ peek, href, wanted, onReload }: { peek: PeekState; href: string; wanted: boolean; onReload: () => void }) {
@@ -145,9 +154,12 @@ export interface PeekBodyProps {
   wanted: boolean;
   meta: LinkMeta | null | undefined;
   onAllow: () => void;
+  /** The reader chose to show this address although it is on this computer or its network. */
+  localAllowed?: boolean;
+  onAllowLocal?: () => void;
 }
 
-export function PeekBody({ href, wanted, meta, onAllow }: PeekBodyProps) {
+export function PeekBody({ href, wanted, meta, onAllow, localAllowed = false, onAllowLocal }: PeekBodyProps) {
   if (!wanted) {
     return (
       <div className="tq-peek-preview">
@@ -169,7 +181,32 @@ export function PeekBody({ href, wanted, meta, onAllow }: PeekBodyProps) {
       </div>
     );
   }
-  if (isDesktop()) return <NativePeek href={href} />;
+  if (isDesktop()) {
+    // A page of this computer or its network can reach what the web cannot:
+    // the preview shows it only when the reader says so here.
+    if (isLocalAddress(href) && !localAllowed) {
+      return (
+        <div className="tq-peek-preview">
+          <span className="tq-link-site">
+            <Glyph name="globe" />
+            <span>{linkHost(href)}</span>
+          </span>
+          <h2>This address is on this computer or your network</h2>
+          <p>A page there can reach services that are not on the web. Show it only if you trust where the link came from.</p>
+          <div className="tq-peek-actions">
+            <Button size="lg" onClick={onAllowLocal} disabled={!onAllowLocal}>
+              Show it anyway
+            </Button>
+            <Button size="lg" variant="secondary" onClick={() => openExternal(href)}>
+              <Glyph name="arrow-up-right" />
+              Open in browser
+            </Button>
+          </div>
+        </div>
+      );
+    }
+    return <NativePeek href={href} local={localAllowed} />;
+  }
   if (meta === undefined) return <PeekWait />;
   if (meta === null) return <PeekPreview href={href} meta={null} note={NOTE_UNREADABLE} />;
   if (/^http:/i.test(meta.url) && typeof location !== "undefined" && location.protocol === "https:")
@@ -237,7 +274,7 @@ function covered(): boolean {
 }
 
 /** The placeholder the host lays its own web view over (desktop only). */
-export function NativePeek({ href }: { href: string }) {
+export function NativePeek({ href, local = false }: { href: string; local?: boolean }) {
   const holder = useRef<HTMLDivElement>(null);
   const inspector = useDocState((s) => s.inspector);
   const [cover, setCover] = useState(false);
@@ -253,11 +290,11 @@ export function NativePeek({ href }: { href: string }) {
   useEffect(() => {
     const el = holder.current;
     if (!el) return;
-    void desktopApi.openPeek(href, rectOf(el)).catch(() => undefined);
+    void desktopApi.openPeek(href, rectOf(el), local).catch(() => undefined);
     return () => {
       void desktopApi.closePeek().catch(() => undefined);
     };
-  }, [href]);
+  }, [href, local]);
 
   const place = useCallback(() => {
     const el = holder.current;

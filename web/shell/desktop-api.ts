@@ -64,8 +64,9 @@ export const desktopApi = {
   },
   takeFresh: async (): Promise<unknown> => call("take_fresh"),
   windowLabel: async (): Promise<string> => call<string>(SHELL_COMMANDS.windowLabel),
-  openPeek: async (url: string, rect: PeekRect): Promise<void> => {
-    await call("open_peek", { url, x: rect.x, y: rect.y, width: rect.width, height: rect.height });
+  /** `local`: the reader agreed to show an address of this computer or its network. */
+  openPeek: async (url: string, rect: PeekRect, local = false): Promise<void> => {
+    await call("open_peek", { url, x: rect.x, y: rect.y, width: rect.width, height: rect.height, local });
   },
   placePeek: async (rect: PeekRect, visible: boolean): Promise<void> => {
     await call("place_peek", { x: rect.x, y: rect.y, width: rect.width, height: rect.height, visible });

@@ -204,12 +204,13 @@ Status FakePlatform::open_uri(const std::string& uri) {
 
 Status FakePlatform::reveal(const std::string&) { return std::nullopt; }
 
-Status FakePlatform::open_peek(const std::string& label, const std::string& url, const PeekPlace& place) {
+Status FakePlatform::open_peek(const std::string& label, const std::string& url, const PeekPlace& place, bool local) {
   auto l = lock();
   if (!windows.count(label)) return missing(label);
   Peek& p = peeks[label];  // a view that exists keeps its hidden state
   p.url = url;
   p.place = place;
+  p.local = local;
   return std::nullopt;
 }
 

@@ -31,7 +31,7 @@ class FakePlatform : public Platform {
   std::vector<std::string> focus_calls;
   std::vector<std::string> opened_uris;
   std::vector<MessageOptions> messages;
-  struct Peek { std::string url; PeekPlace place; bool visible = true; };
+  struct Peek { std::string url; PeekPlace place; bool visible = true; bool local = false; };
   std::map<std::string, Peek> peeks;  // the open preview views, by window
   std::vector<std::string> created;  // labels in creation order
 
@@ -78,7 +78,7 @@ class FakePlatform : public Platform {
                    std::function<void(std::optional<std::string>)> done) override;
   Status open_uri(const std::string& uri) override;
   Status reveal(const std::string& path) override;
-  Status open_peek(const std::string& label, const std::string& url, const PeekPlace& place) override;
+  Status open_peek(const std::string& label, const std::string& url, const PeekPlace& place, bool local) override;
   void place_peek(const std::string& label, const PeekPlace& place, bool visible) override;
   void close_peek(const std::string& label) override;
   void post_main(std::function<void()> job) override;

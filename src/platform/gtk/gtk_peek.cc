@@ -1,11 +1,15 @@
 // The link preview's web view: one per window, a child of the window's
 // overlay laid over the page. It lives in its own ephemeral web context with
 // none of the app's schemes and no bridge; it loads web pages only, and
-// refuses popups, downloads and permission requests.
+// refuses popups, downloads, permission requests, printing and script dialogs.
 #include "platform/gtk/gtk_internal.h"
+
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <cmath>
+
+#include "commands/address_policy.h"
 
 namespace tolvane::platform {
 
@@ -17,7 +21,66 @@ std::string scheme_of(const std::string& uri) {
   return scheme;
 }
 
-gboolean peek_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+// The address the preview was asked to show, and the host the reader agreed
+// to show although it is on this machine or its network (empty: none).
+constexpr const char* kAskedKey = "tolvane-peek-asked";
+constexpr const char* kLocalHostKey = "tolvane-peek-local-host";
+
+std::string view_text(WebKitWebView* view, const char* key) {
+  auto* text = static_cast<const char*>(g_object_get_data(G_OBJECT(view), key));
+  return text ? text : "";
+}
+
+std::string host_of(const std::string& uri) {
+  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return "";
+  std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+  g_uri_unref(parsed);
+  if (host.size() > 1 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  for (char& c : host) c = static_cast<char>(g_ascii_tolower(c));
+  return host;
+}
+
+const char kRefusedPage[] =
+    "<!doctype html><meta charset=utf-8><body style=\"font:15px/1.5 sans-serif;color:#333;padding:28px\">"
+    "<p><b>This page is not shown.</b></p><p>Its address belongs to this computer or its local network, "
+    "which a link in a document does not reach on its own.</p></body>";
+
+// A navigation held while its host name is looked up.
+struct HeldNavigation {
+  WebKitWebView* view;
+  WebKitPolicyDecision* decision;
+  std::string uri;
+};
+
+void on_host_resolved(GObject* resolver, GAsyncResult* result, gpointer data) {
+  auto* held = static_cast<HeldNavigation*>(data);
+  GList* addresses = g_resolver_lookup_by_name_finish(G_RESOLVER(resolver), result, nullptr);
+  bool forbidden = false;
+  for (GList* a = addresses; a && !forbidden; a = a->next) {
+    GSocketAddress* socket = g_inet_socket_address_new(G_INET_ADDRESS(a->data), 0);
+    struct sockaddr_storage native {};
+    if (g_socket_address_to_native(socket, &native, sizeof native, nullptr))
+      forbidden = commands::is_forbidden_address(reinterpret_cast<const struct sockaddr*>(&native));
+    g_object_unref(socket);
+  }
+  if (addresses) g_resolver_free_addresses(addresses);
+  if (!forbidden) {
+    // A name that does not resolve fails in the view on its own.
+    webkit_policy_decision_use(held->decision);
+  } else {
+    webkit_policy_decision_ignore(held->decision);
+    // Say why in the view when it was the page the reader asked for; a refused
+    // frame or redirect just does not load.
+    if (gtk_widget_get_parent(GTK_WIDGET(held->view)) && held->uri == view_text(held->view, kAskedKey))
+      webkit_web_view_load_html(held->view, kRefusedPage, "about:blank");
+  }
+  g_object_unref(held->decision);
+  g_object_unref(held->view);
+  delete held;
+}
+
+gboolean peek_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
     // What the view cannot show would become a download.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
@@ -32,8 +95,27 @@ gboolean peek_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolic
   bool web = scheme == "http" || scheme == "https";
   // Empty frames of a page are no navigation anywhere.
   bool empty_frame = uri == "about:blank" || uri == "about:srcdoc";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && (web || empty_frame)) return FALSE;
-  webkit_policy_decision_ignore(decision);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && empty_frame) return FALSE;
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !web) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  // Pages, frames and redirects alike: an address of this machine or its
+  // network (the same guard as the page fetch) loads only when the reader
+  // agreed to that host. The name is looked up without holding up the window.
+  std::string host = host_of(uri);
+  if (host.empty()) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  std::string agreed = view_text(view, kLocalHostKey);
+  if (!agreed.empty() && host == agreed) return FALSE;
+  auto* held = new HeldNavigation{view, decision, uri};
+  g_object_ref(view);
+  g_object_ref(decision);
+  GResolver* resolver = g_resolver_get_default();
+  g_resolver_lookup_by_name_async(resolver, host.c_str(), nullptr, on_host_resolved, held);
+  g_object_unref(resolver);
   return TRUE;
 }
 
@@ -76,7 +158,7 @@ void GtkPlatform::apply_peek_place(WebKitWebView* peek, const std::string& label
   gtk_widget_queue_resize(GTK_WIDGET(peek));
 }
 
-Status GtkPlatform::open_peek(const std::string& label, const std::string& url, const PeekPlace& place) {
+Status GtkPlatform::open_peek(const std::string& label, const std::string& url, const PeekPlace& place, bool local) {
   View* v = find(label);
   if (!v) return "window not found: " + label;
   auto it = peeks_.find(label);
@@ -95,6 +177,20 @@ Status GtkPlatform::open_peek(const std::string& label, const std::string& url, 
                      }),
                      nullptr);
     g_signal_connect(peek, "decide-policy", G_CALLBACK(peek_policy), nullptr);
+    // A page in the preview never opens the print dialog or a script's alert,
+    // confirm or prompt box of its own accord: it is shown, not trusted.
+    g_signal_connect(peek, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
+                       return TRUE;
+                     }),
+                     nullptr);
+    g_signal_connect(peek, "script-dialog",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitScriptDialog* dialog, gpointer) -> gboolean {
+                       // Unanswered: confirm says no, prompt gives nothing; leaving the page is never held up.
+                       if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+                         webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+                       return TRUE;
+                     }),
+                     nullptr);
     g_signal_connect(peek, "permission-request",
                      G_CALLBACK(+[](WebKitWebView*, WebKitPermissionRequest* request, gpointer) -> gboolean {
                        webkit_permission_request_deny(request);
@@ -113,6 +209,8 @@ Status GtkPlatform::open_peek(const std::string& label, const std::string& url, 
     peeks_[label] = peek;
   }
   apply_peek_place(peek, label, place);
+  g_object_set_data_full(G_OBJECT(peek), kAskedKey, g_strdup(url.c_str()), g_free);
+  g_object_set_data_full(G_OBJECT(peek), kLocalHostKey, g_strdup(local ? host_of(url).c_str() : ""), g_free);
   webkit_web_view_load_uri(peek, url.c_str());
   return std::nullopt;
 }

@@ -67,7 +67,7 @@ class GtkPlatform : public Platform {
                    std::function<void(std::vector<std::string>)> done) override;
   void save_dialog(const std::string& label, const FileDialogOptions& options,
                    std::function<void(std::optional<std::string>)> done) override;
-  Status open_peek(const std::string& label, const std::string& url, const PeekPlace& place) override;
+  Status open_peek(const std::string& label, const std::string& url, const PeekPlace& place, bool local) override;
   void place_peek(const std::string& label, const PeekPlace& place, bool visible) override;
   void close_peek(const std::string& label) override;
   Status open_uri(const std::string& uri) override;
