@@ -5,6 +5,8 @@
  * borders, padding, alignment and code font they would otherwise lose.
  */
 
+import { dropAssetAddresses } from "@/shell/asset-addresses";
+
 export const monoFontStack = "Menlo, Consolas, 'Courier New', monospace";
 
 export const keptAttributes: ReadonlySet<string> = new Set([
@@ -75,6 +77,7 @@ export function officeTableHtml(html: string): string {
   if (!html) return "";
   const doc = new DOMParser().parseFromString(`<body><div>${html}</div></body>`, "text/html");
   const box = doc.body.firstElementChild!;
+  dropAssetAddresses(box);
   cleanTableForOffice(box);
   return box.innerHTML.replaceAll("<img data-remote=", "<img src=");
 }

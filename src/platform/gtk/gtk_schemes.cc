@@ -120,6 +120,11 @@ void GtkPlatform::serve_local_file(WebKitURISchemeRequest* request, gpointer sel
   webkit_uri_scheme_response_set_status(response, status, nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Accept-Ranges", "bytes");
+  // The scheme is CORS-enabled, so the page's own fetch() of a picture (to
+  // inline it in an export or a copy) needs the app's origin named here; an
+  // <img> loads without it. Only a document view on the app origin with the
+  // run's token gets this far.
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(config::kAppOrigin).c_str());
   if (status == 206) {
     std::string content_range = "bytes " + std::to_string(first) + "-" + std::to_string(first + got - (got ? 1 : 0)) +
                                 "/" + std::to_string(size);

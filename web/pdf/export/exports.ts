@@ -9,6 +9,7 @@ import type { DocxImage } from "../docx/types";
 import { exportFileName } from "../export-name";
 import { loadPdfSettings } from "../settings";
 import { imageDataUrl } from "../rich/image-bytes";
+import { svgDataUrl } from "../rich/svg-image";
 import { inlineLocalImages, rasterizeSvg, restoreBlockedImages } from "../rich/images";
 import { currentExportHtml, offscreenHtml, withOffscreen } from "../rich/offscreen";
 import { disarmBody, standalonePage } from "./standalone-page";
@@ -65,6 +66,21 @@ export async function diagramPng(text: string): Promise<DocxImage | null> {
   }
 }
 
+/** A picture decoded from a data address; an SVG without a size of its own gets the usual 300 × 150. */
+async function decodedImage(url: string): Promise<HTMLImageElement> {
+  const image = new Image();
+  image.src = url;
+  await image.decode();
+  if (!image.naturalWidth || !image.naturalHeight) {
+    image.width = 300;
+    image.height = 150;
+  } else {
+    image.width = image.naturalWidth;
+    image.height = image.naturalHeight;
+  }
+  return image;
+}
+
 export async function imagePng(address: string): Promise<DocxImage | null> {
   try {
     const state = getDocState();
@@ -76,14 +92,18 @@ export async function imagePng(address: string): Promise<DocxImage | null> {
     const answer = await fetch(url);
     if (!answer.ok) return null;
     const bytes = new Uint8Array(await answer.arrayBuffer());
-    // Only picture bytes are decoded, whatever the name says.
-    if (!imageDataUrl(bytes) && !/^data:image\//i.test(address)) return null;
-    const bitmap = await createImageBitmap(new Blob([bytes]));
+    // Only picture bytes are decoded, whatever the name says; an SVG is
+    // drawn from its cleaned markup.
+    const svg = imageDataUrl(bytes) ? null : svgDataUrl(bytes);
+    if (!svg && !imageDataUrl(bytes) && !/^data:image\//i.test(address)) return null;
+    const picture = svg ? await decodedImage(svg) : await createImageBitmap(new Blob([bytes]));
+    const width = Math.max(1, Math.round(picture.width));
+    const height = Math.max(1, Math.round(picture.height));
     const canvas = document.createElement("canvas");
-    canvas.width = bitmap.width;
-    canvas.height = bitmap.height;
-    canvas.getContext("2d")?.drawImage(bitmap, 0, 0);
-    return await canvasPng(canvas, bitmap.width, bitmap.height);
+    canvas.width = width;
+    canvas.height = height;
+    canvas.getContext("2d")?.drawImage(picture, 0, 0, width, height);
+    return await canvasPng(canvas, width, height);
   } catch {
     return null;
   }

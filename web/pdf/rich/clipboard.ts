@@ -74,13 +74,17 @@ export async function writePlainText(text: string): Promise<void> {
   await navigator.clipboard.writeText(text);
 }
 
-/** Fills a copy event's clipboard at once; a copy with diagrams is followed by the full version. */
+/** Fills a copy event's clipboard at once; a copy with diagrams or local images is followed by the full version. */
 export function setRichClipboard(data: DataTransfer, html: string, text: string): void {
   watchCopies();
   const article = mountOffscreen(html);
   let hadDiagram = false;
   try {
-    hadDiagram = article.querySelector(".md-mermaid[data-rendered]") !== null;
+    // Diagrams become pictures and local images are inlined only in the
+    // full version that follows.
+    hadDiagram =
+      article.querySelector(".md-mermaid[data-rendered]") !== null ||
+      Array.from(article.querySelectorAll("img")).some((img) => !/^(?:https?:|data:)/i.test(img.getAttribute("src") ?? "data:"));
     cleanForOffice(article);
     data.setData("text/html", offscreenHtml(article));
     data.setData("text/plain", text);

@@ -2,11 +2,17 @@
 // bytes), blocked media put back, diagrams turned into PNG pictures.
 import { diagramsIdle, queueDiagram } from "@/render/diagrams";
 import { cleanDiagram } from "@/render/sanitize";
+import { dropAssetAddresses } from "@/shell/asset-addresses";
 import { imageDataUrl } from "./image-bytes";
+import { svgDataUrl } from "./svg-image";
 
 const REMOTE_OR_DATA = /^(?:https?:|data:)/i;
 
-/** Inlines every local image whose bytes are a picture; anything else keeps its address. */
+/**
+ * Inlines every local image whose bytes are a picture (a raster picture as it
+ * is, an SVG cleaned); anything else falls back to the reference the document
+ * wrote, never to an address of this run.
+ */
 export async function inlineLocalImages(article: HTMLElement): Promise<void> {
   const images = Array.from(article.querySelectorAll("img")).filter((img) => {
     const src = img.getAttribute("src");
@@ -17,13 +23,15 @@ export async function inlineLocalImages(article: HTMLElement): Promise<void> {
       try {
         const answer = await fetch(img.src);
         if (!answer.ok) return;
-        const url = imageDataUrl(new Uint8Array(await answer.arrayBuffer()));
+        const bytes = new Uint8Array(await answer.arrayBuffer());
+        const url = imageDataUrl(bytes) ?? svgDataUrl(bytes);
         if (url) img.setAttribute("src", url);
       } catch {
-        // an image that cannot be read keeps its page-local address
+        // an image that cannot be read keeps the document's own reference (below)
       }
     }),
   );
+  dropAssetAddresses(article);
 }
 
 /** Placeholders of blocked media become remote images (by address, unloaded) or their alt text. */

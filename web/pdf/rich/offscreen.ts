@@ -3,6 +3,7 @@
 import { renderForExport } from "@/render/context";
 import { diagramsIdle } from "@/render/diagrams";
 import { commitActiveEdit } from "@/shell/actions";
+import { dropAssetAddresses } from "@/shell/asset-addresses";
 import { getDocState } from "@/shell/store";
 
 /** Rendered for export with math as MathML, once every diagram is drawn in the light tone. */
@@ -43,6 +44,8 @@ export async function withOffscreen<T>(html: string, work: (article: HTMLElement
   }
 }
 
+/** The article's HTML as it leaves the program: remote images by address, no local-file address of this run. */
 export function offscreenHtml(article: HTMLElement): string {
+  dropAssetAddresses(article);
   return article.innerHTML.split("<img data-remote=").join("<img src=");
 }
