@@ -1,7 +1,7 @@
 """PDF output of the real program, driven through WebKitWebDriver: the page
 calls export_pdf and the file is read back with pdfinfo and pdftotext (paper
 size in points, the page's words), replacing an old file or a link at the
-target, refusals, and two exports at once."""
+target, refusals, and two exports at once (the run's first two among them)."""
 import os
 import re
 import subprocess
@@ -85,6 +85,26 @@ try:
 
     def export(path, w, h):
         return result(start("export_pdf", {"path": path, "widthPt": w, "heightPt": h}))
+
+    # The run's first two exports start in the same moment: the second waits
+    # for the first one's search for the printer that writes files instead of
+    # taking a search under way for "no such printer".
+    firsts = [os.path.join(out_dir, f"first-{n}.pdf") for n in (1, 2)]
+    d.script("""
+      window.__results = window.__results || {};
+      for (const [id, path] of arguments[0]) {
+        window.__results[id] = null;
+        window.__tolvaneHost.invoke("export_pdf", {path, widthPt: 300, heightPt: 300})
+          .then(v => { window.__results[id] = {ok: true, value: v}; },
+                e => { window.__results[id] = {ok: false, error: String(e)}; });
+      }
+    """, [["first-1", firsts[0]], ["first-2", firsts[1]]])
+    for n, path in enumerate(firsts, start=1):
+        r = result(f"first-{n}")
+        check(r == {"ok": True, "value": None}, f"first exports of the run, number {n}: {r}")
+        check(pdfinfo(path)[0] == (300, 300), f"first export {n} wrote its file")
+    for path in firsts:
+        os.remove(path)
 
     # A new file: the requested paper, both pages, the page's words.
     target = os.path.join(out_dir, "ledger report.pdf")

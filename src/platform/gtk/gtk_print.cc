@@ -76,29 +76,46 @@ void on_finished(WebKitPrintOperation* op, gpointer) {
 }
 
 // The printer that writes files, found once: its name is translated, so it is
-// recognised by its backend.
+// recognised by its backend. The lookup finishes through the main loop, and
+// other requests may arrive while it runs: each waits for the same lookup, and
+// only its end marks it done, so none takes a lookup under way for "no printer".
+struct PrinterLookup {
+  std::optional<std::string> name;
+  bool started = false;
+  bool done = false;
+};
+
 gboolean pick_file_printer(GtkPrinter* printer, gpointer data) {
-  auto* found = static_cast<std::optional<std::string>*>(data);
+  auto* lookup = static_cast<PrinterLookup*>(data);
   GtkPrintBackend* backend = gtk_printer_get_backend(printer);
   if (backend && std::strcmp(G_OBJECT_TYPE_NAME(backend), "GtkPrintBackendFile") == 0) {
-    *found = gtk_printer_get_name(printer);
+    lookup->name = gtk_printer_get_name(printer);
     return TRUE;
   }
   return FALSE;
 }
 
 const std::optional<std::string>& file_printer() {
-  static std::optional<std::string> name;
-  static bool looked = false;
-  if (!looked) {
-    looked = true;
-    gtk_enumerate_printers(pick_file_printer, &name, nullptr, TRUE);
+  static PrinterLookup lookup;
+  if (!lookup.started) {
+    lookup.started = true;
+    // The end notice comes once every backend has answered or the search stopped.
+    gtk_enumerate_printers(pick_file_printer, &lookup,
+                           +[](gpointer data) { static_cast<PrinterLookup*>(data)->done = true; }, FALSE);
   }
-  return name;
+  while (!lookup.done) g_main_context_iteration(nullptr, TRUE);
+  return lookup.name;
 }
 
 // Starts one operation on a free view; the view is busy until it reports.
 Status start(GtkPlatform& platform, Request r) {
+  // Finding the file printer runs the main loop the first time, and another
+  // request for this view may start meanwhile: then this one waits its turn.
+  const std::optional<std::string>* printer = r.save_path ? &file_printer() : nullptr;
+  if (busy_labels.count(r.label)) {
+    waiting[r.label].push_back(std::move(r));
+    return std::nullopt;
+  }
   WebKitWebView* view = platform.web_view(r.label);
   if (!view) return "window not found: " + r.label;
 
@@ -118,15 +135,14 @@ Status start(GtkPlatform& platform, Request r) {
   gtk_paper_size_free(paper);
 
   if (r.save_path) {
-    const auto& printer = file_printer();
-    if (!printer) {
+    if (!*printer) {
       g_object_unref(settings);
       g_object_unref(setup);
       return std::string("No printer that writes PDF files is available");
     }
     GFile* file = g_file_new_for_path(r.save_path->c_str());
     gchar* uri = g_file_get_uri(file);
-    gtk_print_settings_set_printer(settings, printer->c_str());
+    gtk_print_settings_set_printer(settings, (*printer)->c_str());
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
     g_free(uri);
