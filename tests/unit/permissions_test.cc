@@ -20,6 +20,15 @@ TEST(Permissions, DocumentWindowsMayUseTheListedOperationsOnly) {
       {"doc-7", "app.exit", false},
       {"doc-7", "window.set_fullscreen", false},
       {"doc-7", "window.set_size", false},
+      // Services no page uses are not offered: images, menus, status-bar
+      // items, resources, web views and most read-only window queries.
+      {"doc-7", "image.new", false},
+      {"doc-7", "menu.new", false},
+      {"doc-7", "tray.new", false},
+      {"doc-7", "resources.close", false},
+      {"doc-7", "webview.get_all_webviews", false},
+      {"doc-7", "window.outer_position", false},
+      {"doc-7", "window.scale_factor", false},
       {"peek", "window.set_title", false},    // not a document window
       {"Main", "window.set_title", false},
       {"", "app.name", false},
