@@ -123,6 +123,27 @@ for (const [width, expected] of [[1400, 1080], [700, 420]] as const) {
   });
 }
 
+test("with a preview open, one Escape closes only the chapters or links panel asked for", async ({ page }) => {
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await openDoc(page, links(3));
+  await page.locator(".tq-canvas a", { hasText: /^Source 0$/ }).click();
+  await expect(panel(page)).toBeVisible();
+  const left = page.locator(".tq-edge[data-edge=left]");
+  for (const [keys, open] of [
+    ["Control+Shift+O", () => expect(left).toHaveAttribute("data-open", "")],
+    ["Control+Shift+U", () => expect(page.getByRole("heading", { name: "Links and footnotes" })).toBeVisible()],
+  ] as const) {
+    await page.keyboard.press(keys);
+    await open();
+    await page.keyboard.press("Escape");
+    await expect(left).not.toHaveAttribute("data-open");
+    await expect(page.getByRole("heading", { name: "Links and footnotes" })).toBeHidden();
+    await expect(panel(page), `after ${keys}`).toBeVisible();
+  }
+  await page.keyboard.press("Escape");
+  await expect(panel(page)).toBeHidden();
+});
+
 test("with previews off nothing is looked up until asked, and only for that address", async ({ page }) => {
   await page.setViewportSize({ width: 1200, height: 800 });
   const lookups = await openDoc(page, links(2), { previews: false, remoteImages: false }, true);

@@ -91,7 +91,8 @@ export function SplitLayout({ embedded = false, children }: { embedded?: boolean
     const el = body.current;
     if (!el) return;
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape" && !e.defaultPrevented) closeAsked();
+      // The key is spent once it closed a panel: the link preview, say, stays open.
+      if (e.key === "Escape" && !e.defaultPrevented && closeAsked()) e.preventDefault();
     };
     let swallowClick = false;
     const onPress = (e: PointerEvent) => {
