@@ -16,7 +16,8 @@ const std::vector<Directive>& base_policy() {
       {"img-src",
        {"'self'", "data:", "blob:", scheme(kAssetScheme), http_form(kAssetScheme), "https:", "http:"}},
       {"font-src", {"'self'", "data:"}},
-      {"connect-src", {"'self'", scheme(kIpcScheme), http_form(kIpcScheme)}},
+      // The asset scheme too: copies and exports read local pictures with fetch() to inline them.
+      {"connect-src", {"'self'", scheme(kIpcScheme), http_form(kIpcScheme), scheme(kAssetScheme)}},
       {"frame-src", {"https:", "http:"}},
       {"object-src", {"'none'"}},
       {"base-uri", {"'self'"}},

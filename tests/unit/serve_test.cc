@@ -84,7 +84,7 @@ TEST(Policy, BaseTextIsExact) {
   EXPECT_EQ(config::content_security_policy({}, {}),
             "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
             "img-src 'self' data: blob: tolvane-asset: http://tolvane-asset.localhost https: http:; "
-            "font-src 'self' data:; connect-src 'self' ipc: http://ipc.localhost; frame-src https: http:; "
+            "font-src 'self' data:; connect-src 'self' ipc: http://ipc.localhost tolvane-asset:; frame-src https: http:; "
             "object-src 'none'; base-uri 'self'");
   EXPECT_EQ(config::content_security_policy({"'g'"}, {"'p'"}).substr(0, 68),
             "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'g' 'p'; st");
