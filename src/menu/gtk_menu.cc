@@ -234,11 +234,19 @@ void find_web_view(GtkWidget* widget, gpointer data) {
   if (GTK_IS_CONTAINER(widget)) gtk_container_forall(GTK_CONTAINER(widget), find_web_view, data);
 }
 
+// The document view the Edit items act on: the focused one, else the one of
+// the tab shown now (never a hidden tab's, which the first view found in the
+// window may be).
 WebKitWebView* focused_web_view(GtkWindow* window) {
   GtkWidget* focus = gtk_window_get_focus(window);
-  if (focus && WEBKIT_IS_WEB_VIEW(focus)) return WEBKIT_WEB_VIEW(focus);
+  if (focus && WEBKIT_IS_WEB_VIEW(focus) && gtk_widget_is_drawable(focus)) return WEBKIT_WEB_VIEW(focus);
+  GtkWidget* shown = gtk_bin_get_child(GTK_BIN(window));
+  if (shown && GTK_IS_NOTEBOOK(shown)) {
+    GtkNotebook* tabs = GTK_NOTEBOOK(shown);
+    shown = gtk_notebook_get_nth_page(tabs, gtk_notebook_get_current_page(tabs));
+  }
   WebKitWebView* found = nullptr;
-  find_web_view(GTK_WIDGET(window), &found);
+  if (shown) find_web_view(shown, &found);
   return found;
 }
 
