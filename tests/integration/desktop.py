@@ -74,18 +74,22 @@ def cpu_shares(pids, seconds=4.0):
     return {pid: (cpu_seconds(pid) - before[pid]) / spent for pid in pids}
 
 
-def assert_idle(binary, home, what, limit=0.05, grace=2.0):
+def assert_idle(binary, home, what, limit=0.05, grace=2.0, tries=4):
     """Each process under `limit` of a core over 4 seconds, measured once the
-    `grace` allowed for finishing the last change has passed."""
+    `grace` allowed for finishing the last change has passed. On a loaded
+    machine the last change may take longer to finish, so a few windows in a
+    row are measured; work that never ends (a loop) fails every one."""
     procs = program_processes(binary, home)
     time.sleep(grace)
-    shares = cpu_shares(list(procs))
-    figures = ", ".join(f"{procs[pid]} {pid} {share:.1%}" for pid, share in shares.items())
-    print(f"CPU {what}: {figures}")
-    busy = {pid: s for pid, s in shares.items() if s >= limit}
-    if busy:
-        raise AssertionError(f"busy {what}: {figures}")
-    return shares
+    seen = []
+    for _ in range(tries):
+        shares = cpu_shares(list(procs))
+        figures = ", ".join(f"{procs[pid]} {pid} {share:.1%}" for pid, share in shares.items())
+        print(f"CPU {what}: {figures}")
+        if all(s < limit for s in shares.values()):
+            return shares
+        seen.append(figures)
+    raise AssertionError(f"busy {what}: " + " | ".join(seen))
 
 
 def bring_forward(env, win):

@@ -23,6 +23,7 @@ try:
     wait_for(lambda: d.show_window_where("return !!document.querySelector('.tq-canvas .tq-block')"), timeout=90,
              what="the document")
     win = wait_for(lambda: visible_windows("^stray[.]md$"), timeout=30, what="the window")[0]
+    d.close_other_windows()
     bring_forward(env, win)
     wait_for(lambda: d.script("return document.hasFocus()"), timeout=20, what="the page to have the keyboard")
     wait_settled(binary, home, "after opening the document")
