@@ -4,7 +4,9 @@ shows its pages, the Export PDF button asks for a place in the save dialog,
 and the written file is read back by independent programs: pdfinfo (one
 sheet per laid-out page, the paper in points), pdftotext -layout (the title
 at the top and "N / M" at the foot of every page), pdffonts (every font
-embedded) and qpdf --check. Each paper and orientation is checked."""
+embedded) and qpdf --check. Each paper and orientation is checked, and
+the file's title field holds the document's title, while the window keeps
+its own title."""
 import os
 import re
 import subprocess
@@ -54,7 +56,8 @@ def pdfinfo(path):
     check(r.returncode == 0, f"pdfinfo {path}: {r.stderr}")
     size = re.search(r"Page size:\s+([\d.]+) x ([\d.]+) pts", r.stdout)
     pages = int(re.search(r"Pages:\s+(\d+)", r.stdout).group(1))
-    return (float(size.group(1)), float(size.group(2))), pages
+    title = re.search(r"^Title:\s+(.*)$", r.stdout, re.M)
+    return (float(size.group(1)), float(size.group(2))), pages, title and title.group(1).strip()
 
 
 def page_sizes(path, pages):
@@ -67,6 +70,7 @@ try:
     wait_for(lambda: d.show_window_where(
         "const h = document.querySelector('.tq-canvas h1'); return !!h && h.textContent === 'Harvest ledger'"), timeout=90, what="the document to show")
     win = wait_for(lambda: visible_windows("^ledger[.]md$"), what="the document window")[0]
+    page_title = d.script("return document.title")
 
     def state():
         return d.script("""
@@ -87,8 +91,9 @@ try:
     # The menu's Export PDF… by its key opens the inspector over the document.
     focus_window()
     xdotool("key", "ctrl+shift+e")
-    first = wait_for(lambda: (s := state()) and s["ready"] and s, timeout=60, what="the laid-out pages")
-    check(re.fullmatch(r"\d+ pages · Portrait", first["status"]), f"header: {first['status']}")
+    # The header catches up with the pages a moment after the button comes back.
+    first = wait_for(lambda: (s := state()) and s["ready"] and re.fullmatch(r"\d+ pages · Portrait", s["status"]) and s,
+                     timeout=60, what="the laid-out pages and their count in the header")
 
     def choose(paper, landscape):
         # Mark the pages shown now, so only a later layout counts.
@@ -131,8 +136,11 @@ try:
         export(target)
         wait_for(lambda: "PDF exported" in (state() or {"toasts": []})["toasts"], timeout=60,
                  what=f"the success toast for {target}")
-        (pw, ph), pages = pdfinfo(target)
+        (pw, ph), pages, title = pdfinfo(target)
         label = f"{paper} landscape={landscape}"
+        check(title == "Harvest ledger", f"{label}: title field {title!r}")
+        check(d.script("return document.title") == page_title, f"{label}: page title after export")
+        check(visible_windows("^ledger[.]md$") == [win], f"{label}: window title after export")
         check(pages == laid["pages"], f"{label}: {pages} sheets for {laid['pages']} laid-out pages")
         for size in page_sizes(target, pages):
             check(abs(size[0] - w) < 0.6 and abs(size[1] - h) < 0.6, f"{label}: sheet {size}, wanted {(w, h)}")
@@ -149,7 +157,7 @@ try:
                   f"{label}: font not embedded: {row}")
         q = run("qpdf", "--check", target)
         check(q.returncode == 0, f"{label}: qpdf --check: {q.stdout}{q.stderr}")
-        check("Section 6" in text and "def total_6(rows):" in text, f"{label}: words of the last section")
+        check("Section 6" in text and "def total_6(rows):" in text, f"{label}: words of the last section ({pages} sheets)")
 
     # A cancelled save dialog writes nothing, says nothing, and the button comes back.
     before = set(visible_windows("."))

@@ -12,6 +12,7 @@ import { Button, Spinner, toast, toastError } from "@/shell/ui";
 import { dragRegionProps } from "@/shell/window-drag";
 import { exportFileName } from "../export-name";
 import { pageGeometryFor } from "../geometry";
+import { printTitle, withPageTitle } from "../print-title";
 import type { PageFlag } from "../page-checks";
 import { applyPreset, loadPdfSettings, savePdfSettings, type PdfSettings, type PresetId } from "../settings";
 import { printRequested, subscribePrintRequest, takePrintRequest } from "./commands";
@@ -78,7 +79,8 @@ export function PdfInspector() {
       if (!ready) return;
       const { widthPt, heightPt } = pageGeometryFor(latestSettings.current);
       // Success is only said once the host has answered with the written file.
-      const answer = await exportPdf(exportFileName("pdf"), widthPt, heightPt);
+      const name = exportFileName("pdf");
+      const answer = await withPageTitle(printTitle(title, name), () => exportPdf(name, widthPt, heightPt));
       if (answer !== null && answer !== "printed") toast("PDF exported");
     } catch (error) {
       toastError(asError(error));
@@ -93,7 +95,7 @@ export function PdfInspector() {
     busy.current = true;
     setExporting(true);
     try {
-      await printWindow(geometry.widthPt, geometry.heightPt);
+      await withPageTitle(printTitle(title, exportFileName("pdf")), () => printWindow(geometry.widthPt, geometry.heightPt));
     } catch (error) {
       toastError(asError(error));
     } finally {
