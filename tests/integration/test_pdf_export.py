@@ -77,9 +77,12 @@ try:
           const root = document.getElementById('pdf-root');
           if (!root) return null;
           const button = root.querySelector('.pdf-export');
-          return {status: root.querySelector('.pdf-status').textContent,
+          const status = root.querySelector('.pdf-status').textContent;
+          // The header follows the finished layout one render later.
+          return {status,
                   pages: root.querySelectorAll('.pagedjs_page').length,
-                  ready: !!button && !button.disabled && root.querySelector('.pdf-pages').hasAttribute('data-laid-out'),
+                  ready: !!button && !button.disabled && root.querySelector('.pdf-pages').hasAttribute('data-laid-out')
+                         && !status.startsWith('Laying out'),
                   toasts: Array.from(document.querySelectorAll('.tq-toast')).map(t => t.textContent)};
         """)
 

@@ -16,16 +16,16 @@ c="$src/commands"
 flags="-std=c++20 -gline-tables-only -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -pthread"
 # Compile the pieces side by side; the JSON library makes each one slow.
 pids=""
-for f in fuzz/args_fuzz args dispatcher worker_pool utf8; do
+for f in commands/fuzz/args_fuzz commands/args commands/dispatcher commands/worker_pool commands/utf8 lib/path_text; do
   o="$work/$(basename "$f").o"
   # shellcheck disable=SC2086
-  "$cxx" $flags -I"$src" -I"$c" -c "$c/$f.cc" -o "$o" &
+  "$cxx" $flags -I"$src" -I"$c" -c "$src/$f.cc" -o "$o" &
   pids="$pids $!"
 done
 for p in $pids; do wait "$p"; done
 # shellcheck disable=SC2086
 "$cxx" $flags "$work/args_fuzz.o" "$work/args.o" "$work/dispatcher.o" "$work/worker_pool.o" "$work/utf8.o" \
-  -o "$work/args_fuzz"
+  "$work/path_text.o" -o "$work/args_fuzz"
 # libFuzzer exits non-zero on any finding; keep its status, show only the end.
 status=0
 "$work/args_fuzz" -max_total_time="$seconds" -rss_limit_mb=1024 -max_len=4096 "$work/corpus" \

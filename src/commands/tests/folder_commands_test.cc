@@ -11,6 +11,7 @@
 #include <set>
 
 #include "commands/folder_commands.h"
+#include "lib/path_text.h"
 #include "commands/folder_ops.h"
 #include "commands/os_error.h"
 #include "test_support.h"
@@ -226,12 +227,14 @@ TEST_F(FolderCommands, WalkSkipsHeavyFoldersAtEveryDepthAndListsNoFolders) {
 TEST_F(FolderCommands, WalkFiltersByExtensionWithoutTheDotIgnoringCase) {
   files({"README.MD", "notes.Md", "README", "archive.md.bak", ".md", "..md", "plain.markdown", "n.\xFF",
          "bad\xFF.md"});
+  // A name that is not UTF-8 reaches the page in the form it sends back.
+  const std::string bad = path_text::to_page("bad\xFF.md");
   struct Case {
     std::vector<std::string> extensions;
     std::vector<std::string> names;
   } cases[] = {
-      {{"md"}, {"..md", "README.MD", "bad\xEF\xBF\xBD.md", "notes.Md"}},
-      {{"MD", "markdown"}, {"..md", "README.MD", "bad\xEF\xBF\xBD.md", "notes.Md", "plain.markdown"}},
+      {{"md"}, {"..md", "README.MD", bad, "notes.Md"}},
+      {{"MD", "markdown"}, {"..md", "README.MD", bad, "notes.Md", "plain.markdown"}},
       {{".md"}, {}},
       {{"bak"}, {"archive.md.bak"}},
   };
@@ -239,7 +242,7 @@ TEST_F(FolderCommands, WalkFiltersByExtensionWithoutTheDotIgnoringCase) {
     SCOPED_TRACE(json(c.extensions).dump());
     EXPECT_EQ(sorted(names_of(walk(dir.path(), true, c.extensions))), c.names);
   }
-  // No filter keeps every file, with names that are not UTF-8 replaced.
+  // No filter keeps every file, names that are not UTF-8 included.
   EXPECT_EQ(walk(dir.path(), true, {}).size(), 9u);
 }
 
