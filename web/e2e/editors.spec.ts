@@ -127,11 +127,11 @@ test.describe("details, image and link-card editors", () => {
 
   test("a missing image says so; the image editor quotes spaced addresses and keeps the title", async ({ page }) => {
     await boot(page, DOC);
-    await expect(block(page, 8).locator(".md-blocked")).toContainText("Image not found");
+    await expect(block(page, 8).locator(".md-blocked")).toContainText("Image could not be loaded");
     await block(page, 8).click();
     const address = page.getByRole("textbox", { name: "Image address" });
     await expect(address).toBeFocused();
-    await expect(page.locator(".tq-edit .md-blocked")).toContainText("Image not found");
+    await expect(page.locator(".tq-edit .md-blocked")).toContainText("Image could not be loaded");
     await address.fill("my cat (1).png");
     const description = page.getByRole("textbox", { name: "Description" });
     await description.click();
