@@ -77,12 +77,9 @@ try:
           const root = document.getElementById('pdf-root');
           if (!root) return null;
           const button = root.querySelector('.pdf-export');
-          const status = root.querySelector('.pdf-status').textContent;
-          // The header follows the finished layout one render later.
-          return {status,
+          return {status: root.querySelector('.pdf-status').textContent,
                   pages: root.querySelectorAll('.pagedjs_page').length,
-                  ready: !!button && !button.disabled && root.querySelector('.pdf-pages').hasAttribute('data-laid-out')
-                         && !status.startsWith('Laying out'),
+                  ready: !!button && !button.disabled && root.querySelector('.pdf-pages').hasAttribute('data-laid-out'),
                   toasts: Array.from(document.querySelectorAll('.tq-toast')).map(t => t.textContent)};
         """)
 
