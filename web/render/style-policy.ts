@@ -48,8 +48,8 @@ const SPACING = /^(?:margin|padding)-(?:top|right|bottom|left)$/;
 const BORDER = /^border(?:-(?:top|right|bottom|left))?(?:-(?:width|style|color))?$/;
 const COLOUR = /color$/;
 
-/** The code block's own line-number width, the one custom property the engine writes. */
-const ENGINE_PROPERTY = /^--md-code-digits$/;
+/** The custom properties the engine writes: a code block's line-number width and an ordered list's number width. */
+const ENGINE_PROPERTY = /^--md-(?:code|ol)-digits$/;
 
 // Values that compute from elsewhere or can turn negative or see-through.
 const INDIRECT = /var\(|env\(|calc\(|min\(|max\(|clamp\(|attr\(|url\(|expression/i;

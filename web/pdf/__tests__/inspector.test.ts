@@ -50,7 +50,7 @@ describe("header and quick fixes", () => {
 });
 
 describe("layout queue", () => {
-  it("runs one job at a time; a new request stops the running job and skips the queued middle one", async () => {
+  it("runs one job at a time; a new request lets the running job finish unused and skips the queued middle one", async () => {
     const log: string[] = [];
     let release!: () => void;
     const gate = new Promise<void>((r) => (release = r));
@@ -70,7 +70,7 @@ describe("layout queue", () => {
     expect(await first).toBeNull();
     expect(await middle).toBeNull();
     expect(await last).toEqual({ pages: 3, flags: [] });
-    expect(log).toEqual(["start a", "start ccc", "end ccc"]);
+    expect(log).toEqual(["start a", "end a", "start ccc", "end ccc"]);
   });
 
   it("passes other failures on; closing stops the running job and skips the queued ones", async () => {

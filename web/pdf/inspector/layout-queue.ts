@@ -1,7 +1,7 @@
 // Layouts of every inspector of the page run one at a time, in request
 // order. A new request replaces every earlier one: a job still queued
-// answers null without work, and the running job is told to stop at its
-// next page and answers null too.
+// answers null without work. Closing the inspector also stops the running
+// job at its next page, and it answers null.
 import { LayoutCancelled } from "../paged-run";
 import type { PageLayout } from "../page-checks";
 
@@ -16,18 +16,21 @@ export function raiseLayoutGeneration(): void {
 }
 
 /**
- * Appends one layout job and stops the one running. The job answers null
- * when a later request came before its turn or while it ran.
+ * Appends one layout job. The job answers null when a later request came
+ * before its turn or when the inspector closed while it ran.
  */
 export function requestLayout(job: (signal: AbortSignal) => Promise<PageLayout>): Promise<PageLayout | null> {
-  raiseLayoutGeneration();
+  // The running job is left to finish (its caller drops a stale answer):
+  // stopping the paginator in the middle left its next run short.
+  layoutGeneration += 1;
   const generation = layoutGeneration;
   const run = layoutQueue.then(async () => {
     if (layoutGeneration !== generation) return null;
     const controller = new AbortController();
     running = controller;
     try {
-      return await job(controller.signal);
+      const layout = await job(controller.signal);
+      return layoutGeneration === generation ? layout : null;
     } catch (error) {
       if (error instanceof LayoutCancelled || controller.signal.aborted) return null;
       throw error;
