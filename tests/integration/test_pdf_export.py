@@ -79,7 +79,7 @@ try:
           const button = root.querySelector('.pdf-export');
           return {status: root.querySelector('.pdf-status').textContent,
                   pages: root.querySelectorAll('.pagedjs_page').length,
-                  ready: !!button && !button.disabled && root.querySelector('.pdf-pages').hasAttribute('data-laid-out'),
+                  ready: !!button && !button.disabled && root.querySelector('.pdf-pages').hasAttribute('data-zoomed'),
                   toasts: Array.from(document.querySelectorAll('.tq-toast')).map(t => t.textContent)};
         """)
 
