@@ -23,10 +23,6 @@ const FIXTURES = {
   missing: `# Pictures\n\n${filler}\n\n![Site plan](plans/site-plan.png)\n`,
   remote: `# Remote\n\nBefore.\n\n![Logo](https://images.example.test/logo.png)\n`,
   plain: `# Short note\n\nOne paragraph that fits.\n`,
-  long: `# Harvest ledger\n\n${Array.from({ length: 40 }, (_, i) => {
-    const rows = Array.from({ length: 14 }, (_, r) => `| Field ${i + 1}.${r + 1} | ${(r + 1) * 17} t | plot ${r + 1} |`).join("\n");
-    return `## Section ${i + 1}\n\nThe harvest of block ${i + 1} was weighed at the gate.\n\n| Field | Weight | Note |\n|---|---:|---|\n${rows}\n\n\`\`\`python\ndef total_${i + 1}(rows):\n    return sum(r.weight for r in rows)\n\`\`\`\n`;
-  }).join("\n")}`,
   diagram: `# Flow\n\n${filler}\n\n\`\`\`mermaid\nflowchart LR\n${Array.from({ length: 36 }, (_, i) => `  n${i}[Step number ${i}] --> n${i + 1}[Step number ${i + 1}]`).join("\n")}\n\`\`\`\n`,
 };
 
@@ -42,7 +38,7 @@ async function openDocument(page: Page, text: string, name = "report.md"): Promi
     },
     { text, name },
   );
-  await expect(page.locator(".tq-canvas h1").first()).toBeVisible({ timeout: 20_000 });
+  await expect(page.locator(".tq-canvas h1").first()).toBeVisible();
 }
 
 const inspector = (page: Page) => page.getByRole("dialog", { name: "PDF inspector" });
@@ -52,7 +48,7 @@ const findings = (page: Page) => inspector(page).locator(".pdf-finding");
 async function openInspector(page: Page): Promise<void> {
   await page.keyboard.press("Control+p");
   await expect(inspector(page)).toBeVisible();
-  await expect(status(page)).not.toContainText("Laying out", { timeout: 30_000 });
+  await expect(status(page)).not.toContainText("Laying out pages", { timeout: 30_000 });
 }
 
 /** The page (1-based) whose laid-out content holds the block of source line `line`. */
@@ -156,46 +152,6 @@ test.describe("PDF inspector", () => {
     await expect(inspector(page).locator(".pdf-clean")).toBeVisible({ timeout: 30_000 });
     expect(asked.length).toBeGreaterThan(0);
     await expect(inspector(page).locator(".pagedjs_page img")).toHaveCount(1);
-  });
-
-  test("a long document shows its first pages while the rest are laid out; zoom acts, a new setting replaces the layout, export waits", async ({ page }) => {
-    await openDocument(page, FIXTURES.long);
-    await page.evaluate(() => {
-      (window as unknown as { printed: number }).printed = 0;
-      window.print = () => void ((window as unknown as { printed: number }).printed += 1);
-    });
-    await page.keyboard.press("Control+p");
-    // Finished pages are shown while the header counts the page being filled;
-    // the paginator's own box never holds more than that page.
-    await expect(status(page)).toContainText(/Laying out page ([3-9]|\d\d)…/, { timeout: 30_000 });
-    const during = await page.evaluate(() => ({
-      shown: document.querySelectorAll("#pdf-root .pdf-pages > .pagedjs_pages > .pagedjs_page").length,
-      measured: document.querySelectorAll("#pdf-root [data-pdf-measure] .pagedjs_page").length,
-    }));
-    expect(during.shown).toBeGreaterThan(0);
-    expect(during.measured).toBeLessThanOrEqual(1);
-    const percent = inspector(page).getByTitle("Fit to width");
-    const before = await percent.textContent();
-    await inspector(page).getByRole("button", { name: "Zoom out" }).click();
-    await expect(percent).not.toHaveText(before!);
-    await expect(status(page)).toContainText("Laying out");
-
-    // Letter paper while A4 pages are being laid out: only Letter pages remain.
-    await inspector(page).getByRole("radio", { name: "Letter" }).click();
-    // Export asked during the layout waits for it, then prints the finished pages once.
-    await inspector(page).getByRole("button", { name: "Print or save PDF" }).click();
-    expect(await page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(0);
-    await expect(status(page)).toHaveText(/^\d+ pages · Portrait$/, { timeout: 90_000 });
-    await expect.poll(() => page.evaluate(() => (window as unknown as { printed: number }).printed)).toBe(1);
-    const done = await page.evaluate(() => ({
-      widths: Array.from(document.querySelectorAll<HTMLElement>("#pdf-root .pagedjs_page"), (p) => p.offsetWidth),
-      measuring: document.querySelectorAll("#pdf-root [data-pdf-measure]").length,
-      last: document.querySelector("#pdf-root .pagedjs_page:last-child")?.textContent ?? "",
-    }));
-    expect(Number((await status(page).textContent())!.split(" ")[0])).toBe(done.widths.length);
-    expect(new Set(done.widths)).toEqual(new Set([816]));
-    expect(done.measuring).toBe(0);
-    expect(done.last).toContain("def total_40");
   });
 
   test("zoom steps and bounds, fit to width, presets, Escape from the side bar", async ({ page }) => {

@@ -6,5 +6,5 @@ export * from "./print-css";
 export * from "./page-checks";
 export { fitTables, fitTable, FIT_FIRST_SIZE, FIT_MIN_SIZE, FIT_MAX_MEASURES, type FittableTable } from "./fit-tables";
 export { waitForMedia, MEDIA_WAIT_MS } from "./media-wait";
-export { checkPages, checkPageGeometry, checkPageMedia, mergePageFlags, sourceLineOf } from "./checks";
-export { layoutDocument, removePagedStyles, LayoutCancelled, PAGED_STYLE_ATTR, type LayoutOptions } from "./layout";
+export { checkPages, sourceLineOf } from "./checks";
+export { layoutDocument, removePagedStyles, PAGED_STYLE_ATTR } from "./layout";

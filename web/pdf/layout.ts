@@ -2,19 +2,38 @@
 // container. Jobs never overlap; the paged-media library is loaded on the
 // first layout only.
 import { documentCss } from "@/render/document-css";
-import { checkPageGeometry, checkPageMedia, mergePageFlags } from "./checks";
+import { checkPages } from "./checks";
 import { fitTables } from "./fit-tables";
 import { pageGeometryFor } from "./geometry";
 import { waitForMedia } from "./media-wait";
-import type { PageFlag, PageLayout } from "./page-checks";
-import { LayoutCancelled, removePagedStyles, runPaged, type PagedRunOptions } from "./paged-run";
+import type { PageLayout } from "./page-checks";
 import { printArticleClass, printBlocks, type PrintBlock } from "./print-blocks";
 import { pageStylesheet, printCss } from "./print-css";
 import type { PdfSettings } from "./settings";
 
-export { LayoutCancelled, PAGED_STYLE_ATTR, removePagedStyles } from "./paged-run";
+export const PAGED_STYLE_ATTR = "data-pagedjs-inserted-styles";
 
-export type LayoutOptions = Pick<PagedRunOptions, "onPage" | "signal">;
+type PagedModule = typeof import("pagedjs");
+let library: Promise<PagedModule> | null = null;
+
+function loadLibrary(): Promise<PagedModule> {
+  library ??= import("pagedjs").catch((error: unknown) => {
+    library = null; // a failed fetch may succeed on the next layout
+    throw error;
+  });
+  return library;
+}
+
+// The unmarked style element the library's previous run made; it is empty
+// but would otherwise pile up one per layout.
+let previousSheet: HTMLStyleElement | null = null;
+
+/** Removes what the library's previous layout left in the document head. */
+export function removePagedStyles(doc: Document = document): void {
+  for (const style of doc.querySelectorAll(`style[${PAGED_STYLE_ATTR}]`)) style.remove();
+  previousSheet?.remove();
+  previousSheet = null;
+}
 
 function buildArticle(doc: Document, blocks: readonly PrintBlock[], settings: PdfSettings): HTMLElement {
   const article = doc.createElement("article");
@@ -46,13 +65,11 @@ async function runLayout(
   blocks: readonly PrintBlock[],
   settings: PdfSettings,
   title: string,
-  options: LayoutOptions,
 ): Promise<PageLayout> {
   const doc = container.ownerDocument;
   const geometry = pageGeometryFor(settings);
   const article = buildArticle(doc, blocks, settings);
   await measure(article, settings, geometry.contentWidthPx);
-  if (options.signal?.aborted) throw new LayoutCancelled();
 
   container.replaceChildren();
   removePagedStyles(doc);
@@ -60,20 +77,18 @@ async function runLayout(
   const template = doc.createElement("template");
   template.content.appendChild(article);
 
+  const { Previewer } = await loadLibrary();
+  const previewer = new Previewer();
   const stylesheet = documentCss + printCss + pageStylesheet(settings, title);
-  // What a page cuts off is measured while the page is new and unzoomed;
-  // what its images show is read once they have all loaded.
-  const cutOff: PageFlag[][] = [];
-  const finishPage = (page: HTMLElement, n: number) => {
-    cutOff[n - 1] = checkPageGeometry(page, n);
-  };
-  const total = await runPaged(container, template.content, stylesheet, { ...options, finishPage });
+  let flow;
+  try {
+    flow = await previewer.preview(template.content, [{ "document.css": stylesheet }], container);
+  } finally {
+    previousSheet = previewer.polisher.styleEl ?? null;
+  }
 
   await waitForMedia(container);
-  if (options.signal?.aborted) throw new LayoutCancelled();
-  const pages = Array.from(container.querySelectorAll(".pagedjs_page"));
-  const flags = pages.flatMap((page, i) => mergePageFlags(cutOff[i] ?? [], checkPageMedia(page, i + 1)));
-  return { pages: total, flags };
+  return { pages: flow.total, flags: checkPages(container) };
 }
 
 let chain: Promise<unknown> = Promise.resolve();
@@ -81,17 +96,15 @@ let chain: Promise<unknown> = Promise.resolve();
 /**
  * Lays the blocks out on pages inside `container` and checks the pages.
  * Calls run one at a time in call order: the library's styles are global to
- * the document, so two layouts at once would undo each other. Pages appear
- * in the container as they are finished.
+ * the document, so two layouts at once would undo each other.
  */
 export function layoutDocument(
   container: HTMLElement,
   blocks: readonly PrintBlock[],
   settings: PdfSettings,
   title: string,
-  options: LayoutOptions = {},
 ): Promise<PageLayout> {
-  const job = chain.then(() => runLayout(container, blocks, settings, title, options));
+  const job = chain.then(() => runLayout(container, blocks, settings, title));
   chain = job.catch(() => undefined);
   return job;
 }

@@ -4,19 +4,8 @@ declare module "pagedjs" {
     total: number;
     pages: unknown[];
   }
-  export interface PagedPage {
-    element: HTMLElement;
-  }
-  export interface PagedHook<A extends unknown[]> {
-    register(task: (...args: A) => unknown): void;
-  }
-  export interface PagedChunker {
-    hooks: { beforePageLayout: PagedHook<[PagedPage, ...unknown[]]> };
-    on(event: "renderedPage", listener: (page: PagedPage) => void): void;
-  }
   export class Previewer {
     constructor(options?: Record<string, unknown>);
-    chunker: PagedChunker;
     polisher: { styleEl?: HTMLStyleElement; destroy(): void };
     preview(
       content: DocumentFragment | undefined,

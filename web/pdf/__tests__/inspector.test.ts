@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { withExtension } from "../export-name";
-import { layingOutText, pageCountText, quickFixes } from "../inspector/findings";
-import { LayoutCancelled } from "../paged-run";
+import { pageCountText, quickFixes } from "../inspector/findings";
 import { raiseLayoutGeneration, requestLayout } from "../inspector/layout-queue";
 import { fitZoomFor, zoomIn, zoomLabel, zoomOut } from "../inspector/zoom";
 import type { PageFlag, PageLayout } from "../page-checks";
@@ -50,15 +49,13 @@ describe("header and quick fixes", () => {
 });
 
 describe("layout queue", () => {
-  it("runs one job at a time; a new request lets the running job finish unused and skips the queued middle one", async () => {
+  it("runs one job at a time; a burst skips the queued middle job; a closed inspector skips the rest", async () => {
     const log: string[] = [];
     let release!: () => void;
     const gate = new Promise<void>((r) => (release = r));
-    const job = (name: string, wait?: Promise<void>) => async (signal: AbortSignal) => {
+    const job = (name: string, wait?: Promise<void>) => async () => {
       log.push(`start ${name}`);
       await wait;
-      // A layout notices the stop at its next page.
-      if (signal.aborted) throw new LayoutCancelled();
       log.push(`end ${name}`);
       return { pages: name.length, flags: [] };
     };
@@ -67,43 +64,18 @@ describe("layout queue", () => {
     const middle = requestLayout(job("bb"));
     const last = requestLayout(job("ccc"));
     release();
-    expect(await first).toBeNull();
+    expect(await first).toEqual({ pages: 1, flags: [] });
     expect(await middle).toBeNull();
     expect(await last).toEqual({ pages: 3, flags: [] });
     expect(log).toEqual(["start a", "end a", "start ccc", "end ccc"]);
-  });
 
-  it("passes other failures on; closing stops the running job and skips the queued ones", async () => {
     const failing = requestLayout(async () => {
       throw new Error("no pages");
     });
     await expect(failing).rejects.toThrow("no pages");
-
-    let seen: AbortSignal | null = null;
-    let release!: () => void;
-    const gate = new Promise<void>((r) => (release = r));
-    const running = requestLayout(async (signal) => {
-      seen = signal;
-      await gate;
-      if (signal.aborted) throw new LayoutCancelled();
-      return { pages: 1, flags: [] };
-    });
-    await new Promise((r) => setTimeout(r, 0));
-    const queued = requestLayout(async () => ({ pages: 2, flags: [] }));
+    const queued = requestLayout(job("d"));
     raiseLayoutGeneration();
-    release();
-    expect(seen!.aborted).toBe(true);
-    expect(await running).toBeNull();
     expect(await queued).toBeNull();
-  });
-});
-
-describe("laying out", () => {
-  it.each([
-    [0, "Laying out page 1…"],
-    [41, "Laying out page 42…"],
-  ])("with %d pages done the header says %s", (done, text) => {
-    expect(layingOutText(done)).toBe(text);
   });
 });
 

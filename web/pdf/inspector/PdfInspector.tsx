@@ -16,7 +16,7 @@ import { printTitle, withPageTitle } from "../print-title";
 import type { PageFlag } from "../page-checks";
 import { applyPreset, loadPdfSettings, savePdfSettings, type PdfSettings, type PresetId } from "../settings";
 import { printRequested, subscribePrintRequest, takePrintRequest } from "./commands";
-import { layingOutText, pageCountText, type QuickFix } from "./findings";
+import { pageCountText, type QuickFix } from "./findings";
 import { InspectorSide } from "./InspectorSide";
 import { useFitZoom } from "./use-fit-zoom";
 import { usePageLayout } from "./use-page-layout";
@@ -32,11 +32,6 @@ const noPrint = () => false;
 export function PdfInspector() {
   const title = useDocument().parsed.title ?? "";
   const [settings, setSettings] = useState<PdfSettings>(loadPdfSettings);
-  // The paper of the pages last laid out, read after waiting for them.
-  const latestSettings = useRef(settings);
-  useEffect(() => {
-    latestSettings.current = settings;
-  });
   const [exporting, setExporting] = useState(false);
   const [zoom, setZoom] = useState<number | null>(null);
   const [pageList, setPageList] = useState<HTMLDivElement | null>(null);
@@ -44,7 +39,7 @@ export function PdfInspector() {
   const geometry = pageGeometryFor(settings);
   const fitZoom = useFitZoom(stage, geometry.widthPx);
   const shownZoom = zoom ?? fitZoom;
-  const { layout, layingOut, pagesDone, settled } = usePageLayout(pageList, settings, title);
+  const { layout, layingOut } = usePageLayout(pageList, settings, title);
   const desktop = isDesktop();
 
   const update = useCallback((next: (s: PdfSettings) => PdfSettings) => {
@@ -74,13 +69,9 @@ export function PdfInspector() {
     busy.current = true;
     setExporting(true);
     try {
-      // The pages being laid out are the ones exported; a failed or closed layout exports nothing.
-      const ready = await settled();
-      if (!ready) return;
-      const { widthPt, heightPt } = pageGeometryFor(latestSettings.current);
       // Success is only said once the host has answered with the written file.
       const name = exportFileName("pdf");
-      const answer = await withPageTitle(printTitle(title, name), () => exportPdf(name, widthPt, heightPt));
+      const answer = await withPageTitle(printTitle(title, name), () => exportPdf(name, geometry.widthPt, geometry.heightPt));
       if (answer !== null && answer !== "printed") toast("PDF exported");
     } catch (error) {
       toastError(asError(error));
@@ -137,8 +128,7 @@ export function PdfInspector() {
   };
 
   const stageStyle = { "--pdf-zoom": String(shownZoom) } as CSSProperties;
-  // While pages are laid out, Export waits for them; only a failed layout has nothing to export.
-  const canExport = !exporting && (layingOut || layout !== null);
+  const canExport = !layingOut && !exporting && layout !== null;
 
   return createPortal(
     <div id="pdf-root" role="dialog" aria-label="PDF inspector">
@@ -151,7 +141,7 @@ export function PdfInspector() {
           {layingOut ? (
             <>
               <Spinner />
-              {layingOutText(pagesDone)}
+              Laying out pages
             </>
           ) : (
             <span className="pdf-count">{pageCountText(layout, geometry.widthPt, geometry.heightPt)}</span>

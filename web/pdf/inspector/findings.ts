@@ -9,11 +9,6 @@ export function pageCountText(layout: PageLayout | null, widthPt: number, height
   return `${pages} ${pages === 1 ? "page" : "pages"} · ${orientation}`;
 }
 
-/** The header while pages are laid out: the page being filled. */
-export function layingOutText(pagesDone: number): string {
-  return `Laying out page ${pagesDone + 1}…`;
-}
-
 export type QuickFix =
   | { label: "Fit tables to the page"; patch: Partial<PdfSettings> }
   | { label: "Switch to landscape"; patch: Partial<PdfSettings> }

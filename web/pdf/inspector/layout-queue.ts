@@ -1,43 +1,25 @@
 // Layouts of every inspector of the page run one at a time, in request
-// order. A new request replaces every earlier one: a job still queued
-// answers null without work. Closing the inspector also stops the running
-// job at its next page, and it answers null.
-import { LayoutCancelled } from "../paged-run";
+// order. A generation number silences stale queued jobs: when a job's turn
+// comes and a newer request (or a closed inspector) has raised it, the job
+// answers null without work.
 import type { PageLayout } from "../page-checks";
 
 let layoutQueue: Promise<unknown> = Promise.resolve();
 let layoutGeneration = 0;
-let running: AbortController | null = null;
 
-/** Raised when an inspector closes: the running layout stops and every queued one is skipped. */
+/** Raised when an inspector closes: every queued layout is skipped. */
 export function raiseLayoutGeneration(): void {
   layoutGeneration += 1;
-  running?.abort();
 }
 
 /**
- * Appends one layout job. The job answers null when a later request came
- * before its turn or when the inspector closed while it ran.
+ * Appends one layout job. It answers null when a later request came before
+ * its turn; a job that has started always runs to its end.
  */
-export function requestLayout(job: (signal: AbortSignal) => Promise<PageLayout>): Promise<PageLayout | null> {
-  // The running job is left to finish (its caller drops a stale answer):
-  // stopping the paginator in the middle left its next run short.
+export function requestLayout(job: () => Promise<PageLayout>): Promise<PageLayout | null> {
   layoutGeneration += 1;
   const generation = layoutGeneration;
-  const run = layoutQueue.then(async () => {
-    if (layoutGeneration !== generation) return null;
-    const controller = new AbortController();
-    running = controller;
-    try {
-      const layout = await job(controller.signal);
-      return layoutGeneration === generation ? layout : null;
-    } catch (error) {
-      if (error instanceof LayoutCancelled || controller.signal.aborted) return null;
-      throw error;
-    } finally {
-      if (running === controller) running = null;
-    }
-  });
+  const run = layoutQueue.then(() => (layoutGeneration === generation ? job() : null));
   // The chain never rejects; the failure reaches the caller through `run`.
   layoutQueue = run.catch(() => undefined);
   return run;

@@ -2,7 +2,7 @@
 // Lays the shown document out whenever its text, the page setup, the title,
 // the remote-image permission or a diagram drawing changes. Only the answer
 // of the newest live request is kept.
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { useEffect, useState, useSyncExternalStore } from "react";
 import { renderForExport } from "@/render/context";
 import { diagramVersion, diagramsBusy, subscribeDiagrams } from "@/render/diagrams";
 import { useDocState } from "@/shell/store";
@@ -15,8 +15,8 @@ import { raiseLayoutGeneration, requestLayout } from "./layout-queue";
 
 const noDiagrams = () => 0;
 
-/** Set on the page container once its pages are all laid out and checked. */
-export const LAID_OUT_ATTR = "data-laid-out";
+/** Set on the page container once its pages may be shown at the inspector's zoom. */
+export const ZOOMED_ATTR = "data-zoomed";
 
 /** Marks every laid-out page that holds a finding. */
 export function markFlaggedPages(container: ParentNode, flags: readonly PageFlag[]): void {
@@ -39,10 +39,6 @@ function printBlocksOf(source: string): PrintBlock[] {
 export interface PageLayoutState {
   layout: PageLayout | null;
   layingOut: boolean;
-  /** Pages finished so far by the layout in progress. */
-  pagesDone: number;
-  /** The layout in progress once it ends (null when it failed), or the current one at once. */
-  settled: () => Promise<PageLayout | null>;
 }
 
 export function usePageLayout(
@@ -55,75 +51,48 @@ export function usePageLayout(
   const version = useSyncExternalStore(subscribeDiagrams, diagramVersion, noDiagrams);
   const [layout, setLayout] = useState<PageLayout | null>(null);
   const [layingOut, setLayingOut] = useState(true);
-  const [pagesDone, setPagesDone] = useState(0);
-  // Callers waiting for the layout in progress; answered when a live layout ends.
-  const waiting = useRef<((layout: PageLayout | null) => void)[]>([]);
-  const current = useRef<{ layout: PageLayout | null; layingOut: boolean }>({ layout: null, layingOut: true });
-  useEffect(() => {
-    current.current = { layout, layingOut };
-  });
-
-  const settle = useCallback((result: PageLayout | null) => {
-    const answers = waiting.current;
-    waiting.current = [];
-    for (const answer of answers) answer(result);
-  }, []);
-
-  const settled = useCallback(
-    () =>
-      current.current.layingOut
-        ? new Promise<PageLayout | null>((resolve) => waiting.current.push(resolve))
-        : Promise.resolve(current.current.layout),
-    [],
-  );
 
   useEffect(() => {
     if (!container || diagramsBusy()) return;
     let live = true;
     setLayingOut(true);
-    setPagesDone(0);
     const blocks = printBlocksOf(source);
     // Rendering queued drawings in the print tone: their end raises the
     // diagram version, and the layout that follows is the one that counts.
     if (diagramsBusy()) return;
-    requestLayout((signal) => {
-      container.removeAttribute(LAID_OUT_ATTR);
-      const onPage = (done: number) => {
-        if (live) setPagesDone(done);
-      };
-      return layoutDocument(container, blocks, settings, title, { signal, onPage });
+    requestLayout(() => {
+      // The paginator measures as it goes; under a zoom WebKit reports sizes
+      // it misreads and pages overflow unbroken. Pages are zoomed once laid out.
+      container.removeAttribute(ZOOMED_ATTR);
+      return layoutDocument(container, blocks, settings, title);
     }).then(
       (result) => {
         if (!live || !result) return;
         markFlaggedPages(container, result.flags);
-        container.setAttribute(LAID_OUT_ATTR, "");
+        container.setAttribute(ZOOMED_ATTR, "");
         setLayout(result);
         setLayingOut(false);
-        settle(result);
       },
       (error: unknown) => {
         if (!live) return;
         setLayout(null);
         setLayingOut(false);
-        settle(null);
         toastError(error);
       },
     );
     return () => {
       live = false;
     };
-  }, [container, source, settings, title, remoteImages, version, settle]);
+  }, [container, source, settings, title, remoteImages, version]);
 
-  // Closing stops the running layout, skips every queued one and takes the
-  // library's styles away; whoever waited for the pages gets none.
+  // Closing skips every queued layout and takes the library's styles away.
   useEffect(
     () => () => {
       raiseLayoutGeneration();
       removePagedStyles();
-      settle(null);
     },
-    [settle],
+    [],
   );
 
-  return { layout, layingOut, pagesDone, settled };
+  return { layout, layingOut };
 }
