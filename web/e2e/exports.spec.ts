@@ -138,6 +138,8 @@ test.describe("exports and copies", () => {
     const download = page.waitForEvent("download");
     await documentMenu(page, "Export Word…");
     expect((await download).suggestedFilename()).toBe("quarterly-plan.docx");
+    // The toast lasts a few seconds: look for it before reading the package.
+    await expect(page.getByText("Word document exported")).toBeVisible();
     const bytes = fs.readFileSync((await (await download).path())!);
     expect(bytes.subarray(0, 2).toString()).toBe("PK");
     // Every XML part of the downloaded package is well-formed to xmllint.
@@ -156,7 +158,6 @@ test.describe("exports and copies", () => {
     expect(read).toMatch(/media\/image1\.png[^]*alt="Icon"/);
     expect(read).toContain("*Not a picture*");
     expect(read).toContain("*Logo*");
-    await expect(page.getByText("Word document exported")).toBeVisible();
     const printed = libreOfficeText((await (await download).path())!);
     expect(printed).toContain("Quarterly Plan");
     expect(printed).toMatch(/Seeds\s+12/);
