@@ -154,6 +154,8 @@ const base = `
 .md-doc pre.md-code > code { padding: 0; background: none; box-shadow: none; font-size: inherit; }
 /* The language label sits in a band of its own above the first line, so a long line never runs under it. */
 .md-doc pre.md-code[data-lang] { padding-top: 2.2em; }
+/* On laid-out pages the paginator cannot carry that band across a page break: the block keeps its usual padding there. */
+.pagedjs_page pre.md-code[data-lang] { padding-top: 1.15em; }
 .md-doc pre.md-code[data-lang]::before {
   content: attr(data-lang); position: absolute; top: 0.6em; right: 1.1em; line-height: 1.3;
   color: var(--md-faint); font-family: var(--md-font); font-size: 0.86em; font-weight: 500; letter-spacing: 0;
