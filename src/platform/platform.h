@@ -74,6 +74,8 @@ class Platform {
   virtual std::optional<bool> dark_appearance(const std::string& label) = 0;  // none: cannot tell
   virtual Status set_background(const std::string& label, unsigned rgba) = 0;
   virtual void set_document_edited(const std::string& label, bool edited) = 0;
+  // Runs the view's own Copy, which gives its page a trusted copy event.
+  virtual Status copy_page(const std::string& label) = 0;
   virtual Status add_tab(const std::string& after_label, const std::string& new_label) = 0;
   virtual Status set_title(const std::string& label, const std::string& title) = 0;
   virtual std::optional<std::string> title(const std::string& label) = 0;

@@ -19,6 +19,14 @@ void register_window_commands(commands::Dispatcher& dispatcher, Host& host) {
     return Answer::json(path ? nlohmann::json(path_text::to_page(*path)) : nlohmann::json(nullptr));
   });
 
+  // A copy asked for from the menu bar arrives without a click in the page,
+  // so the page's own copy is refused: the view's Copy gives it a trusted
+  // copy event whose clipboard data it fills.
+  dispatcher.add_sync("copy_page", [&host](const nlohmann::json&, const Caller& caller) {
+    auto status = host.platform.copy_page(caller.label);
+    return status ? Answer::error(*status) : Answer::json(nullptr);
+  });
+
   dispatcher.add_sync("take_fresh", [&host](const nlohmann::json&, const Caller& caller) {
     bool fresh = host.docs.with([&](DocsData& docs) { return take_fresh_label(docs, caller.label); });
     return Answer::json(fresh);

@@ -53,6 +53,12 @@ TEST_F(WindowCommands, TakePendingPathAnswersOnceAndMarksTheWindow) {
   EXPECT_EQ(fake.created.back(), "doc-1");
 }
 
+TEST_F(WindowCommands, CopyPageRunsTheCallingViewsOwnCopy) {
+  EXPECT_EQ(json_of(call("main", "copy_page", "{}")), "null");
+  EXPECT_EQ(fake.windows["main"].copies, 1);
+  EXPECT_EQ(json_of(call("gone", "copy_page", "{}")).rfind("error: ", 0), 0u);
+}
+
 TEST_F(WindowCommands, TakeFreshAnswersWhetherTheWindowWasOpenedFresh) {
   EXPECT_EQ(json_of(call("doc-1", "open_window", R"({"path":null,"fresh":true})")), "null");
   EXPECT_EQ(json_of(call("doc-1", "take_fresh", "{}")), "true");

@@ -63,6 +63,10 @@ export const desktopApi = {
     await call("open_tab", { path, fresh });
   },
   takeFresh: async (): Promise<unknown> => call("take_fresh"),
+  /** Runs the view's own Copy: the page gets a trusted copy event. */
+  copyPage: async (): Promise<void> => {
+    await call("copy_page");
+  },
   windowLabel: async (): Promise<string> => call<string>(SHELL_COMMANDS.windowLabel),
   /** `local`: the reader agreed to show an address of this computer or its network. */
   openPeek: async (url: string, rect: PeekRect, local = false): Promise<void> => {

@@ -3,7 +3,10 @@
  * programs, the aligned Markdown source, tab-separated values for
  * spreadsheets) and pipe tables, HTML tables or tab-separated text in.
  */
+import { inlineLocalImages } from "@/pdf/rich/images";
 import { renderForExport } from "@/render/context";
+import { isDesktop } from "@/shell/bridge";
+import { desktopApi } from "@/shell/desktop-api";
 import { toast, toastError } from "@/shell/ui/toast";
 import {
   gridFromClipboard,
@@ -19,26 +22,50 @@ import { officeTableHtml } from "./office-html";
 
 export const TABLE_COPIED = "Table copied. Paste it into Teams, Word or a sheet.";
 export const TSV_FLAVOUR = "text/tab-separated-values";
+/** How long the page waits for the copy event the desktop view's Copy sends. */
+const HOST_COPY_WAIT_MS = 2000;
 
 /** The table rendered as for export (math as MathML), or "" when it renders to nothing. */
 export function tableHtml(model: TableModel): string {
   return renderForExport(formatTable(model), "mathml")[0]?.html ?? "";
 }
 
-/** The three flavours of a table, as texts. */
-export function tableClipboardTexts(model: TableModel): { html: string; text: string; tsv: string } {
-  const html = tableHtml(model);
+export interface TableTexts {
+  html: string;
+  text: string;
+  tsv: string;
+}
+
+function textsOf(model: TableModel, html: string): TableTexts {
   // The spreadsheet gets the rendered texts, so Markdown marks and escapes stay out.
   const tsv = writeTabSeparated(html ? parseHtmlTable(html, "\n") : []);
   return { html: officeTableHtml(html), text: formatTable(model), tsv };
 }
 
-/** Fills a copy event's clipboard with the table. */
-export function copyTable(data: DataTransfer, model: TableModel): void {
-  const { html, text, tsv } = tableClipboardTexts(model);
+/** The three flavours of a table, as texts (local images by the document's own reference). */
+export function tableClipboardTexts(model: TableModel): TableTexts {
+  return textsOf(model, tableHtml(model));
+}
+
+/** The three flavours with every local image inlined, so the copy shows them outside the program. */
+export async function tableClipboardTextsInlined(model: TableModel): Promise<TableTexts> {
+  const html = tableHtml(model);
+  if (!/<img\b/i.test(html)) return textsOf(model, html);
+  // A parsed document loads nothing; the images are read once each below.
+  const box = new DOMParser().parseFromString(`<body><div>${html}</div></body>`, "text/html").body.firstElementChild!;
+  await inlineLocalImages(box as HTMLElement);
+  return textsOf(model, box.innerHTML);
+}
+
+function fillTable(data: DataTransfer, { html, text, tsv }: TableTexts): void {
   data.setData("text/html", html);
   data.setData("text/plain", text);
   data.setData(TSV_FLAVOUR, tsv);
+}
+
+/** Fills a copy event's clipboard with the table. */
+export function copyTable(data: DataTransfer, model: TableModel): void {
+  fillTable(data, tableClipboardTexts(model));
 }
 
 // Copies made anywhere in the page since it loaded; a delayed write checks
@@ -65,8 +92,12 @@ export class StaleCopyError extends Error {
  * that clipboard takes no tab-separated flavour). `fresh` is asked right
  * before the data is handed over; when it answers false nothing is written.
  */
-export async function writeTableClipboard(model: TableModel, fresh: () => boolean = () => true): Promise<void> {
-  const { html, text } = tableClipboardTexts(model);
+export async function writeTableClipboard(
+  model: TableModel,
+  fresh: () => boolean = () => true,
+  texts: TableTexts = tableClipboardTexts(model),
+): Promise<void> {
+  const { html, text } = texts;
   if (typeof ClipboardItem === "undefined" || !navigator.clipboard?.write) {
     throw new Error("The clipboard is not available here.");
   }
@@ -86,35 +117,61 @@ export async function writeTableClipboard(model: TableModel, fresh: () => boolea
 }
 
 /**
- * "Copy table": through a copy event when the browser runs one (all three
- * flavours), else through the asynchronous clipboard. Ends in a toast either
- * way, unless the user copied something else before the write was done.
+ * Hands the texts to a copy event: the page's own (a click in the page lets
+ * it run one), or on the desktop the view's own Copy, which gives the page a
+ * trusted copy event also when the request came from the menu bar. The
+ * listener stays until that event arrives, which may be after the host's
+ * answer. Answers whether an event took the texts.
  */
-export async function copyWholeTable(model: TableModel): Promise<void> {
-  countCopies();
+async function copyThroughEvent(texts: TableTexts): Promise<boolean> {
   let copied = false;
+  let arrived = () => {};
   const listener = (event: ClipboardEvent) => {
     if (!event.clipboardData) return;
     event.preventDefault();
     event.stopImmediatePropagation();
-    copyTable(event.clipboardData, model);
+    fillTable(event.clipboardData, texts);
     copied = true;
+    arrived();
   };
   document.addEventListener("copy", listener, true);
   try {
-    document.execCommand("copy");
+    if (isDesktop()) {
+      const event = new Promise<void>((resolve) => {
+        arrived = resolve;
+        setTimeout(resolve, HOST_COPY_WAIT_MS);
+      });
+      await desktopApi.copyPage();
+      await event;
+    } else {
+      document.execCommand("copy");
+    }
   } catch {
-    // Refused: the asynchronous clipboard below gets its turn.
+    // Refused: the asynchronous clipboard gets its turn.
   } finally {
     document.removeEventListener("copy", listener, true);
   }
-  if (copied) {
+  return copied;
+}
+
+/**
+ * "Copy table": all three flavours through a copy event where one runs, else
+ * HTML and Markdown through the asynchronous clipboard; local images are
+ * inlined either way. Ends in a toast, unless the user copied something else
+ * before the texts were ready or written.
+ */
+export async function copyWholeTable(model: TableModel): Promise<void> {
+  countCopies();
+  const before = copiesSeen;
+  const texts = await tableClipboardTextsInlined(model);
+  if (copiesSeen !== before) return;
+  if (await copyThroughEvent(texts)) {
     toast(TABLE_COPIED);
     return;
   }
-  const before = copiesSeen;
+  const seen = copiesSeen;
   try {
-    await writeTableClipboard(model, () => copiesSeen === before);
+    await writeTableClipboard(model, () => copiesSeen === seen, texts);
     toast(TABLE_COPIED);
   } catch (error) {
     if (!(error instanceof StaleCopyError)) toastError(error);

@@ -112,6 +112,13 @@ void FakePlatform::set_document_edited(const std::string& label, bool edited) {
   if (windows.count(label)) windows[label].edited = edited;
 }
 
+Status FakePlatform::copy_page(const std::string& label) {
+  auto l = lock();
+  if (auto e = missing(label)) return e;
+  windows[label].copies++;
+  return std::nullopt;
+}
+
 Status FakePlatform::add_tab(const std::string& after_label, const std::string& new_label) {
   auto l = lock();
   if (fail_add_tab) return fail_add_tab;

@@ -18,6 +18,7 @@ class FakePlatform : public Platform {
     WindowSpec spec;
     bool visible = false;
     bool edited = false;
+    int copies = 0;
     bool focused = false;
     unsigned background = 0;
     std::string title;
@@ -61,6 +62,7 @@ class FakePlatform : public Platform {
   std::optional<bool> dark_appearance(const std::string& label) override;
   Status set_background(const std::string& label, unsigned rgba) override;
   void set_document_edited(const std::string& label, bool edited) override;
+  Status copy_page(const std::string& label) override;
   Status add_tab(const std::string& after_label, const std::string& new_label) override;
   Status set_title(const std::string& label, const std::string& title) override;
   std::optional<std::string> title(const std::string& label) override;

@@ -52,6 +52,7 @@ class GtkPlatform : public Platform {
   std::optional<bool> dark_appearance(const std::string& label) override;
   Status set_background(const std::string& label, unsigned rgba) override;
   void set_document_edited(const std::string& label, bool edited) override;
+  Status copy_page(const std::string& label) override;
   Status add_tab(const std::string& after_label, const std::string& new_label) override;
   Status set_title(const std::string& label, const std::string& title) override;
   std::optional<std::string> title(const std::string& label) override;

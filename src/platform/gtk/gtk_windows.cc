@@ -314,6 +314,13 @@ void GtkPlatform::set_document_edited(const std::string& label, bool edited) {
   refresh_titles(v->toplevel);
 }
 
+Status GtkPlatform::copy_page(const std::string& label) {
+  View* v = find(label);
+  if (!v) return "window not found: " + label;
+  webkit_web_view_execute_editing_command(v->view, WEBKIT_EDITING_COMMAND_COPY);
+  return std::nullopt;
+}
+
 Status GtkPlatform::set_title(const std::string& label, const std::string& title) {
   View* v = find(label);
   if (!v) return "window not found: " + label;
