@@ -1,6 +1,9 @@
 // Prints how long the block model takes on a generated 1 MB draft compared
 // with a plain markdown-it render of the same text, cold (nothing remembered)
-// and for a re-parse. Run: node bench/parse.bench.mjs  (ROUNDS=n to change)
+// and for a re-parse; and a heading typed above many identical headings
+// (every later heading's numbered anchor is checked again), at 2,500 and
+// 10,000 headings, against a full parse of the same text.
+// Run: node bench/parse.bench.mjs  (ROUNDS=n to change)
 import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
 import v8 from "node:v8";
@@ -42,6 +45,24 @@ try {
   console.log(`ratio cold / markdown-it:     min ${(min(cold) / min(raw)).toFixed(2)}x   median ${(median(cold) / median(raw)).toFixed(2)}x`);
   console.log(`ratio re-parse / markdown-it: min ${(min(warm) / min(raw)).toFixed(2)}x   median ${(median(warm) / median(raw)).toFixed(2)}x`);
   console.log("target: at most 1.5x");
+
+  const { updateParse } = await server.ssrLoadModule("/render/incremental-parse.ts");
+  console.log("a heading typed above many identical headings, against a full parse (processor time, medians):");
+  const perHeading = [];
+  for (const n of [2500, 10_000]) {
+    const source = "# same\n\n".repeat(n);
+    const edited = "# other\n\n" + source;
+    const edits = [];
+    const fulls = [];
+    for (let i = 0; i < Math.min(rounds, 5); i++) {
+      const before = updateParse(null, source, reading);
+      edits.push(time(() => updateParse(before, edited, reading)));
+      fulls.push(time(() => updateParse(null, edited, reading)));
+    }
+    perHeading.push(median(edits) / n);
+    console.log(`  ${String(n).padStart(6)} headings: edit ${median(edits).toFixed(1)} ms (${(median(edits) / median(fulls)).toFixed(2)}x full parse)`);
+  }
+  console.log(`  growth per heading, 10,000 over 2,500: ${(perHeading[1] / perHeading[0]).toFixed(2)}x (flat means linear)`);
 } finally {
   await server.close();
 }

@@ -24,6 +24,7 @@ import {
   ParseJob,
   prefixCounts,
   prefixOf,
+  SlugSet,
   type ParseOutcome,
   type PieceSizes,
   type SlugEntry,
@@ -53,13 +54,6 @@ const DEFINITION_LINE = /\[[^\]\n]*\]:/;
 const MATH_TEXT = /\$\$|\\\[|\\begin\{|^\s*(?:`{3,}|~{3,})\s*math/im;
 // A <details> box takes in the blocks up to its close, wherever that is.
 const DETAILS_TAG = /<\/?details[\s>]/i;
-
-function dedupe(used: Set<string>, base: string): string {
-  let slug = base;
-  for (let n = 1; used.has(slug); n++) slug = `${base}-${n}`;
-  used.add(slug);
-  return slug;
-}
 
 /** One parse of the whole text, with what later edits need. */
 function wholeParse(source: string, reading: ReadingSettings): ParseOutcome {
@@ -280,14 +274,13 @@ function incremental(prev: ParsedDocument, memo: ParseMemo, source: string): Par
     );
   } else if (windowHeadings.length > 0 || oldTo > oldFrom) {
     if (memo.hasToc) return null;
-    const used = new Set<string>();
-    for (let i = 0; i < oldFrom; i++) used.add(memo.slugs[i].slug);
+    const used = new SlugSet(memo.slugs.slice(0, oldFrom).map((s) => s.slug));
     for (const h of windowHeadings) {
-      h.entry.slug = dedupe(used, h.entry.base);
+      h.entry.slug = used.take(h.entry.base);
       h.token.attrSet("id", h.entry.slug);
     }
     for (let i = oldTo; i < memo.slugs.length; i++) {
-      if (dedupe(used, memo.slugs[i].base) !== memo.slugs[i].slug) return null;
+      if (used.take(memo.slugs[i].base) !== memo.slugs[i].slug) return null;
     }
     slugs = memo.slugs.slice(0, oldFrom).concat(
       windowHeadings.map((h) => h.entry),

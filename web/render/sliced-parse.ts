@@ -64,8 +64,12 @@ export function prefixCounts(blocks: readonly Block[]): Map<string, number> {
   return counts;
 }
 
-/** Slugs taken so far; the next suffix per base skips those known taken. */
-class SlugSet {
+/**
+ * Slugs taken so far; the next suffix per base skips those known taken (the
+ * set only grows, so the first free suffix never moves back), which keeps
+ * many identical headings linear.
+ */
+export class SlugSet {
   private used = new Set<string>();
   private nextSuffix = new Map<string, number>();
   constructor(taken: Iterable<string> = []) {
