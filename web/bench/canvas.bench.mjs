@@ -331,6 +331,7 @@ try {
   }
 
   let oneMbFirst = NaN;
+  let oneMbAll = NaN;
   if (withOpen || withTenMb) {
     const small = await page(generate(10));
     const smallSteps = await scrollSteps(small, 10);
@@ -338,6 +339,7 @@ try {
     const oneMb = generateBytes(1 << 20);
     const a = await openFigures(oneMb);
     oneMbFirst = a.first;
+    oneMbAll = a.all;
     const steps = await scrollSteps(a.p, 20);
     await a.p.close();
     console.log(`open ${mb(oneMb.length)}: first screen ${fmt(a.first)}, every block ready ${fmt(a.all)}; markdown-it render + paint ${fmt(a.raw)} (${ratio(a.all, a.raw)}; target 2x)`);
@@ -355,8 +357,8 @@ try {
     await b.p.waitForTimeout(100);
     const key = await takeMarks(b.p, "key");
     await b.p.close();
-    console.log(`open ${mb(tenMb.length)}: first screen ${fmt(b.first)} (${ratio(b.first, oneMbFirst)} the 1 MB first screen; target 2x), every block ready ${fmt(b.all)}; markdown-it render + paint ${fmt(b.raw)}`);
-    console.log(`  parse and check done ${fmt(b.settled)}; longest task after the first screen ${fmt(b.longest)} (${ratio(b.longest, oneMbFirst)} the 1 MB first screen), until parse and check done ${fmt(b.whileParsing)} (${ratio(b.whileParsing, oneMbFirst)})`);
+    console.log(`open ${mb(tenMb.length)}: first screen ${fmt(b.first)} (${ratio(b.first, oneMbFirst)} the 1 MB first screen; target 2x), every block ready ${fmt(b.all)} (${ratio(b.all, oneMbAll)} the 1 MB figure; target 12x); markdown-it render + paint ${fmt(b.raw)}`);
+    console.log(`  parse and check done ${fmt(b.settled)}; longest task after the first screen ${fmt(b.longest)} (${ratio(b.longest, oneMbFirst)} the 1 MB first screen; target under 100 ms), until parse and check done ${fmt(b.whileParsing)} (${ratio(b.whileParsing, oneMbFirst)})`);
     console.log(`  click-to-caret ${fmt(caret[0] ?? NaN)}, keystroke-to-paint ${fmt(key[0] ?? NaN)}`);
   }
 

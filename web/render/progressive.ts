@@ -189,9 +189,12 @@ export class ProgressiveRender {
     return html;
   }
 
-  private step(): void {
+  /** Takes the next block of the order; true when it had to be rendered. */
+  private step(): boolean {
     const i = this.at(this.cursor++);
-    if (this.out[i] === null && this.cached(i) === null) this.renderOne(i);
+    if (this.out[i] !== null || this.cached(i) !== null) return false;
+    this.renderOne(i);
+    return true;
   }
 
   private renderOne(i: number): void {
@@ -209,10 +212,15 @@ export class ProgressiveRender {
       const t0 = this.scheduler.now();
       // At least one slice; more when the scheduler knows the browser is idle.
       const slice = Math.max(this.opts.sliceMs ?? DEFAULT_SLICE_MS, budget - 1);
-      // The clock is read every few blocks: for cache hits reading it costs more than the block.
-      let n = 0;
-      do this.step();
-      while (this.cursor < this.blocks.length && ((++n & 15) !== 0 || this.scheduler.now() - t0 < slice));
+      // Cache hits are cheap, so the clock is read only every few of them;
+      // a block rendered anew can take milliseconds on a busy machine, so
+      // the clock is read after each one.
+      let hits = 0;
+      for (;;) {
+        const rendered = this.step();
+        if (this.cursor >= this.blocks.length) break;
+        if ((rendered || (++hits & 15) === 0) && this.scheduler.now() - t0 >= slice) break;
+      }
       this.slices++;
       for (const l of [...this.listeners]) l();
       this.schedule();

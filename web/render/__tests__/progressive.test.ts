@@ -51,6 +51,27 @@ describe("ProgressiveRender", () => {
     doc.forEach((b, i) => expect(view.html(i)).toBe(m.render(b)));
   });
 
+  it("ends a slice after the block that used up its time, however slow each block is", () => {
+    for (const cost of [1, 5, 40]) {
+      let clock = 0;
+      const queue: ((budget: number) => void)[] = [];
+      const s: IdleScheduler = { request: (work) => queue.push(work), cancel: () => queue.splice(0), now: () => clock };
+      const render = (b: Block) => {
+        clock += cost;
+        return b.html;
+      };
+      const view = new ProgressiveRender(blocks(300), render, { firstScreenLines: 3, sliceMs: 8 }, s);
+      let longest = 0;
+      while (queue.length) {
+        const t0 = clock;
+        queue.shift()!(0);
+        longest = Math.max(longest, clock - t0);
+      }
+      expect(view.done).toBe(true);
+      expect(longest).toBeLessThan(8 + cost);
+    }
+  });
+
   it("starts at the block being read, then fills in the blocks above", () => {
     const m = manual();
     const view = new ProgressiveRender(blocks(100), m.render, { start: 50, firstScreenLines: 9, sliceMs: 0 }, m.s);
