@@ -14,6 +14,9 @@ function revealMs(blocks: number): number {
   return Math.min(1000, Math.max(250, blocks / 16));
 }
 
+/** Rendering done at once while the page is drawn after an edit, in ms. */
+const EDIT_RENDER_MS = 24;
+
 /**
  * Rendered HTML per block, produced progressively. A block whose key was
  * shown before keeps that HTML until its new rendering is ready (when the
@@ -62,8 +65,21 @@ export function useBlockHtml(blocks: readonly Block[], render: RenderBlock) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [view, blocks]);
 
-  const htmlAt = (index: number, block: Block): string | null =>
-    view.html(index) ?? (onEdit ? view.ensure(index) : (before?.peek?.(block) ?? null));
+  // An edit changes a few blocks; a long draft's parse handing over its next
+  // part can bring hundreds onto the page at once. Blocks past this much
+  // work in one drawing wait for the background, as placeholders.
+  let spent = 0;
+  const htmlAt = (index: number, block: Block): string | null => {
+    const ready = view.html(index);
+    if (ready !== null) return ready;
+    if (onEdit && spent < EDIT_RENDER_MS) {
+      const t0 = performance.now();
+      const html = view.ensure(index);
+      spent += performance.now() - t0;
+      return html;
+    }
+    return before?.peek?.(block) ?? null;
+  };
   return Object.assign(htmlAt, {
     /** Whether blocks are still being rendered in the background; asked after the page is drawn, whose lookups may have finished it. */
     busy: (): boolean => !view.done,
