@@ -1,8 +1,10 @@
 """Drawing figures of the real program (WebKitGTK) for documents made of many
 small blocks: 5,000, 10,000 and 20,000 ATX headings, setext headings and task
-lines, each opened from the command line and timed until the page has drawn
-every block, less the time the program takes to open and draw a one-line
-document (measured in the same run). Beside each: the growth against the
+lines, each handed to a running program's start page the way the system
+opens a file, and timed in the page from that moment until every block is
+drawn and two frames have passed (the program's own start, which varies a
+lot on a busy machine, stays out; a one-line document is the reference).
+Beside each: the growth against the
 size before (sizes double: target at most 2.2x) and the ratio to Chromium
 drawing the same text (web/bench/drawing.bench.mjs, run from here; target at
 most 2x). Prints figures; never fails on timing.
@@ -14,7 +16,6 @@ import os
 import statistics
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "integration"))
 from harness import private_env, wait_for  # noqa: E402
@@ -32,10 +33,23 @@ MAKERS = {
     "task": lambda n: "\n".join("- [ ] x" for _ in range(n)) + "\n",
 }
 
-SETTLED = """
-const article = document.querySelector('.tq-canvas article');
-return !!article && !article.hasAttribute('aria-busy') && !document.querySelector('.tq-canvas [data-pending]')
-  && !!article.querySelector('.tq-block');
+# Runs in the page: hands the document over as the system would, then notes
+# the time once every block is drawn and two frames have passed.
+OPEN_AND_TIME = """
+const settled = () => {
+  const article = document.querySelector('.tq-canvas article');
+  return !!article && !article.hasAttribute('aria-busy') && !document.querySelector('.tq-canvas [data-pending]')
+    && !!article.querySelector('.tq-block');
+};
+window.__drawn = null;
+const t0 = performance.now();
+const poll = () => {
+  if (!settled()) return void setTimeout(poll, 20);
+  requestAnimationFrame(() => requestAnimationFrame(() => { window.__drawn = performance.now() - t0; }));
+};
+window.__tolvaneHostDeliver('open-path', JSON.stringify(arguments[0]));
+setTimeout(poll, 20);
+return 1;
 """
 
 
@@ -47,21 +61,15 @@ def answer(d, script):
         return None
 
 
-def open_and_draw(path, env):
-    """Seconds from the program's start until the document is drawn whole."""
-    start = time.perf_counter()
-    d = Driver(binary, args=[path], env=env)
+def draw_time(path, env):
+    """Milliseconds from handing `path` to a started program until it is drawn whole."""
+    d = Driver(binary, env=env)
     try:
-        def shown():
-            try:
-                return d.show_window_where("return !!document.querySelector('.tq-canvas .tq-block')")
-            except OSError:
-                return False
-        wait_for(shown, timeout=900, what="the document")
-        wait_for(lambda: answer(d, SETTLED), timeout=900, what="every block drawn")
-        # Two frames after the last block: what the page still has to lay out.
-        d.script_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(1)));")
-        return time.perf_counter() - start
+        wait_for(lambda: answer(d, "return !!window.__tolvaneHost && document.body.innerText.includes('Open a Markdown file')"),
+                 timeout=120, what="the start page")
+        d.script(OPEN_AND_TIME, path)
+        wait_for(lambda: answer(d, "return window.__drawn") is not None, timeout=900, what="every block drawn")
+        return d.script("return window.__drawn")
     finally:
         d.close()
 
@@ -86,13 +94,13 @@ def main():
     except Exception as error:  # the WebKit figures still print
         print(f"(Chromium figures not taken: {error})")
 
-    base = statistics.median(open_and_draw(tiny, env) for _ in range(max(rounds, 2)))
-    print(f"drawing time in WebKitGTK (program start to every block drawn, less {base * 1000:.0f} ms for a one-line document)")
+    base = statistics.median(draw_time(tiny, env) for _ in range(max(rounds, 2)))
+    print(f"drawing time in WebKitGTK (from handing the file over to every block drawn; one-line document {base:.0f} ms)")
     print("growth per doubling: target at most 2.2x; ratio to Chromium: target at most 2x")
     for kind in kinds:
         before = None
         for n in sizes:
-            ms = max(1.0, (statistics.median(open_and_draw(paths[(kind, n)], env) for _ in range(rounds)) - base) * 1000)
+            ms = statistics.median(draw_time(paths[(kind, n)], env) for _ in range(rounds))
             line = f"{kind:<7} {n:>6}  {ms:>8.0f} ms"
             if before:
                 line += f"  growth {ms / before:.2f}x"
