@@ -1,6 +1,6 @@
 import { describe, expect, test } from "vitest";
 import { repairDocument } from "./repair";
-import { appendCells, applyLineEdits, checkDocument, countPhrase, removeRanges, type CheckIssue } from "./rules";
+import { appendCells, appendSameCells, applyLineEdits, checkDocument, countPhrase, removeRanges, type CheckIssue } from "./rules";
 
 const doc = (...lines: string[]) => lines.join("\n");
 const rules = (text: string) => checkDocument(text).issues.map((i) => i.rule);
@@ -53,6 +53,13 @@ test.each([
   ["|", [" ", " "], "| |   |   |"],
 ])("appendCells %j", (row, cells, out) => {
   expect(appendCells(row, cells)).toBe(out);
+  if (cells.every((c) => c === cells[0])) expect(appendSameCells(row, cells[0], cells.length)).toBe(out);
+});
+
+test("a divider row of thousands of cells under a two-cell header is rebuilt from its first two cells", () => {
+  const divider = `|:--|--:${"|---".repeat(20_000)}`;
+  const issue = checkDocument(`| a | b |\n${divider}\n| 1 | 2 |\n`).issues.find((i) => i.rule === "table-broken")!;
+  expect(issue.fix.edits[0].lines).toEqual(["| :-- | --: |"]);
 });
 
 describe("fences", () => {

@@ -164,13 +164,23 @@ export function removeRanges(line: string, ranges: Range[]): string {
 
 /** The row widened by the given cells, keeping its closing pipe style. */
 export function appendCells(row: string, cells: string[]): string {
+  return `${rowBase(row)} | ${cells.join(" | ")} |`;
+}
+
+/** `appendCells` with `count` cells that all read `cell`, built without an array of them. */
+export function appendSameCells(row: string, cell: string, count: number): string {
+  return `${rowBase(row)}${` | ${cell}`.repeat(count)} |`;
+}
+
+/** The row without its closing pipe, where cells are added. */
+function rowBase(row: string): string {
   let base = row.trimEnd();
   if (base.endsWith("|") && !base.endsWith("\\|")) {
     base = base.slice(0, -1).trimEnd();
     // A lone pipe is one empty cell; dropping it would lose that cell.
     if (base === "") base = "|";
   }
-  return `${base} | ${cells.join(" | ")} |`;
+  return base;
 }
 
 const markdownWords = new Set(["markdown", "md", "mdx"]);
@@ -634,7 +644,8 @@ function checkTables(
     }
 
     if (dividerCells !== h) {
-      const divider = splitTableRow(dividerRow.content);
+      // Only the first cells are kept: a long row is not split whole.
+      const divider = splitTableRow(dividerRow.content, h);
       const cells: string[] = [];
       for (let k = 0; k < h; k++) cells.push(divider[k]?.trim() || "---");
       record(
@@ -663,8 +674,8 @@ function checkTables(
         {
           label: `Add ${columns} to the header`,
           edits: [
-            { start: i + 1, end: i + 2, lines: [appendCells(lines[i + 1], new Array<string>(x).fill("---"))] },
-            { start: i, end: i + 1, lines: [appendCells(lines[i], new Array<string>(x).fill(" "))] },
+            { start: i + 1, end: i + 2, lines: [appendSameCells(lines[i + 1], "---", x)] },
+            { start: i, end: i + 1, lines: [appendSameCells(lines[i], " ", x)] },
           ],
         },
       );
@@ -686,7 +697,7 @@ function checkTables(
           edits: shortRows.map((k) => ({
             start: body[k],
             end: body[k] + 1,
-            lines: [appendCells(lines[body[k]], new Array<string>(h - counts[k]).fill(" "))],
+            lines: [appendSameCells(lines[body[k]], " ", h - counts[k])],
           })),
         },
       );

@@ -51,7 +51,7 @@ export function displayWidth(text: string): number {
  * (a final "\|" belongs to the last cell); "\|" stays in its cell as written.
  * Code spans get no special treatment, matching how the renderer counts cells.
  */
-export function splitTableRow(line: string): string[] {
+export function splitTableRow(line: string, limit = Infinity): string[] {
   let s = line.trim();
   if (s.startsWith("|")) s = s.slice(1);
   if (s.endsWith("|") && !s.endsWith("\\|")) s = s.slice(0, -1);
@@ -65,6 +65,7 @@ export function splitTableRow(line: string): string[] {
     }
     if (c === 0x7c) {
       cells.push(s.slice(start, i));
+      if (cells.length >= limit) return cells;
       start = i + 1;
     }
   }
