@@ -185,11 +185,21 @@ const night: RuleList = [
   [".md-callout :not(pre) > code", "background: rgb(255 255 255 / 0.08);"],
 ];
 
-// Newsprint and Night colour the page itself when their document is the body's own child.
+// Newsprint and Night colour the page itself when their document is the
+// body's own child. Each :has() looks at the body's children alone: WebKit
+// matches a :has() whose argument reaches further down (a descendant
+// combinator, even inside :is) again over the whole document on every change
+// anywhere in it, which made every node the paginator added cost a walk of
+// the page. The three forms cover the theme on the document, on the body and
+// on the root element, with the same specificity as one rule.
+const pageBackground = (id: string, colour: string) =>
+  `body:has(> .md-doc.md-theme-${id}:not(.md-print)), ` +
+  `body.md-theme-${id}:has(> .md-doc:not(.md-print)), ` +
+  `.md-theme-${id} > body:has(> .md-doc:not(.md-print)) { background: ${colour}; }`;
 const pageBackgrounds = `
-body:has(> :is(.md-doc.md-theme-newsprint, :where(.md-theme-newsprint) .md-doc):not(.md-print)) { background: #f5f2ea; }
+${pageBackground("newsprint", "#f5f2ea")}
 .md-doc.md-theme-night:not(.md-print) { background: #1f2329; }
-body:has(> :is(.md-doc.md-theme-night, :where(.md-theme-night) .md-doc):not(.md-print)) { background: #1f2329; }
+${pageBackground("night", "#1f2329")}
 `;
 
 /** The five light themes' rules (Night is part of the dark rules, which it must win over). */

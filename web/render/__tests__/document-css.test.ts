@@ -1,5 +1,27 @@
 import { describe, expect, it } from "vitest";
-import { documentCss, documentDarkCss, documentHeadCss, documentThemes, themeSelector } from "../document-css";
+import { documentCss, documentDarkCss, documentHeadCss, documentThemeCss, documentThemes, themeSelector } from "../document-css";
+
+/** The argument of every :has() in a stylesheet. */
+function hasArguments(css: string): string[] {
+  const found: string[] = [];
+  for (let at = css.indexOf(":has("); at >= 0; at = css.indexOf(":has(", at + 1)) {
+    let depth = 1;
+    let end = at + 5;
+    for (; end < css.length && depth > 0; end++) {
+      if (css[end] === "(") depth++;
+      else if (css[end] === ")") depth--;
+    }
+    found.push(css.slice(at + 5, end - 1));
+  }
+  return found;
+}
+
+/** Whether a relative selector reaches past the anchor's children or next siblings. */
+function reachesDeep(argument: string): boolean {
+  const relative = argument.trim().replace(/\s*,\s*/g, ",");
+  if (!/^[>+~]/.test(relative)) return true;
+  return /[\s>+~]/.test(relative.slice(1).trim());
+}
 
 describe("document stylesheet", () => {
   it("lists the seven themes in order", () => {
@@ -17,6 +39,17 @@ describe("document stylesheet", () => {
     expect(documentCss).not.toMatch(/data-theme|md-theme-/);
     expect(documentDarkCss.indexOf("md-theme-night")).toBeGreaterThan(documentDarkCss.indexOf('[data-theme="dark"]'));
     expect(documentHeadCss.startsWith(documentCss)).toBe(true);
+  });
+
+  it("never has a :has() that looks past the children, which WebKit matches again over the whole page on every change", () => {
+    const sheets = [documentCss, documentDarkCss, documentHeadCss, documentThemeCss];
+    const deep = sheets.flatMap(hasArguments).filter(reachesDeep);
+    expect(deep).toEqual([]);
+    expect(sheets.flatMap(hasArguments).length).toBeGreaterThan(0);
+    expect(reachesDeep("> :is(.md-doc.a, :where(.a) .md-doc)")).toBe(true);
+    expect(reachesDeep(".md-doc")).toBe(true);
+    expect(reachesDeep("> .md-doc.a:not(.md-print)")).toBe(false);
+    expect(reachesDeep("+ p:empty:last-child")).toBe(false);
   });
 
   it("closes every rule it opens", () => {
