@@ -1,12 +1,17 @@
-"""PDF figures of the real program: the inspector's layout of a document of
-about 50 pages (tables, code, math) and of a 10-block note, and the desktop
-export of the laid-out pages against Chromium's --print-to-pdf of the same
-paged HTML (a snapshot of the laid-out pages with their styles), less
-Chromium's start-up (printing a blank page), in the same run. Prints figures
-(target: export at most 1.5x Chromium); never fails on timing.
+"""PDF figures of the real program: the inspector's layout of a 10-block note
+and of documents of about 50 and 200 pages (tables, code, math), against
+the same layouts in Chromium (web/bench/pdf.bench.mjs, run from here), and
+the desktop export of the laid-out pages against Chromium's --print-to-pdf
+of the same paged HTML (a snapshot of the laid-out pages with their styles),
+less Chromium's start-up (printing a blank page), in the same run. Prints
+figures as ratios (targets: the 50-page layout at most 1.5x Chromium's; the
+200-page layout at most 4.5x the 50-page one; the first page drawn within
+1 s; no task of 200 ms or more while laying out; export at most 1.5x
+Chromium); never fails on timing. Build web/out first (npx next build).
 
     xvfb-run -a -s '-screen 0 1600x1200x24' dbus-run-session -- python3 tests/bench/pdf_export.py build/tolvane
 """
+import json
 import os
 import re
 import statistics
@@ -38,31 +43,19 @@ def long_document(sections):
     return "\n".join(out)
 
 
-docs = {"note": "# Short note\n\n" + "\n\n".join(f"Paragraph {i} of the note." for i in range(9)) + "\n",
-        "long": long_document(int(os.environ.get("SECTIONS", "58")))}
+SECTIONS = os.environ.get("SECTIONS", "58 232").split()
+docs = {"note": "# Short note\n\n" + "\n\n".join(f"Paragraph {i} of the note." for i in range(9)) + "\n"}
+for n in SECTIONS:
+    docs[n] = long_document(int(n))
 paths = {}
 for name, text in docs.items():
     paths[name] = os.path.join(home, f"{name}.md")
     with open(paths[name], "w") as f:
         f.write(text)
 
-# Lays out again (the page-numbers switch twice) and times it inside the page.
-RELAYOUT = """
-window.__bench = null;
-const done = (v) => { window.__bench = v; };
-const root = document.getElementById('pdf-root');
-const list = root.querySelector('.pdf-pages');
-const old = root.querySelector('.pagedjs_pages'); if (old) old.dataset.old = '1';
-const t0 = performance.now();
-const sw = root.querySelector('[role=switch][aria-label="Page numbers"]');
-sw.click();
-const tick = () => {
-  const fresh = root.querySelector('.pagedjs_pages:not([data-old])');
-  if (fresh && list.hasAttribute('data-zoomed')) done({ms: performance.now() - t0, pages: root.querySelectorAll('.pagedjs_page').length});
-  else setTimeout(tick, 5);
-};
-tick();
-"""
+WEB = os.path.join(os.path.dirname(__file__), "..", "..", "web")
+with open(os.path.join(WEB, "bench", "pdf-layout-probe.js")) as f:
+    PROBE = f.read()
 
 EXPORT = """
 window.__bench = null;
@@ -110,18 +103,18 @@ def med(xs):
 
 
 layout = {}
-for name in ("note", "long"):
+for name in docs:
     d = Driver(binary, args=[paths[name]], env=env)
     try:
         wait_for(lambda: d.show_window_where("return !!document.querySelector('.tq-canvas h1')"), timeout=90, what="the document")
         win = wait_for(lambda: visible_windows(rf"^{name}[.]md$"), what="its window")[0]
         subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, capture_output=True)
+        d.script(PROBE)
         subprocess.run(["xdotool", "key", "ctrl+shift+e"], env=env, capture_output=True)
-        wait_for(lambda: d.script("const l = document.querySelector('#pdf-root .pdf-pages');"
-                                  "return !!l && l.hasAttribute('data-zoomed')"), timeout=900, what="the first layout")
-        runs = [timed(d, RELAYOUT) for _ in range(rounds)]
-        layout[name] = (med([r["ms"] for r in runs]), runs[-1]["pages"])
-        if name != "long":
+        layout[name] = wait_for(lambda: d.script(
+            "const p = window.__pdfProbe; return p && p.done !== null && p.first >= 0 ? p : null"),
+            timeout=3600, what="the layout")
+        if name != SECTIONS[0]:
             continue
         exports = []
         for i in range(rounds):
@@ -132,6 +125,11 @@ for name in ("note", "long"):
         snapshot = d.script(SNAPSHOT)
     finally:
         d.close()
+
+# The same documents in Chromium, in this run.
+bench_env = dict(os.environ, JSON="1", SECTIONS=" ".join(SECTIONS), BENCH_PORT=os.environ.get("BENCH_PORT", "4398"))
+chromium_layout = json.loads(subprocess.run(["node", "bench/pdf.bench.mjs"], cwd=WEB, env=bench_env, capture_output=True,
+                                            text=True, check=True).stdout.strip().splitlines()[-1])
 
 out_dir = os.path.join(os.path.dirname(__file__), "..", "..", "web", "out")
 html_path = os.path.join(os.path.abspath(out_dir), "pdf-bench-snapshot.html")
@@ -146,13 +144,26 @@ try:
 finally:
     os.remove(html_path)
 
-note_ms, note_pages = layout["note"]
-long_ms, long_pages = layout["long"]
 desktop_ms = med(exports)
 chrome_ms = med(chrome) - med(blank)
-print(f"layout, {note_pages}-page note: {note_ms:.0f} ms")
-print(f"layout, {long_pages}-page document: {long_ms:.0f} ms ({long_ms / long_pages:.1f} ms a page, "
-      f"{long_ms / note_ms:.1f}x the note)")
+
+
+def describe(engine, figures):
+    for name, r in figures.items():
+        label = "note" if name == "note" else f"{name} sections"
+        print(f"{engine}, {label}: {r['pages']} pages laid out in {r['done']:.0f} ms ({r['done'] / r['pages']:.0f} ms a page), "
+              f"first page drawn at {r['first']:.0f} ms, longest task {r['longest']:.0f} ms")
+    if len(SECTIONS) > 1:
+        a, b = figures[SECTIONS[0]], figures[SECTIONS[1]]
+        print(f"{engine}: {b['pages']} pages take {b['done'] / a['done']:.2f}x the time of {a['pages']} pages "
+              f"for {b['pages'] / a['pages']:.2f}x the pages (target at most 4.5x)")
+
+
+describe("desktop", layout)
+describe("chromium", {k: v for k, v in chromium_layout.items()})
+for n in SECTIONS:
+    print(f"desktop / chromium layout, {n} sections: {layout[n]['done'] / chromium_layout[n]['done']:.2f}x"
+          + (" (target at most 1.5x)" if n == SECTIONS[0] else ""))
 print(f"desktop export of {pages_of(os.path.join(work, 'desktop-0.pdf'))} sheets: {desktop_ms:.0f} ms")
 print(f"chromium --print-to-pdf of the same pages ({pages_of(os.path.join(work, 'chromium-0.pdf'))} sheets): "
       f"{med(chrome):.0f} ms, less {med(blank):.0f} ms start-up = {chrome_ms:.0f} ms")

@@ -1,20 +1,25 @@
-// Prints the PDF inspector's layout time in Debian's Chromium against the
-// static export (build first: npx next build): a 10-block note and a document
-// of about 50 pages with tables, code and math, the second as a ratio to the
-// first and per page. Each figure is the median of ROUNDS relayouts (the
-// page-numbers switch), timed inside the page until the new pages are shown.
-// Run: node bench/pdf.bench.mjs (ROUNDS=n, SECTIONS=n for the long document)
+// Prints the PDF inspector's layout figures in Debian's Chromium against the
+// static export (build first: npx next build), for a 10-block note (1 page)
+// and for documents of about 50 and 200 pages with tables, code and math:
+// the layout time (opening the inspector, until every page is checked), the
+// 200-page layout as a ratio to the 50-page one (flat cost per page: at most
+// 4.5x), the time to the first page drawn (at most 1 s for 50 pages) and the
+// longest stretch the page could not answer (under 200 ms).
+// Run: node bench/pdf.bench.mjs (SECTIONS="58 232" for the long documents;
+// JSON=1 prints one JSON line instead, for tests/bench/pdf_export.py).
 import { spawn } from "node:child_process";
+import fs from "node:fs";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { openDropped } from "./open-dropped.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const port = Number(process.env.BENCH_PORT ?? 4398);
-const rounds = Number(process.env.ROUNDS ?? 5);
-const sections = Number(process.env.SECTIONS ?? 58);
+const sections = (process.env.SECTIONS ?? "58 232").split(/\s+/).filter(Boolean).map(Number);
+const probe = fs.readFileSync(new URL("./pdf-layout-probe.js", import.meta.url), "utf8");
 
-function longDocument(n) {
+/** The benchmark document; tests/bench/pdf_export.py builds the same text. */
+export function longDocument(n) {
   const out = ["# Harvest ledger", ""];
   for (let s = 1; s <= n; s++) {
     const rows = Array.from({ length: 14 }, (_, i) => `| Field ${s}.${i + 1} | ${(i + 1) * 17} t | ${(i + 1) * 3}% | plot ${i + 1} |`);
@@ -30,50 +35,43 @@ function longDocument(n) {
 }
 const note = "# Short note\n\n" + Array.from({ length: 9 }, (_, i) => `Paragraph ${i} of the note.`).join("\n\n") + "\n";
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
 const server = spawn(process.execPath, ["e2e/serve.mjs", "--port", String(port)], { cwd: root, stdio: "ignore" });
 await new Promise((r) => setTimeout(r, 600));
 const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", args: ["--headless", "--no-sandbox", "--disable-gpu"] });
 
 async function measure(text) {
   const page = await openDropped(browser, port, text);
-  await page.keyboard.press("Control+p");
-  await page.waitForSelector("#pdf-root .pdf-pages[data-zoomed]", { timeout: 300_000 });
-  const times = [];
-  let pages = 0;
-  for (let i = 0; i < rounds; i++) {
-    const r = await page.evaluate(
-      () =>
-        new Promise((resolve) => {
-          const root = document.getElementById("pdf-root");
-          const list = root.querySelector(".pdf-pages");
-          root.querySelector(".pagedjs_pages").dataset.old = "1";
-          const t0 = performance.now();
-          root.querySelector('[role=switch][aria-label="Page numbers"]').click();
-          const tick = () => {
-            if (root.querySelector(".pagedjs_pages:not([data-old])") && list.hasAttribute("data-zoomed")) {
-              resolve({ ms: performance.now() - t0, pages: root.querySelectorAll(".pagedjs_page").length });
-            } else setTimeout(tick, 5);
-          };
-          tick();
-        }),
-    );
-    times.push(r.ms);
-    pages = r.pages;
-  }
+  await page.evaluate(probe);
+  await page.keyboard.press("Control+p"); // opens the inspector in a browser
+  const handle = await page.waitForFunction(() => window.__pdfProbe.done !== null && window.__pdfProbe.first >= 0 && window.__pdfProbe, null, {
+    timeout: 1_800_000,
+    polling: 100,
+  });
+  const figures = await handle.jsonValue();
   await page.close();
-  return { ms: median(times), pages };
+  return figures;
 }
 
 try {
-  const small = await measure(note);
-  const large = await measure(longDocument(sections));
-  console.log(`layout, ${small.pages}-page note (10 blocks): ${small.ms.toFixed(0)} ms`);
-  console.log(
-    `layout, ${large.pages}-page document: ${large.ms.toFixed(0)} ms, ${(large.ms / large.pages).toFixed(1)} ms a page, ` +
-      `${(large.ms / small.ms).toFixed(1)}x the note for ${large.pages}x the pages`,
-  );
+  const results = { note: await measure(note) };
+  for (const n of sections) results[n] = await measure(longDocument(n));
+  if (process.env.JSON) {
+    console.log(JSON.stringify(results));
+  } else {
+    const [fifty, twoHundred] = sections.map((n) => results[n]);
+    for (const [name, r] of Object.entries(results)) {
+      console.log(
+        `${name === "note" ? "note" : `${name} sections`}: ${r.pages} pages laid out in ${r.done.toFixed(0)} ms ` +
+          `(${(r.done / r.pages).toFixed(0)} ms a page), first page drawn at ${r.first.toFixed(0)} ms, longest task ${r.longest.toFixed(0)} ms`,
+      );
+    }
+    if (fifty && twoHundred) {
+      console.log(
+        `${twoHundred.pages} pages / ${fifty.pages} pages: ${(twoHundred.done / fifty.done).toFixed(2)}x the time ` +
+          `for ${(twoHundred.pages / fifty.pages).toFixed(2)}x the pages (target at most 4.5x)`,
+      );
+    }
+  }
 } finally {
   await browser.close();
   server.kill();

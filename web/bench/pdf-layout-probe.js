@@ -1,0 +1,31 @@
+// Installed in the page just before a layout starts (the inspector opened or
+// a setting changed); the figures collect in window.__pdfProbe: ms to the
+// first page drawn, ms to the last page checked, the longest stretch the
+// page could not answer (a 0 ms timer that came late), and the page count.
+// Shared by the Chromium and the desktop benchmarks, as a function body.
+(() => {
+  const probe = { first: null, done: null, longest: 0, pages: 0 };
+  window.__pdfProbe = probe;
+  const t0 = performance.now();
+  const old = document.querySelector("#pdf-root .pdf-pages > .pagedjs_pages");
+  if (old) old.dataset.old = "1";
+  let last = t0;
+  const tick = () => {
+    const now = performance.now();
+    probe.longest = Math.max(probe.longest, now - last);
+    last = now;
+    const list = document.querySelector("#pdf-root .pdf-pages");
+    const fresh = list && list.querySelector(":scope > .pagedjs_pages:not([data-old])");
+    if (probe.first === null && fresh && fresh.querySelector(".pagedjs_page")) {
+      probe.first = -1;
+      requestAnimationFrame(() => (probe.first = performance.now() - t0));
+    }
+    if (fresh && list.hasAttribute("data-zoomed")) {
+      probe.done = now - t0;
+      probe.pages = fresh.querySelectorAll(".pagedjs_page").length;
+      return;
+    }
+    setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+})();
