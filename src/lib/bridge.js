@@ -19,6 +19,17 @@
   if (!channel || Object.prototype.hasOwnProperty.call(window, NAME)) return;
   const post = channel.postMessage.bind(channel);
 
+  // The host keeps keys and clicks in the order they were made, and needs
+  // to know what the page has seen (its view sends them on separately): each
+  // key press, and each pointer release once it and its click are dispatched.
+  const seen = handlers.tolvaneInput;
+  if (seen) {
+    window.addEventListener("keydown", () => seen.postMessage("key"), true);
+    for (const type of ["mouseup", "dragend"]) {
+      window.addEventListener(type, () => seen.postMessage("click"), true);
+    }
+  }
+
   const reason = (e) =>
     typeof e === "string" ? e : e && typeof e.message === "string" ? e.message : String(e);
 

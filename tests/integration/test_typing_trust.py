@@ -1,11 +1,13 @@
 """Typing as a person does, at xdotool's default speed (no waiting between a
 click or a key and the typing after it), in the real program on a CRLF file:
-right after clicks, right after Ctrl+F, right after switching to the source
-view and after a visit to the table grid, on a short document and on a ~1 MB
-one. After each step the saved file equals
-the original plus exactly the typed edits, byte for byte, line endings
-included."""
+right after clicks, right after Ctrl+F, right after Edit > Find > Find...
+chosen with the pointer, right after switching to the source view and after a
+visit to the table grid, and with the machine kept busy by CPU-bound
+processes, on a short document and on a ~1 MB one. After each step the saved
+file equals the original plus exactly the typed edits, byte for byte, line
+endings included."""
 import os
+import subprocess
 import sys
 
 from desktop import bring_forward, click_element, click_end_of_text
@@ -40,13 +42,22 @@ BLOCK_BY_TEXT = """
 """
 
 
+# The menu bar's items are found on the screen through the accessibility bus,
+# so the sessions that use the menu keep the accessibility bridge on (as on a
+# desktop); the system's Python holds the bindings.
+accessible_env = {k: v for k, v in env.items() if k not in ("GTK_A11Y", "NO_AT_BRIDGE")}
+SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+MENU_POINT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_menu.py")
+
+
 class Session:
-    def __init__(self, name, text):
+    def __init__(self, name, text, accessible=False):
         self.path = os.path.join(home, name)
         self.expected = text
+        self.env = accessible_env if accessible else env
         with open(self.path, "wb") as f:
             f.write(text.encode())
-        self.d = Driver(binary, args=[self.path], env=env)
+        self.d = Driver(binary, args=[self.path], env=self.env)
         wait_for(lambda: self.d.show_window_where("return !!document.querySelector('.tq-canvas .tq-block')"),
                  timeout=120, what=f"{name} to open")
         self.win = wait_for(lambda: visible_windows("^" + name.replace(".", "[.]") + "$"), timeout=30,
@@ -81,6 +92,58 @@ class Session:
 
     def close(self):
         self.d.close()
+
+
+def choose_from_menu(s, *labels):
+    """Clicks the menu bar item and then each submenu item with the real
+    pointer, as a person does (each item is looked up once it shows)."""
+    for depth in range(1, len(labels) + 1):
+        r = subprocess.run([SYSTEM_PYTHON, MENU_POINT, *labels[:depth]], env=s.env, capture_output=True, text=True,
+                           timeout=90)
+        check(r.returncode == 0, f"the menu item {labels[:depth]} shows: {r.stderr}")
+        x, y = r.stdout.split()
+        xdotool(env, "mousemove", x, y)
+        xdotool(env, "click", "1")
+
+
+def find_typed(s, how, typed, press):
+    """Opens find by `press` (a key, or the menu with the pointer) and types at
+    once: the search field takes every key, in order; the file is untouched."""
+    press()
+    xdotool(env, "type", typed)
+    wait_for(lambda: s.d.script("return document.querySelector('.tq-find input')?.value") == typed, timeout=30,
+             what=f"the search field to hold the typing {how}")
+    xdotool(env, "key", "Escape")
+    wait_for(lambda: not s.d.script("return !!document.querySelector('.tq-find')"), timeout=20, what="find to close")
+    s.save_and_compare(f"typing into find {how}")
+
+
+def from_menu(s):
+    return lambda: choose_from_menu(s, "Edit", "Find", "Find")
+
+
+def busy_machine(count=4):
+    """CPU-bound processes that keep every core of a small machine busy."""
+    return [subprocess.Popen([sys.executable, "-c", "while 1: pass"]) for _ in range(count)]
+
+
+def stop_all(procs):
+    for p in procs:
+        p.kill()
+    for p in procs:
+        p.wait()
+
+
+def clicks_while_open(s, first, second, where, sources=(None, None)):
+    """Types into one block, then clicks another while the first is still
+    open and types at once: each typing lands in the block clicked."""
+    type_after_click(s, first, " One", sources[0])
+    # Aimed at where the second block shows once the typing shows (it may
+    # move the blocks below), as a person aims.
+    wait_for(lambda: s.d.script("return document.querySelector('.tq-canvas .tq-edit')?.textContent.includes(' One')"),
+             timeout=30, what="the typing to show")
+    type_after_click(s, second, " Two", sources[1])
+    s.save_and_compare(f"typing after clicks from block to block {where}")
 
 
 def type_after_click(s, text, typed, source=None):
@@ -128,17 +191,50 @@ try:
 finally:
     s.close()
 
-big = Session("long.md", long_text())
+menu = Session("menu.md", SHORT, accessible=True)
+busy = []
+try:
+    find_typed(menu, "right after Edit > Find chosen with the pointer", "Omega", from_menu(menu))
+    busy = busy_machine()
+    find_typed(menu, "after Edit > Find with the pointer on a busy machine", "Trust", from_menu(menu))
+finally:
+    stop_all(busy)
+    menu.close()
+
+loaded = Session("loaded.md", SHORT)
+busy = busy_machine()
+try:
+    type_after_click(loaded, "Alpha paragraph.", " Loaded")
+    loaded.save_and_compare("typing right after a click on a busy machine")
+    clicks_while_open(loaded, "two item", "Omega paragraph.", "on a busy machine")
+    find_typed(loaded, "right after Ctrl+F on a busy machine", "Alpha", lambda: xdotool(env, "key", "ctrl+f"))
+finally:
+    stop_all(busy)
+    loaded.close()
+
+big = Session("long.md", long_text(), accessible=True)
+busy = []
 try:
     type_after_click(big, "Alpha paragraph.", " Clicked")
     big.save_and_compare("typing right after a click in a 1 MB file")
-    xdotool(env, "key", "ctrl+f")
-    xdotool(env, "type", "Omega")
-    wait_for(lambda: big.d.script("return document.querySelector('.tq-find input')?.value") == "Omega", timeout=30,
-             what="the search field to hold the typing")
-    xdotool(env, "key", "Escape")
-    wait_for(lambda: not big.d.script("return !!document.querySelector('.tq-find')"), timeout=20, what="find to close")
-    big.save_and_compare("typing into find in a 1 MB file")
+    find_typed(big, "right after Ctrl+F in a 1 MB file", "Omega", lambda: xdotool(env, "key", "ctrl+f"))
+    find_typed(big, "after Edit > Find with the pointer in a 1 MB file", "Alpha", from_menu(big))
+    busy = busy_machine()
+    find_typed(big, "after Edit > Find with the pointer in a 1 MB file on a busy machine", "Long", from_menu(big))
+finally:
+    stop_all(busy)
+    big.close()
+
+# Clicks on a busy machine, without the accessibility bridge (with it, the
+# page process of this WebKit ends now and then under such load).
+big = Session("long-loaded.md", long_text())
+busy = busy_machine()
+try:
+    clicks_while_open(big, "Paragraph 3 of", "Paragraph 5 of", "in a 1 MB file on a busy machine",
+                      tuple(f"Paragraph {i} of the long file, with *some* words to wrap and more words after them."
+                            for i in (3, 5)))
+    find_typed(big, "right after Ctrl+F in a 1 MB file on a busy machine", "Omega", lambda: xdotool(env, "key", "ctrl+f"))
     print("ok")
 finally:
+    stop_all(busy)
     big.close()

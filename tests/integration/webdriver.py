@@ -44,8 +44,12 @@ class Driver:
         data = None if body is None else json.dumps(body).encode()
         req = urllib.request.Request(self.base + path, data=data, method=method,
                                      headers={"Content-Type": "application/json"})
-        with urllib.request.urlopen(req, timeout=60) as r:
-            return json.loads(r.read() or b"null")
+        try:
+            with urllib.request.urlopen(req, timeout=60) as r:
+                return json.loads(r.read() or b"null")
+        except urllib.error.HTTPError as e:
+            # The driver's own account of what failed (a script error, a timeout).
+            raise AssertionError(f"{method} {path}: {e.code} {e.read()[:600]!r}") from None
 
     def cmd(self, method, path, body=None):
         return self._req(method, f"/session/{self.session}{path}", body)["value"]
@@ -54,7 +58,15 @@ class Driver:
         return self.cmd("POST", "/url", {"url": url})
 
     def script(self, source, *args):
-        return self.cmd("POST", "/execute/sync", {"script": source, "args": list(args)})
+        # On a machine kept busy the driver now and then loses a script's
+        # answer on its way back; the scripts the tests run may run again.
+        for attempt in range(3):
+            try:
+                return self.cmd("POST", "/execute/sync", {"script": source, "args": list(args)})
+            except AssertionError as e:
+                if "Could not parse script result" not in str(e) or attempt == 2:
+                    raise
+                time.sleep(0.5)
 
     def script_async(self, source, *args):
         return self.cmd("POST", "/execute/async", {"script": source, "args": list(args)})

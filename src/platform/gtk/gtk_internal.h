@@ -22,6 +22,10 @@ bool same_secret(const std::string& a, const std::string& b);
 // page leaves alone to the menu's accelerators.
 void route_keys(GtkWidget* toplevel);
 
+// Keeps the keys typed right after a click on `view` behind the click (see
+// gtk_keys.cc); `manager` is the view's, for the page's word that it saw it.
+void watch_clicks(WebKitWebView* view, WebKitUserContentManager* manager);
+
 // Fails a scheme request with `text`.
 void finish_error(WebKitURISchemeRequest* request, int code, const std::string& text);
 

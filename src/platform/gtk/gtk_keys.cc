@@ -7,11 +7,25 @@
 // second time it comes back again, without end; so a key handed back is
 // recognised here, goes through its own view once (which clears that mark),
 // then to the menu's accelerators and mnemonics, and ends.
+//
+// A web view sends keys and pointer events to its page in two queues of its
+// own (see input_order.h): the window keeps the order itself, with the page
+// saying through a message of its own which key presses and releases of the
+// pointer it has seen.
+#include <string>
+
 #include "platform/gtk/gtk_internal.h"
+#include "platform/input_order.h"
 #include "platform/key_ledger.h"
 
 namespace tolvane::platform {
 namespace {
+
+// The page's word that it saw a key press ("key") or a pointer release.
+constexpr const char* kInputChannel = "tolvaneInput";
+// An event the page never reports (a click on a scrollbar, a key an input
+// method kept) holds the next ones no longer than this.
+constexpr guint kHoldLimitMs = 2000;
 
 KeyLedger& ledger() {
   static KeyLedger keys;  // main thread only
@@ -22,6 +36,117 @@ KeyStamp stamp_of(const GdkEventKey* e) {
   return KeyStamp{e->time, e->hardware_keycode, e->keyval, e->state};
 }
 
+// One window's input on its way to its pages.
+struct Sequencer {
+  InputOrder<GdkEvent*> order;
+  guint timer = 0;
+};
+
+Sequencer* sequencer_of(GtkWidget* window) {
+  auto* seq = static_cast<Sequencer*>(g_object_get_data(G_OBJECT(window), "tolvane-input"));
+  if (!seq) {
+    seq = new Sequencer;
+    g_object_set_data_full(G_OBJECT(window), "tolvane-input", seq, +[](gpointer data) {
+      auto* q = static_cast<Sequencer*>(data);
+      if (q->timer) g_source_remove(q->timer);
+      q->order.forget_unseen();
+      while (q->order.holding()) {
+        q->order.ready([](InputKind, GdkEvent* e) { gdk_event_free(e); });
+        q->order.forget_unseen();
+      }
+      delete q;
+    });
+  }
+  return seq;
+}
+
+gboolean deliver_press(GtkWidget* window, GdkEventKey* e);
+bool replaying = false;  // a kept pointer event on its way into its view
+
+void deliver(GtkWidget* window, InputKind kind, GdkEvent* e) {
+  switch (kind) {
+    case InputKind::KeyPress:
+      deliver_press(window, &e->key);
+      break;
+    case InputKind::KeyRelease:
+      gtk_window_propagate_key_event(GTK_WINDOW(window), &e->key);
+      break;
+    case InputKind::Press:
+    case InputKind::Release: {
+      GtkWidget* view = gtk_get_event_widget(e);
+      if (view && gtk_widget_get_toplevel(view) == window) {
+        replaying = true;
+        gtk_widget_event(view, e);
+        replaying = false;
+      }
+      break;
+    }
+  }
+  gdk_event_free(e);
+}
+
+void rearm(GtkWidget* window, Sequencer* seq);
+
+// Sends on what may go now, and watches what still waits.
+void pump(GtkWidget* window, Sequencer* seq) {
+  g_object_ref(window);
+  seq->order.ready([&](InputKind kind, GdkEvent* e) { deliver(window, kind, e); });
+  rearm(window, seq);
+  g_object_unref(window);
+}
+
+void rearm(GtkWidget* window, Sequencer* seq) {
+  if (seq->timer) g_source_remove(seq->timer);
+  seq->timer = 0;
+  if (!seq->order.holding()) return;
+  seq->timer = g_timeout_add(kHoldLimitMs, +[](gpointer w) -> gboolean {
+    Sequencer* q = sequencer_of(GTK_WIDGET(w));
+    q->timer = 0;
+    q->order.forget_unseen();
+    pump(GTK_WIDGET(w), q);
+    return G_SOURCE_REMOVE;
+  }, window);
+}
+
+// Answers whether the event goes on now; otherwise a copy of it waits.
+bool may_go(GtkWidget* window, InputKind kind, GdkEvent* e) {
+  Sequencer* seq = sequencer_of(window);
+  GdkEvent* copy = gdk_event_copy(e);
+  if (seq->order.arrive(kind, copy)) {
+    gdk_event_free(copy);
+    return true;
+  }
+  if (!seq->timer) rearm(window, seq);
+  return false;
+}
+
+gboolean on_button(GtkWidget* view, GdkEventButton* e, gpointer) {
+  GtkWidget* window = gtk_widget_get_toplevel(view);
+  if (replaying || !GTK_IS_WINDOW(window)) return FALSE;
+  // Double and triple presses come with their single ones and go with them.
+  if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) {
+    return sequencer_of(window)->order.holding() && !may_go(window, InputKind::Release, reinterpret_cast<GdkEvent*>(e));
+  }
+  InputKind kind = e->type == GDK_BUTTON_PRESS ? InputKind::Press : InputKind::Release;
+  return !may_go(window, kind, reinterpret_cast<GdkEvent*>(e));
+}
+
+void on_input_seen(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!GTK_IS_WINDOW(window)) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  char* text = jsc_value_to_string(value);
+  Sequencer* seq = sequencer_of(window);
+  if (text && std::string(text) == "key") seq->order.key_seen();
+  else seq->order.click_seen();
+  g_free(text);
+  pump(window, seq);
+}
+
+gboolean on_key_release(GtkWidget* window, GdkEventKey* e, gpointer) {
+  return !may_go(window, InputKind::KeyRelease, reinterpret_cast<GdkEvent*>(e));
+}
+
 gboolean on_key_press(GtkWidget* window, GdkEventKey* e, gpointer) {
   GdkEvent* event = reinterpret_cast<GdkEvent*>(e);
   if (const void* owner = ledger().take_returned(stamp_of(e))) {
@@ -29,6 +154,16 @@ gboolean on_key_press(GtkWidget* window, GdkEventKey* e, gpointer) {
     gtk_window_activate_key(GTK_WINDOW(window), e);
     return TRUE;
   }
+  // Keys for the page take their turn; others (a tab's button) go at once
+  // unless something is waiting.
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  bool to_page = focus && WEBKIT_IS_WEB_VIEW(focus);
+  if ((to_page || sequencer_of(window)->order.holding()) && !may_go(window, InputKind::KeyPress, event)) return TRUE;
+  return deliver_press(window, e);
+}
+
+gboolean deliver_press(GtkWidget* window, GdkEventKey* e) {
+  GdkEvent* event = reinterpret_cast<GdkEvent*>(e);
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
   if (focus && WEBKIT_IS_WEB_VIEW(focus)) {
     if (!g_object_get_data(G_OBJECT(focus), "tolvane-keys")) {
@@ -51,6 +186,15 @@ gboolean on_key_press(GtkWidget* window, GdkEventKey* e, gpointer) {
 
 void route_keys(GtkWidget* toplevel) {
   g_signal_connect(toplevel, "key-press-event", G_CALLBACK(on_key_press), nullptr);
+  g_signal_connect(toplevel, "key-release-event", G_CALLBACK(on_key_release), nullptr);
+}
+
+void watch_clicks(WebKitWebView* view, WebKitUserContentManager* manager) {
+  g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), nullptr);
+  g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), nullptr);
+  webkit_user_content_manager_register_script_message_handler(manager, kInputChannel);
+  g_signal_connect_object(manager, (std::string("script-message-received::") + kInputChannel).c_str(),
+                          G_CALLBACK(on_input_seen), view, G_CONNECT_DEFAULT);
 }
 
 }  // namespace tolvane::platform
