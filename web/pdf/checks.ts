@@ -43,7 +43,10 @@ export function checkPages(container: ParentNode): PageFlag[] {
       if (message) flag(table, "table", message);
     }
     for (const svg of page.querySelectorAll(".md-mermaid svg")) {
-      const message = diagramMessage(content, svg.getBoundingClientRect(), viewBoxWidth(svg));
+      // A drawing the layout broke apart keeps its styles and definitions on
+      // one side only and draws as a bare box.
+      const split = svg.hasAttribute("data-split-to") || svg.hasAttribute("data-split-from");
+      const message = split ? pageCheckText.diagramSplit : diagramMessage(content, svg.getBoundingClientRect(), viewBoxWidth(svg));
       if (message) flag(svg, "diagram", message);
     }
     for (const placeholder of page.querySelectorAll(".md-blocked")) {

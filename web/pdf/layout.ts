@@ -10,6 +10,7 @@ import type { PageLayout } from "./page-checks";
 import { printArticleClass, printBlocks, type PrintBlock } from "./print-blocks";
 import { pageStylesheet, printCss } from "./print-css";
 import type { PdfSettings } from "./settings";
+import { breakOutsideDrawing, clampLinesToFrame } from "./whole-drawings";
 
 export const PAGED_STYLE_ATTR = "data-pagedjs-inserted-styles";
 
@@ -17,10 +18,22 @@ type PagedModule = typeof import("pagedjs");
 let library: Promise<PagedModule> | null = null;
 
 function loadLibrary(): Promise<PagedModule> {
-  library ??= import("pagedjs").catch((error: unknown) => {
-    library = null; // a failed fetch may succeed on the next layout
-    throw error;
-  });
+  library ??= import("pagedjs").then(
+    (paged) => {
+      // The library keeps its page-break hooks for every later layout.
+      class KeepDrawingsWhole extends paged.Handler {
+        onOverflow(overflow: Range | undefined, rendered: Element): Range | undefined {
+          return breakOutsideDrawing(overflow, rendered);
+        }
+      }
+      paged.registerHandlers(KeepDrawingsWhole);
+      return paged;
+    },
+    (error: unknown) => {
+      library = null; // a failed fetch may succeed on the next layout
+      throw error;
+    },
+  );
   return library;
 }
 
@@ -40,6 +53,7 @@ function buildArticle(doc: Document, blocks: readonly PrintBlock[], settings: Pd
   article.className = printArticleClass(settings);
   article.setAttribute("data-tables", settings.tables);
   article.innerHTML = printBlocks(blocks);
+  for (const svg of Array.from(article.querySelectorAll<SVGSVGElement>(".md-mermaid svg"))) clampLinesToFrame(svg);
   return article;
 }
 

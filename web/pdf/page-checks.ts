@@ -32,6 +32,7 @@ export const DIAGRAM_MIN_SCALE = 0.55;
 export const pageCheckText = {
   tableCut: (k: number, n: number) => `Table is wider than the page: ${k} of ${n} columns are cut off.`,
   diagramTooBig: "Diagram does not fit on the page.",
+  diagramSplit: "Diagram is broken across pages, so it does not draw whole.",
   diagramShrunk: (p: number) => `Diagram is shrunk to ${p}% to fit. Its labels may be too small to read.`,
   remoteImage: "Remote image is not loaded, so the PDF shows a placeholder.",
   missingImage: "Image file was not found, so the PDF shows a placeholder.",

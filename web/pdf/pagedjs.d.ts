@@ -4,6 +4,11 @@ declare module "pagedjs" {
     total: number;
     pages: unknown[];
   }
+  /** A set of layout hooks: a method named like a hook is called by it. */
+  export class Handler {
+    constructor(chunker: unknown, polisher: unknown, caller: unknown);
+  }
+  export function registerHandlers(...handlers: (typeof Handler)[]): void;
   export class Previewer {
     constructor(options?: Record<string, unknown>);
     polisher: { styleEl?: HTMLStyleElement; destroy(): void };

@@ -38,7 +38,8 @@ describe("page checks over laid-out pages", () => {
           <th data-rect="700,20,100"></th><th data-rect="800,20,100"></th></tr></thead></table></div>`) +
         `<div class="pagedjs_page"></div>` +
         page(`<div class="md-block" data-line="20"><span class="md-blocked" data-blocked="remote"></span></div>
-          <div class="md-mermaid"><svg viewBox="0 0 100 100" data-rect="500,950,500"></svg></div>`),
+          <div class="md-mermaid"><svg viewBox="0 0 100 100" data-rect="500,950,500"></svg></div>`) +
+        page(`<div class="md-block" data-line="30"><div class="md-mermaid"><svg viewBox="0 0 500 500" data-rect="500,500,500" data-split-to="a"></svg></div></div>`),
     );
     expect(checkPages(container)).toEqual([
       { page: 1, line: 1, kind: "table", message: "Table is wider than the page: 2 of 5 columns are cut off." },
@@ -49,6 +50,7 @@ describe("page checks over laid-out pages", () => {
       { page: 1, line: 9, kind: "code", message: "Code block is wider than the page." },
       { page: 3, line: null, kind: "diagram", message: "Diagram does not fit on the page." },
       { page: 3, line: 20, kind: "image", message: "Remote image is not loaded, so the PDF shows a placeholder." },
+      { page: 4, line: 30, kind: "diagram", message: "Diagram is broken across pages, so it does not draw whole." },
     ]);
   });
 
