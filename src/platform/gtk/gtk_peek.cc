@@ -46,6 +46,23 @@ const char kRefusedPage[] =
     "<p><b>This page is not shown.</b></p><p>Its address belongs to this computer or its local network, "
     "which a link in a document does not reach on its own.</p></body>";
 
+// Said in place of the view's own error page when a page does not load
+// (offline, a name that does not resolve, a host that does not answer).
+const char kUnreadablePage[] =
+    "<!doctype html><meta charset=utf-8><title>Page not read</title>"
+    "<body style=\"font:15px/1.5 sans-serif;color:#333;padding:28px\">"
+    "<p><b>This page could not be read.</b></p><p>The computer may be offline, or the site did not answer.</p></body>";
+
+gboolean on_peek_load_failed(WebKitWebView* view, WebKitLoadEvent, gchar*, GError* error, gpointer) {
+  // A load stopped on purpose (another address asked for, one refused above)
+  // says nothing of its own.
+  if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+      error->domain == WEBKIT_POLICY_ERROR)
+    return FALSE;
+  webkit_web_view_load_html(view, kUnreadablePage, "about:blank");
+  return TRUE;
+}
+
 // A navigation held while its host name is looked up.
 struct HeldNavigation {
   WebKitWebView* view;
@@ -177,6 +194,7 @@ Status GtkPlatform::open_peek(const std::string& label, const std::string& url, 
                      }),
                      nullptr);
     g_signal_connect(peek, "decide-policy", G_CALLBACK(peek_policy), nullptr);
+    g_signal_connect(peek, "load-failed", G_CALLBACK(on_peek_load_failed), nullptr);
     // A page in the preview never opens the print dialog or a script's alert,
     // confirm or prompt box of its own accord: it is shown, not trusted.
     g_signal_connect(peek, "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) -> gboolean {
