@@ -218,6 +218,26 @@ test.describe("prose editor", () => {
     expect(pandocShape(got)).toEqual(["Para", "Table"]);
   });
 
+  test("the insert menu takes out its own slash when a key moved the caret before the menu had the focus", async ({ page }) => {
+    await edit(page, "Intro");
+    await keys(page, ["Enter", "/"]);
+    const menu = page.getByRole("menu");
+    await expect(menu).toBeVisible();
+    const lines = content(page).locator(".cm-line");
+    const before = await lines.count();
+    // An Enter that reached the editor first: the caret is on a new line below the slash.
+    await content(page).evaluate((el) =>
+      el.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", code: "Enter", keyCode: 13, bubbles: true, cancelable: true })),
+    );
+    await expect.poll(() => lines.count()).toBeGreaterThan(before);
+    await menu.getByRole("menuitem", { name: "Table" }).click();
+    await expect(editor(page)).toHaveAttribute("data-kind", "table");
+    const got = await closeAndRead(page);
+    expect(got).not.toContain("/");
+    expect(got.startsWith("Intro\n\n| Column 1 | Column 2 | Column 3 |\n")).toBe(true);
+    expect(pandocShape(got)).toEqual(["Para", "Table"]);
+  });
+
   test("the callout menu, from the rendered icon and from the editor's icon", async ({ page }) => {
     await page.evaluate((t) => window.__canvasHarness!.load(t), "> [!WARNING]\n> Body\n\nAfter");
     const title = page.locator(".tq-canvas .md-callout-title");

@@ -1,5 +1,5 @@
 // The keys that make the prose editor behave like a word processor.
-import { Prec, type Extension } from "@codemirror/state";
+import { MapMode, Prec, StateEffect, StateField, type Extension } from "@codemirror/state";
 import { keymap, type EditorView, type KeyBinding } from "@codemirror/view";
 import { createElement } from "react";
 import { Icon } from "@/shell/icons";
@@ -16,11 +16,39 @@ export interface ProseRequests {
   restart: (lineOffset: number) => void;
 }
 
+// Where the "/" that opened the Insert menu now is: a key that reaches the
+// editor before the menu takes the focus may move the caret or add text, so
+// the slash is followed through every change rather than looked for at the caret.
+const markSlash = StateEffect.define<number | null>();
+const slashAt = StateField.define<number | null>({
+  create: () => null,
+  update(at, tr) {
+    for (const e of tr.effects) if (e.is(markSlash)) return e.value;
+    return at === null || !tr.docChanged ? at : tr.changes.mapPos(at, 1, MapMode.TrackDel);
+  },
+});
+
+/** Takes out the "/" that opened the menu, wherever it went, and puts the caret in its place. */
+function removeSlash(view: EditorView): void {
+  const at = view.state.field(slashAt, false);
+  if (at === null || at === undefined) return;
+  if (view.state.doc.sliceString(at, at + 1) !== "/") {
+    view.dispatch({ effects: markSlash.of(null) });
+    return;
+  }
+  view.dispatch({ changes: { from: at, to: at + 1 }, selection: { anchor: at }, effects: markSlash.of(null), userEvent: "delete" });
+}
+
 /** "/" on a blank line: the slash goes in and the Insert menu opens after it. */
 export function slashMenu(view: EditorView, restart: (lineOffset: number) => void): boolean {
   const sel = view.state.selection.main;
   if (!sel.empty || view.state.doc.lineAt(sel.head).text.trim() !== "") return false;
-  view.dispatch({ changes: { from: sel.head, insert: "/" }, selection: { anchor: sel.head + 1 }, userEvent: "input.type" });
+  view.dispatch({
+    changes: { from: sel.head, insert: "/" },
+    selection: { anchor: sel.head + 1 },
+    effects: markSlash.of(sel.head),
+    userEvent: "input.type",
+  });
   const box = view.coordsAtPos(sel.head + 1, -1) ?? view.coordsAtPos(sel.head + 1);
   if (!box) return true;
   const items: MenuItem[] = insertItems.map((entry) =>
@@ -29,7 +57,10 @@ export function slashMenu(view: EditorView, restart: (lineOffset: number) => voi
       : {
           label: entry.label,
           icon: createElement(Icon, { name: entry.icon }),
-          onSelect: () => insertItem(view, entry, restart),
+          onSelect: () => {
+            removeSlash(view);
+            insertItem(view, entry, restart);
+          },
         },
   );
   openContextMenu({ x: box.left, y: box.bottom + 6 }, "Insert", items);
@@ -61,5 +92,5 @@ export function proseKeys(req: ProseRequests): Extension {
     { key: "Mod-Alt-o", run: toggleLinePrefix("ordered"), preventDefault: true },
     { key: "Mod-Alt-x", run: toggleLinePrefix("task"), preventDefault: true },
   ];
-  return Prec.high(keymap.of(bindings));
+  return [slashAt, Prec.high(keymap.of(bindings))];
 }
