@@ -66,44 +66,6 @@ async function findings(page: Page) {
 }
 
 test.describe("sanitiser in the browser", () => {
-  test("cleaning in the reused document gives DOMPurify's own answer for every vector and its blocks", async ({ page }) => {
-    await openHarness(page);
-    const payloads = vectors.map((v) => v.payload);
-    const differ = await page.evaluate((payloads) => {
-      const tq = (window as unknown as {
-        __tq: {
-          parseDocument(t: string): { blocks: { html: string }[] };
-          purifyHtml(h: string): DocumentFragment | null;
-          purifyHtmlByString(h: string): DocumentFragment | null;
-        };
-      }).__tq;
-      const html = (frag: DocumentFragment | null) => {
-        if (!frag) return null;
-        const box = frag.ownerDocument.createElement("div");
-        box.appendChild(frag);
-        return box.innerHTML;
-      };
-      const inputs = [
-        ...payloads,
-        ...payloads.flatMap((p) => tq.parseDocument(p).blocks.map((b) => b.html)),
-        "<p><table><tr><td>a table in a paragraph</td></tr></table>",
-        "<!DOCTYPE html><p><table><tr><td>no quirks</td></tr></table>",
-        "<noscript><p>hi</p></noscript>after",
-        "<meta charset=x>  <title>t</title>text after head",
-        "<p>x</p><frameset><frame src=x></frameset>",
-      ];
-      // Each input also after every other, so nothing of one call leaks into the next.
-      const out: string[] = [];
-      for (const input of [...inputs, ...inputs.slice().reverse()]) {
-        const want = html(tq.purifyHtmlByString(input));
-        const got = html(tq.purifyHtml(input));
-        if (got !== want) out.push(`${input}\n got: ${got}\nwant: ${want}`);
-      }
-      return out;
-    }, payloads);
-    expect(differ).toEqual([]);
-  });
-
   test("DOMPurify's vectors: nothing runs, no handler survives, nothing is fetched, no navigation", async ({ page }) => {
     const watch = await openHarness(page);
     const before = watch.all.length;

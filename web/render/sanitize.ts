@@ -19,9 +19,6 @@ export const PURIFY_CONFIG = {
   FORBID_ATTR: ["srcset", "ping", "action", "formaction", "srcdoc"],
 } satisfies Config;
 
-// The same rules, applied to a tree already parsed (see purifyHtml).
-const PURIFY_IN_PLACE = { ...PURIFY_CONFIG, IN_PLACE: true } satisfies Config;
-
 // Diagram drawings: the SVG profile, keeping the drawing's own style element.
 const SVG_CONFIG = {
   RETURN_DOM_FRAGMENT: true,
@@ -59,7 +56,7 @@ function purify(config: Config): DOMPurify | null {
     if (data.attrName === "data-blocked") data.keepAttr = false;
     // A document's styles stay in the flow and opaque (the engine's own math
     // layout excepted), so nothing it writes can lie over a link or control.
-    if (data.attrName === "style" && config !== SVG_CONFIG && !typesetMath(node)) {
+    if (data.attrName === "style" && config === PURIFY_CONFIG && !typesetMath(node)) {
       const kept = filterStyleAttribute(data.attrValue, node.ownerDocument);
       if (kept) data.attrValue = kept;
       else data.keepAttr = false;
@@ -200,72 +197,6 @@ function applyDiagrams(root: DocumentFragment, policy: MediaPolicy): boolean {
   return cacheable;
 }
 
-// One inert document, parsed without a doctype like the one DOMPurify makes
-// for each call (so in the same quirks mode), reused for every block: a new
-// document per block was most of the garbage of rendering a long draft.
-let scratch: Document | null = null;
-const DOCTYPE = /<!doctype/i;
-const TABLE = /<table/i;
-// Quirks mode changes one thing in parsing: a table does not close an open
-// paragraph. Where the engine's HTML setter ignores the document's mode,
-// blocks with a table take the string path.
-let settersKeepQuirks: boolean | null = null;
-
-function keepsQuirks(doc: Document): boolean {
-  if (settersKeepQuirks === null) {
-    doc.documentElement.innerHTML = "<p><table></table>";
-    settersKeepQuirks = doc.compatMode === "BackCompat" && doc.querySelector("p > table") !== null;
-    doc.documentElement.replaceChildren();
-  }
-  return settersKeepQuirks;
-}
-const LEADING_WHITESPACE = /^[\r\n\t ]+/;
-
-/** DOMPurify's own path: the HTML parsed into a new document, cleaned and handed back as a fragment. */
-export function purifyHtmlByString(html: string): DocumentFragment | null {
-  const p = purify(PURIFY_CONFIG);
-  if (!p) return null;
-  try {
-    return p.sanitize(html) as unknown as DocumentFragment | null;
-  } catch {
-    return null; // DOMPurify refuses some trees outright: show nothing rather than fail
-  }
-}
-
-/**
- * The HTML cleaned as DOMPurify's own path cleans it, node for node, but
- * parsed into the reused document. Setting the document element's HTML
- * parses with the same head and body split as a whole document, and the
- * body is then cleaned in place. A doctype (which would switch the parse
- * mode), a table where the parse mode is not kept, a frameset body or a refusal goes the string path instead.
- */
-export function purifyHtml(html: string): DocumentFragment | null {
-  const p = purify(PURIFY_IN_PLACE);
-  if (!p || DOCTYPE.test(html)) return purifyHtmlByString(html);
-  scratch ??= new DOMParser().parseFromString("", "text/html");
-  if (TABLE.test(html) && !keepsQuirks(scratch)) return purifyHtmlByString(html);
-  const root = scratch.documentElement;
-  root.innerHTML = html;
-  const body = scratch.body;
-  if (!body || body.localName !== "body") {
-    root.replaceChildren();
-    return purifyHtmlByString(html);
-  }
-  // The document parse drops leading white space, which DOMPurify puts back.
-  const lead = LEADING_WHITESPACE.exec(html);
-  if (lead) body.insertBefore(scratch.createTextNode(lead[0]), body.firstChild);
-  try {
-    p.sanitize(body);
-  } catch {
-    root.replaceChildren();
-    return purifyHtmlByString(html);
-  }
-  const frag = scratch.createDocumentFragment();
-  while (body.firstChild) frag.appendChild(body.firstChild);
-  root.replaceChildren();
-  return frag;
-}
-
 /**
  * Sanitises rendered HTML under a media policy. With a key, a cached answer
  * comes back at once and a new answer is remembered (unless a diagram in it
@@ -276,8 +207,15 @@ export function sanitizeHtml(html: string, policy: MediaPolicy, key?: string): s
     const hit = renderCache.get(key);
     if (hit !== undefined) return hit;
   }
+  const p = purify(PURIFY_CONFIG);
   // Without a DOM there is no safe answer; the client renders it again.
-  const frag = purifyHtml(html);
+  if (!p) return "";
+  let frag: DocumentFragment | null;
+  try {
+    frag = p.sanitize(html) as unknown as DocumentFragment | null;
+  } catch {
+    frag = null; // DOMPurify refuses some trees outright: show nothing rather than fail
+  }
   if (!frag) return "";
   for (const el of Array.from(frag.querySelectorAll("[data-tex]"))) el.removeAttribute("data-tex");
   applyMediaPolicy(frag, policy);

@@ -5,7 +5,7 @@ import { createElement, useState, type ReactNode } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { flushSync } from "react-dom";
 import MarkdownIt from "markdown-it";
-import { purifyHtml, purifyHtmlByString, sanitizeHtml } from "@/render/sanitize";
+import { sanitizeHtml } from "@/render/sanitize";
 import { documentHeadCss, documentCss, themeBootstrapScript } from "@/render/document-css";
 import { parseDocument } from "@/render/blocks";
 import { renderCache, renderCacheKey } from "@/render/render-cache";
@@ -78,8 +78,6 @@ const md = new MarkdownIt({ html: true, linkify: true });
 Object.assign(window, {
   __tq: {
     sanitizeHtml,
-    purifyHtml,
-    purifyHtmlByString,
     documentHeadCss,
     documentCss,
     themeBootstrapScript,
