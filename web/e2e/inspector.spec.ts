@@ -23,6 +23,10 @@ const FIXTURES = {
   missing: `# Pictures\n\n${filler}\n\n![Site plan](plans/site-plan.png)\n`,
   remote: `# Remote\n\nBefore.\n\n![Logo](https://images.example.test/logo.png)\n`,
   plain: `# Short note\n\nOne paragraph that fits.\n`,
+  long: `# Harvest ledger\n\n${Array.from({ length: 40 }, (_, i) => {
+    const rows = Array.from({ length: 14 }, (_, r) => `| Field ${i + 1}.${r + 1} | ${(r + 1) * 17} t | plot ${r + 1} |`).join("\n");
+    return `## Section ${i + 1}\n\nThe harvest of block ${i + 1} was weighed at the gate.\n\n| Field | Weight | Note |\n|---|---:|---|\n${rows}\n\n\`\`\`python\ndef total_${i + 1}(rows):\n    return sum(r.weight for r in rows)\n\`\`\`\n`;
+  }).join("\n")}`,
   diagram: `# Flow\n\n${filler}\n\n\`\`\`mermaid\nflowchart LR\n${Array.from({ length: 36 }, (_, i) => `  n${i}[Step number ${i}] --> n${i + 1}[Step number ${i + 1}]`).join("\n")}\n\`\`\`\n`,
 };
 
@@ -48,7 +52,7 @@ const findings = (page: Page) => inspector(page).locator(".pdf-finding");
 async function openInspector(page: Page): Promise<void> {
   await page.keyboard.press("Control+p");
   await expect(inspector(page)).toBeVisible();
-  await expect(status(page)).not.toContainText("Laying out pages", { timeout: 30_000 });
+  await expect(status(page)).not.toContainText("Laying out", { timeout: 30_000 });
 }
 
 /** The page (1-based) whose laid-out content holds the block of source line `line`. */
@@ -186,6 +190,55 @@ test.describe("PDF inspector", () => {
     await expect(inspector(page)).toHaveCount(0);
     // Nothing of the paged-media library's styles is left in the page.
     expect(await page.locator("style[data-pagedjs-inserted-styles]").count()).toBe(0);
+  });
+
+  test("a long document shows its pages while the rest are laid out; zoom, Escape and a new setting act; export waits and prints once", async ({ page }) => {
+    await openDocument(page, FIXTURES.long);
+    await page.evaluate(() => {
+      (window as unknown as { printed: number }).printed = 0;
+      window.print = () => void ((window as unknown as { printed: number }).printed += 1);
+    });
+    const printed = () => page.evaluate(() => (window as unknown as { printed: number }).printed);
+    const shownPages = inspector(page).locator(".pagedjs_page[data-page-done]");
+
+    // Escape while the pages are laid out closes the inspector.
+    await page.keyboard.press("Control+p");
+    await expect(status(page)).toContainText(/Laying out page \d+…/, { timeout: 30_000 });
+    await page.keyboard.press("Escape");
+    await expect(inspector(page)).toHaveCount(0);
+
+    // Opened again: finished pages show, zoomed, while the header counts on.
+    await page.keyboard.press("Control+p");
+    await expect(status(page)).toContainText(/Laying out page ([3-9]|\d\d)…/, { timeout: 30_000 });
+    const percent = inspector(page).getByTitle("Fit to width");
+    const before = await percent.textContent();
+    const width = await shownPages.first().evaluate((p) => p.getBoundingClientRect().width);
+    await inspector(page).getByRole("button", { name: "Zoom out" }).click();
+    await expect(percent).not.toHaveText(before!);
+    await expect.poll(() => shownPages.first().evaluate((p) => p.getBoundingClientRect().width)).toBeLessThan(width);
+
+    // Letter paper while A4 pages are laid out replaces the layout; Export
+    // pressed meanwhile waits for the pages and prints them once.
+    await inspector(page).getByRole("radio", { name: "Letter" }).click();
+    await expect(status(page)).toContainText(/Laying out page \d+…/);
+    const exportButton = inspector(page).getByRole("button", { name: "Print or save PDF" });
+    await exportButton.click();
+    // Pressed, it waits: nothing printed while pages are still being laid out.
+    await expect(exportButton).toBeDisabled();
+    expect(await printed()).toBe(0);
+    await expect(status(page)).toHaveText(/^\d+ pages · Portrait$/, { timeout: 90_000 });
+    await expect.poll(printed).toBe(1);
+    await expect(exportButton).toBeEnabled();
+    expect(await printed()).toBe(1);
+    const done = await page.evaluate(() => ({
+      widths: Array.from(document.querySelectorAll<HTMLElement>("#pdf-root .pagedjs_page"), (p) => p.offsetWidth),
+      last: document.querySelector("#pdf-root .pagedjs_page:last-child")?.textContent ?? "",
+      marked: document.querySelectorAll("#pdf-root [data-page-done]").length,
+    }));
+    expect(Number((await status(page).textContent())!.split(" ")[0])).toBe(done.widths.length);
+    expect(new Set(done.widths)).toEqual(new Set([816]));
+    expect(done.last).toContain("def total_40");
+    expect(done.marked).toBe(0);
   });
 
   test("in a browser, export opens the print dialog and only the pages print", async ({ page }) => {

@@ -1,6 +1,8 @@
 // The layout job: the document's blocks become real pages in the caller's
 // container. Jobs never overlap; the paged-media library is loaded on the
-// first layout only.
+// first layout only. The library fills one page per animation frame, so the
+// pages show as they are finished and the page stays responsive; a run can
+// be stopped between two pages.
 import { documentCss } from "@/render/document-css";
 import { checkPages } from "./checks";
 import { fitTables } from "./fit-tables";
@@ -14,6 +16,19 @@ import { breakOutsideDrawing, clampLinesToFrame } from "./whole-drawings";
 
 export const PAGED_STYLE_ATTR = "data-pagedjs-inserted-styles";
 
+/** Set on a page once the paginator has finished it and moved on. */
+export const PAGE_DONE_ATTR = "data-page-done";
+
+export interface LayoutProgress {
+  /** Aborting stops the run after the page being filled; the layout then rejects. */
+  signal?: AbortSignal;
+  /** Called as each page is finished, with the number of pages finished so far. */
+  onPage?: (done: number) => void;
+}
+
+// The run the library's page hooks report to; runs never overlap.
+let activeRun: LayoutProgress | null = null;
+
 type PagedModule = typeof import("pagedjs");
 let library: Promise<PagedModule> | null = null;
 
@@ -26,7 +41,18 @@ function loadLibrary(): Promise<PagedModule> {
           return breakOutsideDrawing(overflow, rendered);
         }
       }
-      paged.registerHandlers(KeepDrawingsWhole);
+      class ReportPages extends paged.Handler {
+        afterPageLayout(page: Element, _page: unknown, _token: unknown, chunker: { total: number }): void {
+          const run = activeRun;
+          if (!run) return;
+          // Throwing from the hook ends the library's run; its own stop()
+          // would start it over from the last page.
+          run.signal?.throwIfAborted();
+          page.setAttribute(PAGE_DONE_ATTR, "");
+          run.onPage?.(chunker.total);
+        }
+      }
+      paged.registerHandlers(KeepDrawingsWhole, ReportPages);
       return paged;
     },
     (error: unknown) => {
@@ -79,7 +105,9 @@ async function runLayout(
   blocks: readonly PrintBlock[],
   settings: PdfSettings,
   title: string,
+  progress: LayoutProgress,
 ): Promise<PageLayout> {
+  progress.signal?.throwIfAborted();
   const doc = container.ownerDocument;
   const geometry = pageGeometryFor(settings);
   const article = buildArticle(doc, blocks, settings);
@@ -92,16 +120,23 @@ async function runLayout(
   template.content.appendChild(article);
 
   const { Previewer } = await loadLibrary();
+  progress.signal?.throwIfAborted();
   const previewer = new Previewer();
   const stylesheet = documentCss + printCss + pageStylesheet(settings, title);
   let flow;
+  activeRun = progress;
   try {
     flow = await previewer.preview(template.content, [{ "document.css": stylesheet }], container);
   } finally {
+    activeRun = null;
     previousSheet = previewer.polisher.styleEl ?? null;
   }
 
   await waitForMedia(container);
+  progress.signal?.throwIfAborted();
+  // Finished pages may be shown zoomed while the rest are laid out; the
+  // checks measure them as laid out.
+  for (const page of container.querySelectorAll(`[${PAGE_DONE_ATTR}]`)) page.removeAttribute(PAGE_DONE_ATTR);
   return { pages: flow.total, flags: checkPages(container) };
 }
 
@@ -117,8 +152,9 @@ export function layoutDocument(
   blocks: readonly PrintBlock[],
   settings: PdfSettings,
   title: string,
+  progress: LayoutProgress = {},
 ): Promise<PageLayout> {
-  const job = chain.then(() => runLayout(container, blocks, settings, title));
+  const job = chain.then(() => runLayout(container, blocks, settings, title, progress));
   chain = job.catch(() => undefined);
   return job;
 }

@@ -126,7 +126,7 @@ try {
   const inspector = page.getByRole("dialog", { name: "PDF inspector" });
   try {
     await inspector.waitFor({ timeout: 20_000 });
-    await inspector.locator(".pdf-status").filter({ hasNotText: "Laying out pages" }).waitFor({ timeout: 60_000 });
+    await inspector.locator(".pdf-status").filter({ hasNotText: "Laying out" }).waitFor({ timeout: 60_000 });
     await page.waitForTimeout(1500); // the pages' images
     await save(page, "inspector.webp");
   } catch {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { withExtension } from "../export-name";
-import { pageCountText, quickFixes } from "../inspector/findings";
+import { layingOutText, pageCountText, quickFixes } from "../inspector/findings";
 import { raiseLayoutGeneration, requestLayout } from "../inspector/layout-queue";
 import { fitZoomFor, zoomIn, zoomLabel, zoomOut } from "../inspector/zoom";
 import type { PageFlag, PageLayout } from "../page-checks";
@@ -34,6 +34,13 @@ describe("header and quick fixes", () => {
   ])("counts %j", (l, w, h, text) => {
     expect(pageCountText(l, w, h)).toBe(text);
   });
+  it.each([
+    [0, "Laying out pages…"],
+    [1, "Laying out page 2…"],
+    [49, "Laying out page 50…"],
+  ])("while laying out, %i pages done: %s", (done, text) => {
+    expect(layingOutText(done)).toBe(text);
+  });
 
   const flag = (kind: PageFlag["kind"], message = "x"): PageFlag => ({ page: 1, line: null, kind, message });
   const s = (patch: Partial<PdfSettings>): PdfSettings => ({ ...PDF_DEFAULTS, ...patch });
@@ -49,13 +56,15 @@ describe("header and quick fixes", () => {
 });
 
 describe("layout queue", () => {
-  it("runs one job at a time; a burst skips the queued middle job; a closed inspector skips the rest", async () => {
+  it("runs one job at a time; a burst stops the running job and skips the queued middle one; a closed inspector stops the rest", async () => {
     const log: string[] = [];
     let release!: () => void;
     const gate = new Promise<void>((r) => (release = r));
-    const job = (name: string, wait?: Promise<void>) => async () => {
+    // A job stops at its next page once told to, as the paginator's hook does.
+    const job = (name: string, wait?: Promise<void>) => async (signal: AbortSignal) => {
       log.push(`start ${name}`);
       await wait;
+      signal.throwIfAborted();
       log.push(`end ${name}`);
       return { pages: name.length, flags: [] };
     };
@@ -64,10 +73,17 @@ describe("layout queue", () => {
     const middle = requestLayout(job("bb"));
     const last = requestLayout(job("ccc"));
     release();
-    expect(await first).toEqual({ pages: 1, flags: [] });
+    expect(await first).toBeNull();
     expect(await middle).toBeNull();
     expect(await last).toEqual({ pages: 3, flags: [] });
-    expect(log).toEqual(["start a", "end a", "start ccc", "end ccc"]);
+    expect(log).toEqual(["start a", "start ccc", "end ccc"]);
+
+    let releaseRunning!: () => void;
+    const running = requestLayout(job("e", new Promise<void>((r) => (releaseRunning = r))));
+    await new Promise((r) => setTimeout(r, 0));
+    raiseLayoutGeneration();
+    releaseRunning();
+    expect(await running).toBeNull();
 
     const failing = requestLayout(async () => {
       throw new Error("no pages");

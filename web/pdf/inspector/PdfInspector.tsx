@@ -16,7 +16,7 @@ import { printTitle, withPageTitle } from "../print-title";
 import type { PageFlag } from "../page-checks";
 import { applyPreset, loadPdfSettings, savePdfSettings, type PdfSettings, type PresetId } from "../settings";
 import { printRequested, subscribePrintRequest, takePrintRequest } from "./commands";
-import { pageCountText, type QuickFix } from "./findings";
+import { layingOutText, pageCountText, type QuickFix } from "./findings";
 import { InspectorSide } from "./InspectorSide";
 import { useFitZoom } from "./use-fit-zoom";
 import { usePageLayout } from "./use-page-layout";
@@ -39,7 +39,9 @@ export function PdfInspector() {
   const geometry = pageGeometryFor(settings);
   const fitZoom = useFitZoom(stage, geometry.widthPx);
   const shownZoom = zoom ?? fitZoom;
-  const { layout, layingOut } = usePageLayout(pageList, settings, title);
+  const { layout, layingOut, pagesDone } = usePageLayout(pageList, settings, title);
+  // Export pressed while the pages are laid out waits for them.
+  const [exportWanted, setExportWanted] = useState(false);
   const desktop = isDesktop();
 
   const update = useCallback((next: (s: PdfSettings) => PdfSettings) => {
@@ -103,6 +105,15 @@ export function PdfInspector() {
     if (layout) void runPrint();
   });
   useEffect(() => () => void takePrintRequest(), []);
+  useEffect(() => {
+    if (!exportWanted || layingOut || busy.current) return;
+    setExportWanted(false);
+    if (layout) void runExport();
+  });
+  const pressExport = () => {
+    if (layingOut) setExportWanted(true);
+    else void runExport();
+  };
 
   const showPage = (flag: PageFlag) => {
     if (!pageList || !stage) return;
@@ -128,7 +139,8 @@ export function PdfInspector() {
   };
 
   const stageStyle = { "--pdf-zoom": String(shownZoom) } as CSSProperties;
-  const canExport = !layingOut && !exporting && layout !== null;
+  // While pages are laid out Export waits for them; a failed layout has nothing to export.
+  const canExport = !exporting && !exportWanted && (layingOut || layout !== null);
 
   return createPortal(
     <div id="pdf-root" role="dialog" aria-label="PDF inspector">
@@ -141,7 +153,7 @@ export function PdfInspector() {
           {layingOut ? (
             <>
               <Spinner />
-              Laying out pages
+              {layingOutText(pagesDone)}
             </>
           ) : (
             <span className="pdf-count">{pageCountText(layout, geometry.widthPt, geometry.heightPt)}</span>
@@ -156,7 +168,7 @@ export function PdfInspector() {
         <button type="button" className="tq-bar-key" aria-label="Zoom in" title="Zoom in" onClick={() => setZoom(zoomIn(shownZoom))}>
           <Icon name="plus" />
         </button>
-        <Button variant="brand" size="sm" className="pdf-export" disabled={!canExport} onClick={() => void runExport()}>
+        <Button variant="brand" size="sm" className="pdf-export" disabled={!canExport} onClick={pressExport}>
           <Icon name="file-down" />
           {desktop ? "Export PDF" : "Print or save PDF"}
         </Button>

@@ -25,3 +25,8 @@ export function quickFixes(flags: readonly PageFlag[], settings: PdfSettings): Q
   }
   return fixes;
 }
+
+/** The header while pages are laid out: the page being filled once the first is done. */
+export function layingOutText(pagesDone: number): string {
+  return pagesDone > 0 ? `Laying out page ${pagesDone + 1}…` : "Laying out pages…";
+}

@@ -39,6 +39,8 @@ function printBlocksOf(source: string): PrintBlock[] {
 export interface PageLayoutState {
   layout: PageLayout | null;
   layingOut: boolean;
+  /** Pages finished so far by the layout in progress. */
+  pagesDone: number;
 }
 
 export function usePageLayout(
@@ -51,20 +53,26 @@ export function usePageLayout(
   const version = useSyncExternalStore(subscribeDiagrams, diagramVersion, noDiagrams);
   const [layout, setLayout] = useState<PageLayout | null>(null);
   const [layingOut, setLayingOut] = useState(true);
+  const [pagesDone, setPagesDone] = useState(0);
 
   useEffect(() => {
     if (!container || diagramsBusy()) return;
     let live = true;
     setLayingOut(true);
+    setPagesDone(0);
     const blocks = printBlocksOf(source);
     // Rendering queued drawings in the print tone: their end raises the
     // diagram version, and the layout that follows is the one that counts.
     if (diagramsBusy()) return;
-    requestLayout(() => {
+    requestLayout((signal) => {
       // The paginator measures as it goes; under a zoom WebKit reports sizes
-      // it misreads and pages overflow unbroken. Pages are zoomed once laid out.
+      // it misreads and pages overflow unbroken. Only finished pages are
+      // zoomed until all are laid out.
       container.removeAttribute(ZOOMED_ATTR);
-      return layoutDocument(container, blocks, settings, title);
+      const onPage = (done: number) => {
+        if (live) setPagesDone(done);
+      };
+      return layoutDocument(container, blocks, settings, title, { signal, onPage });
     }).then(
       (result) => {
         if (!live || !result) return;
@@ -85,7 +93,7 @@ export function usePageLayout(
     };
   }, [container, source, settings, title, remoteImages, version]);
 
-  // Closing skips every queued layout and takes the library's styles away.
+  // Closing stops the running layout, skips every queued one and takes the library's styles away.
   useEffect(
     () => () => {
       raiseLayoutGeneration();
@@ -94,5 +102,5 @@ export function usePageLayout(
     [],
   );
 
-  return { layout, layingOut };
+  return { layout, layingOut, pagesDone };
 }
