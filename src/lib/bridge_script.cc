@@ -2,7 +2,7 @@
 
 namespace tolvane::bridge {
 
-// Generated from bridge.js and web/shell/host-ipc.ts.
+// Generated from bridge.js and web/core/host-ipc.ts.
 extern const char kBridgeTemplate[];
 extern const char kObjectName[];
 

@@ -7,7 +7,7 @@
 
 namespace tolvane::bridge {
 
-// Name of the injected object, read from web/shell/host-ipc.ts at build time.
+// Name of the injected object, read from web/core/host-ipc.ts at build time.
 std::string_view object_name();
 
 std::string script(std::string_view key, std::string_view asset_token);

@@ -1,5 +1,5 @@
 import type { MetadataRoute } from "next";
-import { siteConfig } from "@/site/config";
+import { siteConfig } from "@/core/site-config";
 import { webManifest } from "@/site/crawl";
 
 export const dynamic = "force-static";

@@ -2,7 +2,7 @@
  * The document check: finds the damage chat assistants leave in Markdown
  * drafts and describes each fix as line edits. It never changes the text.
  */
-import { splitTableRow } from "@/tables/model";
+import { splitTableRow } from "@/check/table-model";
 import { engineFootnotes, type EngineFootnotes } from "./engine-footnotes";
 import {
   blankCodeSpans,

@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { splitTableRow } from "@/tables/model";
+import { splitTableRow } from "@/check/table-model";
 import { findImages, isBlank, isDividerRow, tableRowWidth } from "./scan";
 
 // The readings the scans replace: a split into cells and a pattern per cell.

@@ -1,6 +1,6 @@
 "use client";
 
-import { useDocument } from "@/render/context";
+import { useDocument } from "@/core/render-context";
 import CanvasView from "./CanvasView";
 
 /** The document view: the current document's blocks, editable in place. */

@@ -4,7 +4,7 @@
 
 import { useEffect, useMemo, useRef, useState } from "react";
 import { LinkEmbed } from "@/links/LinkEmbed";
-import { Button, TextInput } from "@/shell/ui";
+import { Button, TextInput } from "@/ui";
 import { bareUrl } from "./bare-url";
 import { doneOnBlur, keepEditorFocus } from "./blur";
 import type { BlockEditorProps } from "./protocol";

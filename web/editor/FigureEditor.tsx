@@ -6,9 +6,9 @@
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import type { KeyboardEvent as ReactKeyboardEvent, PointerEvent as ReactPointerEvent } from "react";
-import { useDocument } from "@/render/context";
-import { Button } from "@/shell/ui";
-import { Icon } from "@/shell/icons";
+import { useDocument } from "@/core/render-context";
+import { Button } from "@/ui";
+import { Icon } from "@/ui/icons";
 import { doneOnBlur, keepEditorFocus } from "./blur";
 import { FigurePane } from "./FigurePane";
 import { FigureLabel } from "./FigureLabel";

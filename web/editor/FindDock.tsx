@@ -8,10 +8,10 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 import type { ParsedDocument } from "@/render/blocks";
 import type { FootnoteEntry } from "@/check/rules";
-import { docActions, getDocState } from "@/shell/store";
+import { docActions, getDocState } from "@/core/store";
 import { registerCommandHandler } from "@/shell/commands";
-import { Button } from "@/shell/ui";
-import { Icon } from "@/shell/icons";
+import { Button } from "@/ui";
+import { Icon } from "@/ui/icons";
 import { closeFind, findState, openFind } from "./find-state";
 import { blocksNearView, openAround, placeScope, scopeMatches } from "./find-page";
 import { placesOf } from "./find-places";

@@ -3,8 +3,8 @@
 // under a preview that follows them after a short pause.
 
 import { useEffect, useMemo, useRef, useState } from "react";
-import { useDocument } from "@/render/context";
-import { Button, TextInput } from "@/shell/ui";
+import { useDocument } from "@/core/render-context";
+import { Button, TextInput } from "@/ui";
 import { doneOnBlur, keepEditorFocus } from "./blur";
 import { buildImageText, cleanDescription, parseImageText } from "./image-text";
 import type { BlockEditorProps } from "./protocol";

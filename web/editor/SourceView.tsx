@@ -11,7 +11,7 @@ import { indentWithTab } from "@codemirror/commands";
 import { findNext, findPrevious, openSearchPanel, replaceNext, search, searchKeymap } from "@codemirror/search";
 import { registerCommandHandler } from "@/shell/commands";
 import { syntaxHighlighting } from "@codemirror/language";
-import { docActions, getDocState, subscribeDocState } from "@/shell/store";
+import { docActions, getDocState, subscribeDocState } from "@/core/store";
 import { editorKeymap, sourceEditorBase, sourceHighlightStyle } from "./extensions";
 import { setSourceSearch } from "./find-state";
 

@@ -1,5 +1,5 @@
 // Focus handling shared by every block editor's wrapper element.
-import { contextMenuState } from "@/shell/ui/context-menu";
+import { contextMenuState } from "@/ui/context-menu";
 
 type MenuProbe = () => boolean;
 

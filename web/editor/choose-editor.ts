@@ -1,4 +1,4 @@
-import { parseTable } from "@/tables/model";
+import { parseTable } from "@/check/table-model";
 import { bareUrl } from "./bare-url";
 import { detailsPattern } from "./patterns";
 import { isImageText } from "./image-text";

@@ -1,7 +1,7 @@
 // The block editors' code (CodeMirror, the table grid, the figure editor) is
 // not needed to show a document, only to edit it: it loads after the
 // document's first paint, or at once when a block is opened before that.
-import { lazyModule } from "@/shell/lazy-module";
+import { lazyModule } from "@/core/lazy-module";
 
 export const editorCode = lazyModule(() => import("./editors"));
 

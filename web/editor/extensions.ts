@@ -5,7 +5,7 @@ import { HighlightStyle, syntaxHighlighting, type TagStyle } from "@codemirror/l
 import { markdown, markdownLanguage } from "@codemirror/lang-markdown";
 import { Emoji, Subscript, Superscript } from "@lezer/markdown";
 import { tags as t } from "@lezer/highlight";
-import { undoFallthroughKeymap } from "./undo-fallthrough";
+import { undoFallthroughKeymap } from "@/core/undo-fallthrough";
 
 const syntaxMarks = [t.processingInstruction, t.meta, t.contentSeparator, t.labelName];
 

@@ -1,7 +1,7 @@
 // The page's one find state, and the entry point the menu and Ctrl+F reach:
 // the source view's own search panel there, the find dock on the canvas.
-import { getActiveEditCommit } from "@/shell/action-slots";
-import { getDocState, settleRepair } from "@/shell/store";
+import { getActiveEditCommit } from "@/core/action-slots";
+import { getDocState, settleRepair } from "@/core/store";
 
 export interface FindState {
   open: boolean;

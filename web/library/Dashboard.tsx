@@ -1,12 +1,12 @@
 "use client";
 // The library screen: the sidebar and the page the address fragment names.
 import { useEffect, useState, type CSSProperties } from "react";
-import { BrandLockup } from "@/shell/brand";
-import { pasteAsNew } from "@/shell/actions";
-import { isDesktop } from "@/shell/bridge";
-import { Icon } from "@/shell/icons";
-import { dragRegionProps } from "@/shell/window-drag";
-import { siteConfig } from "@/site/config";
+import { BrandLockup } from "@/ui/brand";
+import { pasteAsNew } from "@/core/actions";
+import { isDesktop } from "@/core/bridge";
+import { Icon } from "@/ui/icons";
+import { dragRegionProps } from "@/core/window-drag";
+import { siteConfig } from "@/core/site-config";
 import { DocumentsPage, SEARCH_FIELD_ID } from "./DocumentsPage";
 import { countLabel, formatNumber } from "./format";
 import { keyHint, placeLabel } from "./keys";
@@ -14,7 +14,7 @@ import { LibraryDialogs, type LibraryDialog } from "./LibraryDialogs";
 import { OverviewPage } from "./OverviewPage";
 import { goToSection, leaveSettings, readLibraryRoute, useLibraryRoute, type LibrarySection } from "./route";
 import { SettingsPage } from "./SettingsPage";
-import { useLibrary } from "./store";
+import { useLibrary } from "@/core/library/store";
 import "./dashboard.css";
 
 export const SIDE_WIDTH = "220px";

@@ -1,9 +1,9 @@
 "use client";
 // All documents, or one folder's, with search and sort.
 import { useEffect, useMemo, useState } from "react";
-import { newDocument, openFile } from "@/shell/actions";
-import { Icon } from "@/shell/icons";
-import { Button, IconButton, SegmentedControl } from "@/shell/ui";
+import { newDocument, openFile } from "@/core/actions";
+import { Icon } from "@/ui/icons";
+import { Button, IconButton, SegmentedControl } from "@/ui";
 import { DocumentCard } from "./entries";
 import { DashboardPage, EmptyState } from "./frame";
 import { countLabel } from "./format";
@@ -11,7 +11,7 @@ import { keyHint } from "./keys";
 import { LibraryDialogs, type LibraryDialog } from "./LibraryDialogs";
 import { goToSection } from "./route";
 import { entriesIn, searchEntries, sortEntries, type LibrarySort } from "./search";
-import { useLibrary } from "./store";
+import { useLibrary } from "@/core/library/store";
 
 export const SEARCH_FIELD_ID = "library-search";
 

@@ -3,9 +3,9 @@
 // remove an entry, delete a folder. Every store change is reported only
 // after it succeeded.
 import { useEffect, useRef, useState, type FormEvent } from "react";
-import { Button, Dialog, toast, toastError } from "@/shell/ui";
-import { createFolder, deleteFolder, removeEntry, renameEntry, renameFolder } from "./store";
-import type { LibraryEntry, LibraryFolder } from "./types";
+import { Button, Dialog, toast, toastError } from "@/ui";
+import { createFolder, deleteFolder, removeEntry, renameEntry, renameFolder } from "@/core/library/store";
+import type { LibraryEntry, LibraryFolder } from "@/core/library/types";
 
 export type LibraryDialog =
   | { kind: "rename"; doc: LibraryEntry }

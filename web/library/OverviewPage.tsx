@@ -1,10 +1,10 @@
 "use client";
 // The library's first page: ways in, totals and the latest documents.
 import { useState } from "react";
-import { newDocument, openFile, pasteAsNew } from "@/shell/actions";
-import { docActions } from "@/shell/store";
-import { Icon } from "@/shell/icons";
-import { Button, Card, CardBody, CardHead } from "@/shell/ui";
+import { newDocument, openFile, pasteAsNew } from "@/core/actions";
+import { docActions } from "@/core/store";
+import { Icon } from "@/ui/icons";
+import { Button, Card, CardBody, CardHead } from "@/ui";
 import { DocumentRow } from "./entries";
 import { DashboardPage, EmptyState, StatGrid, StatTile } from "./frame";
 import { libraryStats } from "./format";
@@ -12,7 +12,7 @@ import { keyHint } from "./keys";
 import { LibraryDialogs, type LibraryDialog } from "./LibraryDialogs";
 import { goToSection } from "./route";
 import { SAMPLE_REPORT_NAME, sampleReport } from "./sample-report";
-import { useLibrary } from "./store";
+import { useLibrary } from "@/core/library/store";
 
 export const RECENT_ROWS = 8;
 

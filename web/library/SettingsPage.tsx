@@ -6,14 +6,14 @@
 import { useState, type ReactNode } from "react";
 import { PDF_PRESETS, loadPdfSettings, presetPatch, updatePdfSettings, type PaperId, type PdfSettings, type PresetId } from "@/pdf/settings";
 import { remoteImagesDefault, setRemoteImagesDefault } from "@/render/reading";
-import { isDesktop } from "@/shell/bridge";
-import { Card, CardBody, CardHead, SegmentedControl, Switch, toast } from "@/shell/ui";
-import { siteConfig } from "@/site/config";
+import { isDesktop } from "@/core/bridge";
+import { Card, CardBody, CardHead, SegmentedControl, Switch, toast } from "@/ui";
+import { siteConfig } from "@/core/site-config";
 import { countLabel } from "./format";
 import { DashboardPage } from "./frame";
 import { ConfirmDialog } from "./LibraryDialogs";
 import { optionItems, type OptionItem } from "./option-items";
-import { clearLibrary, useLibrary } from "./store";
+import { clearLibrary, useLibrary } from "@/core/library/store";
 
 export function SettingRow({ title, hint, control }: { title: ReactNode; hint?: ReactNode; control: ReactNode }) {
   return (

@@ -2,13 +2,13 @@
 // A library entry as a card (documents page) or a row (overview), and the
 // small rendered first page a card shows.
 import { useMemo, type MouseEvent } from "react";
-import { openLibraryEntry } from "@/shell/actions";
-import { icons } from "@/shell/icons";
-import { lazyModule, useLazyModule } from "@/shell/lazy-module";
+import { openLibraryEntry } from "@/core/actions";
+import { icons } from "@/ui/icons";
+import { lazyModule, useLazyModule } from "@/core/lazy-module";
 import { openEntryMenu } from "./entry-menu";
 import { relativeTime, rowDetail } from "./format";
 import type { LibraryDialog } from "./LibraryDialogs";
-import type { LibraryEntry, LibraryFolder } from "./types";
+import type { LibraryEntry, LibraryFolder } from "@/core/library/types";
 
 const thumbnails = lazyModule(() => import("./thumbnail"));
 

@@ -1,11 +1,11 @@
 "use client";
 // The context menu of a library entry.
-import { icons } from "@/shell/icons";
-import { openContextMenu, toast, toastError, type MenuItem } from "@/shell/ui";
+import { icons } from "@/ui/icons";
+import { openContextMenu, toast, toastError, type MenuItem } from "@/ui";
 import type { LibraryDialog } from "./LibraryDialogs";
 import { hasFileEntry } from "./LibraryDialogs";
-import { moveEntry } from "./store";
-import type { LibraryEntry, LibraryFolder } from "./types";
+import { moveEntry } from "@/core/library/store";
+import type { LibraryEntry, LibraryFolder } from "@/core/library/types";
 
 const GONE = "This document is no longer in the library.";
 

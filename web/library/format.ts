@@ -1,5 +1,5 @@
 // Texts of the library screens: relative times, counts, places and totals.
-import type { LibraryEntry, LibraryFolder } from "./types";
+import type { LibraryEntry, LibraryFolder } from "@/core/library/types";
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;

@@ -1,7 +1,7 @@
 "use client";
 // Page frame, statistics and empty states of the library screens.
 import type { CSSProperties, ReactNode } from "react";
-import { cn } from "@/shell/ui";
+import { cn } from "@/ui";
 
 export interface DashboardPageProps {
   title: ReactNode;

@@ -5,7 +5,7 @@
 import { useState, type ReactNode } from "react";
 import { documentThemes } from "@/render/document-themes";
 import { chooseTheme, themeChoice, updateSettings, useSettings, type ReadingSettings, type ThemeChoice } from "@/render/reading";
-import { SegmentedControl, Select, Switch, type SegmentOption } from "@/shell/ui";
+import { SegmentedControl, Select, Switch, type SegmentOption } from "@/ui";
 
 export interface OptionItem {
   group: "style" | "show";

@@ -1,6 +1,6 @@
 // The documents page's list: one folder (or the entries without one),
 // filtered by the search text and sorted.
-import type { LibraryEntry } from "./types";
+import type { LibraryEntry } from "@/core/library/types";
 
 export type LibrarySort = "recent" | "name";
 

@@ -1,8 +1,8 @@
 // The menu bar's Preferences… item shows the Settings page: from a document
 // it first leaves the document (asking before unsaved changes are lost).
-import { closeDocument } from "@/shell/actions";
+import { closeDocument } from "@/core/actions";
 import { registerCommandHandler } from "@/shell/commands";
-import { getDocState } from "@/shell/store";
+import { getDocState } from "@/core/store";
 import { goToSection } from "./route";
 
 export async function showSettings(): Promise<void> {

@@ -3,9 +3,9 @@
 import "./links.css";
 import { useEffect, useRef, useState, type CSSProperties, type RefObject } from "react";
 import { createPortal } from "react-dom";
-import { openExternal } from "@/shell/bridge";
-import { icons } from "@/shell/icons";
-import { toast } from "@/shell/ui/toast";
+import { openExternal } from "@/core/bridge";
+import { icons } from "@/ui/icons";
+import { toast } from "@/core/toast";
 import { useCardMeta } from "./link-meta";
 import { LinkImage } from "./LinkImage";
 import { HIDE_DELAY_MS, SHOW_DELAY_MS, hoverLinkAt, placeCard, type Box } from "./hover-place";

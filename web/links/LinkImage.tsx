@@ -1,8 +1,8 @@
 "use client";
 
 import { useState } from "react";
-import { useDocState } from "@/shell/store";
-import { icons } from "@/shell/icons";
+import { useDocState } from "@/core/store";
+import { icons } from "@/ui/icons";
 import { isHttpAddress } from "./meta-parse";
 
 const GlobeIcon = icons.globe;

@@ -5,11 +5,11 @@
 // preview card in a browser) and its grip.
 import "./peek.css";
 import { useCallback, useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { desktopApi, type PeekRect } from "@/shell/desktop-api";
-import { isDesktop, openExternal } from "@/shell/bridge";
-import { icons, type IconName } from "@/shell/icons";
-import { getDocState, useDocState } from "@/shell/store";
-import { Button, IconButton } from "@/shell/ui";
+import { desktopApi, type PeekRect } from "@/core/desktop-api";
+import { isDesktop, openExternal } from "@/core/bridge";
+import { icons, type IconName } from "@/ui/icons";
+import { getDocState, useDocState } from "@/core/store";
+import { Button, IconButton } from "@/ui";
 import { useSettings } from "@/render/reading";
 import { lookupLinkMeta, useLinkMeta } from "./link-meta";
 import { copyLink } from "./LinkHover";

@@ -1,8 +1,8 @@
 // Link metadata for the page: asks the host (desktop) or the site's own
 // endpoint (browser) about an address, once per address for the page's life.
 import { useEffect, useState } from "react";
-import { desktopApi, isDesktop } from "@/shell/bridge";
-import { useDocState } from "@/shell/store";
+import { desktopApi, isDesktop } from "@/core/bridge";
+import { useDocState } from "@/core/store";
 import { isFramable, parseLinkMeta, type LinkMeta } from "./meta-parse";
 
 export type { LinkMeta } from "./meta-parse";

@@ -2,8 +2,8 @@
 // belongs to, at most 20 addresses and the one shown. Clicked links come here
 // instead of leaving the document; the panel renders what this holds.
 import { useSyncExternalStore } from "react";
-import { openExternal } from "@/shell/bridge";
-import { getDocState, useDocState } from "@/shell/store";
+import { openExternal } from "@/core/bridge";
+import { getDocState, useDocState } from "@/core/store";
 
 export interface PeekState {
   doc: string;

@@ -1,6 +1,6 @@
 // Print rules of the paged article and the per-layout page stylesheet.
 // The print rules reach the document only through the layout's stylesheet.
-import { isDesktop } from "@/shell/bridge";
+import { isDesktop } from "@/core/bridge";
 import { pageGeometryFor } from "./geometry";
 import type { PdfSettings } from "./settings";
 

@@ -7,11 +7,11 @@ import { useEffect, useLayoutEffect } from "react";
 import { Dashboard } from "@/library/Dashboard";
 import { installInspectorCommands } from "@/pdf/inspector/commands";
 import "@/pdf/rich/commands";
-import { afterFirstPaint } from "./after-first-paint";
+import { afterFirstPaint } from "@/core/after-first-paint";
 import { LIBRARY_SHOWN, markShown, onDocumentExpected, useFirstScreenHeld } from "./first-screen";
-import { lazyModule, useLazyModule } from "./lazy-module";
-import { useDocState } from "./store";
-import { ContextMenuHost, ToastHost } from "./ui";
+import { lazyModule, useLazyModule } from "@/core/lazy-module";
+import { useDocState } from "@/core/store";
+import { ContextMenuHost, ToastHost } from "@/ui";
 
 installInspectorCommands();
 

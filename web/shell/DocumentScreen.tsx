@@ -6,16 +6,16 @@ import { useLayoutEffect } from "react";
 import Canvas from "@/editor/Canvas";
 import "@/links/peek-install";
 import "@/pdf/rich";
-import { DocumentProvider } from "@/render/context";
+import { DocumentProvider } from "@/core/render-context";
 import { useDocumentTheme, useSettings } from "@/render/reading";
-import { isDesktop } from "./bridge";
+import { isDesktop } from "@/core/bridge";
 import { DOCUMENT_SHOWN, markShown } from "./first-screen";
-import { lazyModule, useLazyModule } from "./lazy-module";
+import { lazyModule, useLazyModule } from "@/core/lazy-module";
 import { DiskChangeBanner } from "./disk-change-banner";
 import { SplitLayout } from "./panels/SplitLayout";
-import { useDocState } from "./store";
-import { ContextMenuHost, ToastHost, cn } from "./ui";
-import { dragRegionProps } from "./window-drag";
+import { useDocState } from "@/core/store";
+import { ContextMenuHost, ToastHost, cn } from "@/ui";
+import { dragRegionProps } from "@/core/window-drag";
 
 // The paged layout is only wanted once the inspector opens; the source view
 // and the format toolbar are editors, loaded when shown, after the document.

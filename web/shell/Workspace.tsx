@@ -5,7 +5,7 @@
 import { useEffect, useState } from "react";
 import { AppShell } from "./AppShell";
 import { bootSteps, startInitialDocument } from "./boot";
-import { isDesktop } from "./bridge";
+import { isDesktop } from "@/core/bridge";
 
 export interface WorkspaceProps {
   /** Only the landing page's demo: no host, no theme, no library. */

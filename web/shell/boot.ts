@@ -3,22 +3,22 @@
 // the component so each step can be driven alone.
 import { applyTheme, setAppearanceSetter, subscribeSettings, subscribeSettingsWriteError, THEME_KEY } from "@/render/reading";
 import { registerSettingsCommand } from "@/library/settings-command";
-import { startDraftAutosave, syncLibraryEntry } from "@/library/store";
+import { startDraftAutosave, syncLibraryEntry } from "@/core/library/store";
 import {
   commitActiveEdit, confirmLeave, newDocument, openFile, openFilePath, pasteAsNew, redoCommand, saveAs,
   saveDocument, showFile, toggleSourceView, undoCommand,
-} from "./actions";
-import { getActiveEditChanged, subscribeActiveEditChanged } from "./action-slots";
-import { desktopApi, onFileDrop, readDroppedFile, type OpenedFile } from "./bridge";
+} from "@/core/actions";
+import { getActiveEditChanged, subscribeActiveEditChanged } from "@/core/action-slots";
+import { desktopApi, onFileDrop, readDroppedFile, type OpenedFile } from "@/core/bridge";
 import { installBrowserKeys, provideCommandTargets } from "./commands";
 import { watchDisk } from "./disk-watch";
 import { forgetRecovery, startCrashRecovery } from "./crash-recovery";
 import { expectDocument, holdFirstScreen } from "./first-screen";
-import { createEventInbox, type EventInbox, type Unlisten } from "./host-inbox";
+import { createEventInbox, type EventInbox, type Unlisten } from "@/core/host-inbox";
 import { startMenuBridge } from "./menu-sync";
-import { docActions, getDocState, hasFile, isDirty, subscribeDocState, type DocumentState } from "./store";
-import { toast, toastError } from "./ui/toast";
-import { installWindowDrag } from "./window-drag";
+import { docActions, getDocState, hasFile, isDirty, subscribeDocState, type DocumentState } from "@/core/store";
+import { toast, toastError } from "@/core/toast";
+import { installWindowDrag } from "@/core/window-drag";
 
 // The command map reaches the document actions through these targets.
 provideCommandTargets({

@@ -17,8 +17,8 @@ import {
   saveDocument,
   toggleSourceView,
   undoCommand,
-} from "./actions";
-import { docActions, getDocState, type SidePanel } from "./store";
+} from "@/core/actions";
+import { docActions, getDocState, type SidePanel } from "@/core/store";
 import { findOrReplace } from "@/editor/find-state";
 
 export { keyHint, formatChord, detectKeyPlatform, type KeyPlatform } from "@/menus/shortcuts";

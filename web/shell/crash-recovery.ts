@@ -3,13 +3,13 @@
 // and keeps its unsaved text (recovery-records), and the host reloads the
 // page with the address flag "recovered"; the new page reopens that document,
 // with its unsaved text when it could be kept, and says plainly what it did.
-import { getActiveEditChanged, getActiveEditSource } from "./action-slots";
+import { getActiveEditChanged, getActiveEditSource } from "@/core/action-slots";
 import {
   RECORD_TEXT_LIMIT, docKeyOf, dropKey, readTextRecord, readWindowNote, sweepRecords, textKey, windowKey,
   type TextRecord, type WindowNote,
 } from "./recovery-records";
-import { getDocState, hasFile, isDirty, settleRepair, subscribeDocState, docActions } from "./store";
-import { toast } from "./ui/toast";
+import { getDocState, hasFile, isDirty, settleRepair, subscribeDocState, docActions } from "@/core/store";
+import { toast } from "@/core/toast";
 
 export { RECOVERY_KEY_PREFIX, RECORD_TEXT_LIMIT, readWindowNote, readTextRecord } from "./recovery-records";
 export type { TextRecord, WindowNote } from "./recovery-records";

@@ -2,11 +2,11 @@
 // from the library's files, newest first) with Clear Items, and the few keys
 // the web view would otherwise take for its own editing commands before the
 // menu's accelerators see them.
-import { getLibrarySnapshot, subscribeLibrary, type LibrarySnapshot } from "@/library/store";
-import { focusedTextEditor } from "./actions";
+import { getLibrarySnapshot, subscribeLibrary, type LibrarySnapshot } from "@/core/library/store";
+import { focusedTextEditor } from "@/core/actions";
 import { registerCommandHandler, runMenuCommand } from "./commands";
-import { desktopApi } from "./desktop-api";
-import { hostIpc } from "./host-ipc";
+import { desktopApi } from "@/core/desktop-api";
+import { hostIpc } from "@/core/host-ipc";
 
 /** How many files Open Recent lists. */
 export const RECENT_LIMIT = 10;

@@ -2,11 +2,11 @@
 // Shown above the document while the file changed on disk under unsaved edits.
 import { useEffect, useState } from "react";
 import { repairDocument } from "@/check/repair";
-import { icons } from "./icons";
+import { icons } from "@/ui/icons";
 import { LineDiff } from "./line-diff-view";
-import { NoticeBar } from "./notice-bar";
-import { docActions, getDocState, useDocState } from "./store";
-import { Button, Dialog } from "./ui";
+import { NoticeBar } from "@/ui/notice-bar";
+import { docActions, getDocState, useDocState } from "@/core/store";
+import { Button, Dialog } from "@/ui";
 
 const RefreshIcon = icons.refresh;
 

@@ -2,11 +2,11 @@
 // while the page is visible and on window focus. A clean document reloads; a
 // document with unsaved edits gets the banner (DiskChangeBanner) instead.
 import { repairDocument } from "@/check/repair";
-import { fileMtime, rereadFile } from "./bridge";
-import { getActiveEditCommit } from "./action-slots";
-import { docActions, fileRefOf, getDocState, hasFile, isDirty, settleRepair } from "./store";
-import type { FileRef, OpenedFile } from "./file-types";
-import { toast } from "./ui/toast";
+import { fileMtime, rereadFile } from "@/core/bridge";
+import { getActiveEditCommit } from "@/core/action-slots";
+import { docActions, fileRefOf, getDocState, hasFile, isDirty, settleRepair } from "@/core/store";
+import type { FileRef, OpenedFile } from "@/core/file-types";
+import { toast } from "@/core/toast";
 
 export const DISK_CHECK_MS = 2000;
 export const RELOADED_MESSAGE = "The file changed on disk and was reloaded.";

@@ -2,13 +2,13 @@
 // map, the check marks are reported whenever they change and on focus, and
 // Quit lets the page commit its open block and store its draft first.
 import { appTone, documentThemeFor, getSettings, subscribeSettings, subscribeTheme, type ReadingSettings } from "@/render/reading";
-import { syncLibraryEntry } from "@/library/store";
-import { getActiveEditCommit } from "./action-slots";
+import { syncLibraryEntry } from "@/core/library/store";
+import { getActiveEditCommit } from "@/core/action-slots";
 import { runMenuCommand, subscribeCommandAvailability, unavailableCommandIds } from "./commands";
-import { desktopApi } from "./desktop-api";
+import { desktopApi } from "@/core/desktop-api";
 import { startDesktopCommands } from "./desktop-commands";
-import { hostIpc } from "./host-ipc";
-import { getDocState, isDirty, subscribeDocState, type DocView } from "./store";
+import { hostIpc } from "@/core/host-ipc";
+import { getDocState, isDirty, subscribeDocState, type DocView } from "@/core/store";
 
 /** The host asks every window before Quit; the page answers when it is safe. */
 export const BEFORE_QUIT_EVENT = "before-quit";

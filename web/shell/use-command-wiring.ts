@@ -3,11 +3,11 @@
 // shortcuts in a browser, and the disk-change watcher while a document with
 // an id is shown. Nothing of it runs in the embedded demo.
 import { useEffect } from "react";
-import { isDesktop } from "./bridge";
+import { isDesktop } from "@/core/bridge";
 import { installBrowserKeys } from "./commands";
 import { watchDisk } from "./disk-watch";
 import { startMenuBridge } from "./menu-sync";
-import { useDocState } from "./store";
+import { useDocState } from "@/core/store";
 
 export function useCommandWiring({ embedded = false }: { embedded?: boolean } = {}): void {
   const id = useDocState((s) => s.id);

@@ -1,7 +1,7 @@
 // The window bar of a framed view on the landing page: three dots, a lock
 // with the address, and an optional "Live" tag. Decoration only.
-import { icons } from "@/shell/icons";
-import { siteConfig } from "./config";
+import { icons } from "@/ui/icons";
+import { siteConfig } from "@/core/site-config";
 
 const LockIcon = icons.lock;
 

@@ -1,6 +1,6 @@
 // The site footer of the landing page and the guide.
-import { BrandLockup } from "@/shell/brand";
-import { siteConfig } from "./config";
+import { BrandLockup } from "@/ui/brand";
+import { siteConfig } from "@/core/site-config";
 import { FOOTER_BASE, footerColumns } from "./nav";
 
 export function SiteFooter() {

@@ -3,9 +3,9 @@
 // sheet. It also runs the page's scroll-reveal observer, since it is the
 // one part of every site page that runs in the browser.
 import { useEffect, useState } from "react";
-import { BrandLockup } from "@/shell/brand";
-import { icons } from "@/shell/icons";
-import { siteConfig } from "./config";
+import { BrandLockup } from "@/ui/brand";
+import { icons } from "@/ui/icons";
+import { siteConfig } from "@/core/site-config";
 import { DOWNLOAD_ANCHOR, siteNav } from "./nav";
 import { isStuck, observeReveals } from "./reveal";
 

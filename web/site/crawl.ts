@@ -2,7 +2,7 @@
 // manifest.ts, robots.ts and sitemap.ts hand these to the framework, which
 // writes /manifest.webmanifest, /robots.txt and /sitemap.xml.
 import type { MetadataRoute } from "next";
-import type { SiteConfig } from "./config";
+import type { SiteConfig } from "@/core/site-config";
 
 export const THEME_COLOR = "#0a0a0a";
 export const GUIDE_PATH = "/guides/markdown-to-pdf-without-cut-off-tables";

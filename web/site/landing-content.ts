@@ -1,6 +1,6 @@
 // The landing page's words and lists. Kept apart from the markup so the
 // structured data repeats the questions word for word.
-import { siteConfig } from "./config";
+import { siteConfig } from "@/core/site-config";
 
 export const PLATFORM = "Linux";
 

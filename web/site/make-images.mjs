@@ -6,7 +6,7 @@ import { fileURLToPath } from "node:url";
 
 const out = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "public");
 
-// The brand mark of shell/brand.tsx, on a 32-unit grid.
+// The brand mark of ui/brand.tsx, on a 32-unit grid.
 const mark = (size) => `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 32" width="${size}" height="${size}" fill="none">
 <rect x="1" y="1" width="30" height="30" rx="8" fill="#0a0a0a"/>
 <rect x="1.5" y="1.5" width="29" height="29" rx="7.5" stroke="#ffffff" stroke-opacity="0.16"/>

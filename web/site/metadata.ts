@@ -5,7 +5,7 @@ import { createHash } from "node:crypto";
 import { readFileSync } from "node:fs";
 import path from "node:path";
 import type { Metadata, Viewport } from "next";
-import { siteConfig, type SiteConfig } from "./config";
+import { siteConfig, type SiteConfig } from "@/core/site-config";
 import { THEME_COLOR } from "./crawl";
 
 const publicDir = path.join(process.cwd(), "public");

@@ -7,11 +7,11 @@ import { useEffect, useLayoutEffect, useMemo, useReducer, useRef, useState } fro
 import type { PointerEvent as ReactPointerEvent, MouseEvent as ReactMouseEvent } from "react";
 import { isCaretPoint } from "@/editor/caret";
 import { doneOnBlur, keepEditorFocus } from "@/editor/blur";
-import { REDO_EVENT, UNDO_EVENT } from "@/editor/undo-fallthrough";
+import { REDO_EVENT, UNDO_EVENT } from "@/core/undo-fallthrough";
 import type { BlockEditorProps } from "@/editor/protocol";
-import { useDocument } from "@/render/context";
+import { useDocument } from "@/core/render-context";
 import { registerCommandHandler } from "@/shell/commands";
-import { openContextMenu } from "@/shell/ui/context-menu";
+import { openContextMenu } from "@/ui/context-menu";
 import { copySelection } from "./table-copy";
 import { TableGrid, tableCommands, type GridHost } from "./grid-controller";
 import { firstCell, inRange, spanRange } from "./grid-ops";

@@ -4,7 +4,7 @@
  * one block and each cell's HTML read out of it, instead of one sanitiser
  * run per cell.
  */
-import { formatTable, type TableModel } from "./model";
+import { formatTable, type TableModel } from "@/check/table-model";
 
 export interface CellHtml {
   /** The sanitised inline HTML of a cell's text. */

@@ -7,7 +7,7 @@
  * into an inert document (no scripts run, nothing loads) and only the text
  * content of its cells is read; none of it is ever put into the page.
  */
-import { parseTable, type Alignment, type TableModel } from "./model";
+import { parseTable, type Alignment, type TableModel } from "@/check/table-model";
 
 /** Rows of cell texts; rows may differ in length. */
 export type CellGrid = string[][];

@@ -5,7 +5,7 @@
 import { memo, type CSSProperties, type ReactNode } from "react";
 import type { EditorView } from "@codemirror/view";
 import type { FormatBarState } from "@/editor/format/tracker";
-import type { Alignment, TableModel } from "./model";
+import type { Alignment, TableModel } from "@/check/table-model";
 import type { CellRange } from "./clipboard-formats";
 import type { ActiveCell } from "./grid-controller";
 import { TableCellEditor } from "./TableCellEditor";

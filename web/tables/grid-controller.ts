@@ -8,9 +8,9 @@
 import { redo, redoDepth, undo, undoDepth } from "@codemirror/commands";
 import type { EditorView } from "@codemirror/view";
 import type { CaretTarget } from "@/editor/caret";
-import { REDO_EVENT, UNDO_EVENT } from "@/editor/undo-fallthrough";
-import { toast } from "@/shell/ui/toast";
-import { formatTable, parseTable, type Alignment, type TableModel } from "./model";
+import { REDO_EVENT, UNDO_EVENT } from "@/core/undo-fallthrough";
+import { toast } from "@/core/toast";
+import { formatTable, parseTable, type Alignment, type TableModel } from "@/check/table-model";
 import type { CellRange } from "./clipboard-formats";
 import { copyWholeTable, pasteCells } from "./table-copy";
 import { pickTableSize } from "./size-picker";

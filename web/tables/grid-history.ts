@@ -3,7 +3,7 @@
  * during one visit is one step (grouped by the visit number); every other
  * change is a step of its own.
  */
-import type { TableModel } from "./model";
+import type { TableModel } from "@/check/table-model";
 import { sameModel } from "./grid-ops";
 
 /** Group key of a change that is never merged with the one before it. */

@@ -1,7 +1,7 @@
 // The "Table" menu of the grid: the context menu of a cell and the
 // toolbar's "More table actions".
-import { icons } from "@/shell/icons";
-import type { MenuItem } from "@/shell/ui/menu-item";
+import { icons } from "@/ui/icons";
+import type { MenuItem } from "@/ui/menu-item";
 import { detectKeyPlatform, type KeyPlatform } from "@/menus/shortcuts";
 import type { CellRange } from "./clipboard-formats";
 import type { TableGrid } from "./grid-controller";

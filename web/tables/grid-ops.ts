@@ -5,7 +5,7 @@
  * cell to activate.
  */
 import type { CellRange, TableSize } from "./clipboard-formats";
-import type { Alignment, TableModel } from "./model";
+import type { Alignment, TableModel } from "@/check/table-model";
 import { filledCellsOutside } from "./size-picker-state";
 
 /** A cell to activate and where its caret goes. */

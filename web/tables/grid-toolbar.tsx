@@ -2,9 +2,9 @@
 // The floating toolbar above an open grid: size, alignment, row and column,
 // and the rest of the table menu.
 import type { MouseEvent } from "react";
-import { icons } from "@/shell/icons";
-import { openContextMenu } from "@/shell/ui/context-menu";
-import type { Alignment } from "./model";
+import { icons } from "@/ui/icons";
+import { openContextMenu } from "@/ui/context-menu";
+import type { Alignment } from "@/check/table-model";
 import type { TableGrid } from "./grid-controller";
 import { rangeAligned } from "./grid-ops";
 import { TABLE_MENU_LABEL, tableMenuItems } from "./grid-menu";

@@ -5,7 +5,7 @@
  * borders, padding, alignment and code font they would otherwise lose.
  */
 
-import { dropAssetAddresses } from "@/shell/asset-addresses";
+import { dropAssetAddresses } from "@/core/asset-addresses";
 
 export const monoFontStack = "Menlo, Consolas, 'Courier New', monospace";
 

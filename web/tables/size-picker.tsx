@@ -7,7 +7,7 @@
  */
 import { useCallback, useEffect, useLayoutEffect, useReducer, useRef } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { Button } from "@/shell/ui/button";
+import { Button } from "@/ui/button";
 import type { TableSize } from "./clipboard-formats";
 import {
   clampTableSize,

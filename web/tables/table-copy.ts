@@ -4,10 +4,10 @@
  * spreadsheets) and pipe tables, HTML tables or tab-separated text in.
  */
 import { inlineLocalImages } from "@/pdf/rich/images";
-import { renderForExport } from "@/render/context";
-import { isDesktop } from "@/shell/bridge";
-import { desktopApi } from "@/shell/desktop-api";
-import { toast, toastError } from "@/shell/ui/toast";
+import { renderForExport } from "@/core/render-context";
+import { isDesktop } from "@/core/bridge";
+import { desktopApi } from "@/core/desktop-api";
+import { toast, toastError } from "@/core/toast";
 import {
   gridFromClipboard,
   parseHtmlTable,
@@ -17,7 +17,7 @@ import {
   type CellPos,
   type CellRange,
 } from "./clipboard-formats";
-import { formatTable, type TableModel } from "./model";
+import { formatTable, type TableModel } from "@/check/table-model";
 import { officeTableHtml } from "./office-html";
 
 export const TABLE_COPIED = "Table copied. Paste it into Teams, Word or a sheet.";

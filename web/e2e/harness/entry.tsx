@@ -10,13 +10,13 @@ import { documentHeadCss, documentCss, themeBootstrapScript } from "@/render/doc
 import { parseDocument } from "@/render/blocks";
 import { renderCache, renderCacheKey } from "@/render/render-cache";
 import { ProgressiveRender, pendingHeight } from "@/render/progressive";
-import { Dialog } from "@/shell/ui/dialog";
-import { ContextMenuHost } from "@/shell/ui/context-menu-host";
-import { openContextMenu, closeContextMenu } from "@/shell/ui/context-menu";
-import { ToastHost } from "@/shell/ui/toast-host";
-import { toast, toastError } from "@/shell/ui/toast";
-import { SegmentedControl } from "@/shell/ui/segmented";
-import { Button } from "@/shell/ui/button";
+import { Dialog } from "@/ui/dialog";
+import { ContextMenuHost } from "@/ui/context-menu-host";
+import { openContextMenu, closeContextMenu } from "@/ui/context-menu";
+import { ToastHost } from "@/ui/toast-host";
+import { toast, toastError } from "@/core/toast";
+import { SegmentedControl } from "@/ui/segmented";
+import { Button } from "@/ui/button";
 
 let root: Root | null = null;
 function mount(node: ReactNode): void {

@@ -8,7 +8,7 @@ import { EditorView, keymap } from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { markdown } from "@codemirror/lang-markdown";
 import MarkdownIt from "markdown-it";
-import { DocumentProvider, useDocument } from "@/render/context";
+import { DocumentProvider, useDocument } from "@/core/render-context";
 import { isPartial } from "@/render/incremental-parse";
 import { isChecking } from "@/check/incremental-check";
 import { updateSettings, useSettings, type ReadingSettings } from "@/render/reading";
@@ -16,11 +16,11 @@ import { runMenuCommand } from "@/shell/commands";
 import FormatToolbar from "@/editor/format/FormatToolbar";
 import { parseDocument, replaceLines } from "@/render/blocks";
 import { checkDocument } from "@/check/rules";
-import { docActions, getDocState, useDocState } from "@/shell/store";
-import { commitActiveEdit } from "@/shell/actions";
+import { docActions, getDocState, useDocState } from "@/core/store";
+import { commitActiveEdit } from "@/core/actions";
 import Canvas from "@/editor/Canvas";
-import { ContextMenuHost } from "@/shell/ui/context-menu-host";
-import { ToastHost } from "@/shell/ui/toast-host";
+import { ContextMenuHost } from "@/ui/context-menu-host";
+import { ToastHost } from "@/ui/toast-host";
 
 const FIXTURE = [
   "# Harness",

@@ -4,7 +4,7 @@ import { useRef } from "react";
 import { createRoot } from "react-dom/client";
 import { LinkEmbed } from "@/links/LinkEmbed";
 import { LinkHover } from "@/links/LinkHover";
-import { docActions } from "@/shell/store";
+import { docActions } from "@/core/store";
 
 function Canvas({ html, embed }: { html: string; embed: string }) {
   const scroller = useRef<HTMLDivElement>(null);

@@ -6,9 +6,9 @@ import { redo, undo, undoDepth } from "@codemirror/commands";
 import { placeCaret, defaultCaretPos, type CaretTarget } from "../caret";
 import { blockEdgeKeymap } from "../edge-keymap";
 import { doneOnBlur, keepEditorFocus } from "../blur";
-import { bubbleWhenEmpty, REDO_EVENT, UNDO_EVENT } from "../undo-fallthrough";
+import { bubbleWhenEmpty, REDO_EVENT, UNDO_EVENT } from "@/core/undo-fallthrough";
 import { blockEditorExtensions, editorKeymap } from "../extensions";
-import { closeContextMenu, openContextMenu } from "@/shell/ui/context-menu";
+import { closeContextMenu, openContextMenu } from "@/ui/context-menu";
 
 const views: EditorView[] = [];
 function makeView(doc: string, extra: Extension[] = []) {

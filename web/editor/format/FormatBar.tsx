@@ -3,7 +3,7 @@
 import { useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import { createPortal } from "react-dom";
 import { useSettings } from "@/render/reading";
-import { Icon } from "@/shell/icons";
+import { Icon } from "@/ui/icons";
 import { peekLink } from "../link-peek";
 import { BarButton, BarSeparator } from "./buttons";
 import { editLinkTitle, formatButtons, headingButtons, linkTitle } from "./hints";

@@ -1,7 +1,7 @@
 "use client";
 // One button of the format bar and the toolbar.
 import type { ReactNode } from "react";
-import { Icon, type IconName } from "@/shell/icons";
+import { Icon, type IconName } from "@/ui/icons";
 
 export function BarButton(props: {
   label: string;

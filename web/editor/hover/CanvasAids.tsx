@@ -8,10 +8,10 @@ import { createElement, useCallback, useEffect, useLayoutEffect, useRef, useStat
 import type { MouseEvent as ReactMouseEvent, RefObject, SyntheticEvent } from "react";
 import type { Block } from "@/render/blocks";
 import { parseDocument } from "@/render/blocks";
-import { Icon } from "@/shell/icons";
-import { openContextMenu } from "@/shell/ui/context-menu";
-import type { MenuItem } from "@/shell/ui/menu-item";
-import { formatTable } from "@/tables/model";
+import { Icon } from "@/ui/icons";
+import { openContextMenu } from "@/ui/context-menu";
+import type { MenuItem } from "@/ui/menu-item";
+import { formatTable } from "@/check/table-model";
 import { pickTableSize } from "@/tables/size-picker";
 import { copyBlockAt } from "@/pdf/rich/clipboard";
 import type { CaretTarget } from "../caret";

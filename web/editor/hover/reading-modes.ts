@@ -2,7 +2,7 @@
 // the centre block of focus mode and the caret kept mid-screen in typewriter
 // mode. Each listens only while it is on and cancels its pending frame.
 import { useEffect, type RefObject } from "react";
-import { docActions } from "@/shell/store";
+import { docActions } from "@/core/store";
 import { blocksNear, lastHeadingFrom } from "../page-blocks";
 import { firstBottomAtOrBelow, focusReference, lastTopAtOrAbove, typewriterOffset } from "./geometry";
 

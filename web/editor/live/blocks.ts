@@ -4,7 +4,7 @@
 import type { SyntaxNode } from "@lezer/common";
 import { calloutMarker, calloutTypes, looseHeadingPattern, tocMarkerPattern } from "@/render/engine";
 import type { ReadingSettings } from "@/render/reading";
-import { getDocState } from "@/shell/store";
+import { getDocState } from "@/core/store";
 import type { Collector } from "./collector";
 import { flowBefore, flowKinds, flowMargins, paddedAfterKinds, rawBlockKinds, type FlowKind } from "./patterns";
 import { CalloutIconWidget, CheckboxWidget, LabelWidget, TocWidget } from "./widgets";

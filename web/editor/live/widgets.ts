@@ -5,8 +5,8 @@ import { WidgetType, type EditorView } from "@codemirror/view";
 import katex from "katex";
 import { parseMarkdown, type TocEntry } from "@/render/engine";
 import { mediaPlaceholder } from "@/render/media";
-import { resolveImage } from "@/shell/bridge";
-import { getDocState } from "@/shell/store";
+import { resolveImage } from "@/core/bridge";
+import { getDocState } from "@/core/store";
 import { openCalloutMenu } from "../prose/callout-menu";
 import { showAnchor } from "../page-blocks";
 

@@ -1,9 +1,9 @@
 // The callout type menu: shown by the callout icon in an editor and by a
 // click on a rendered callout's icon.
 import { createElement } from "react";
-import { Icon, type IconName } from "@/shell/icons";
-import { openContextMenu } from "@/shell/ui/context-menu";
-import type { MenuItem } from "@/shell/ui/menu-item";
+import { Icon, type IconName } from "@/ui/icons";
+import { openContextMenu } from "@/ui/context-menu";
+import type { MenuItem } from "@/ui/menu-item";
 import { calloutTypes } from "@/render/engine";
 
 export const calloutLinePattern = /^(\s*(?:>[ \t]?)+)\[!([a-z]+)\][ \t]*(.*)$/i;

@@ -6,7 +6,7 @@ import type { EditorView } from "@codemirror/view";
 import { syntaxTree } from "@codemirror/language";
 import { insertNewlineContinueMarkupCommand } from "@codemirror/lang-markdown";
 import type { SyntaxNode } from "@lezer/common";
-import { splitTableRow } from "@/tables/model";
+import { splitTableRow } from "@/check/table-model";
 
 const FENCE_LINE = /^\s*(`{3,}|~{3,})[^`]*$/;
 const TABLE_HEADER = /^\s*\|.*\|\s*$/;

@@ -1,7 +1,7 @@
 // What can be inserted: the "/" menu of the prose editor and the canvas's Add menu.
 import { EditorSelection } from "@codemirror/state";
 import type { EditorView } from "@codemirror/view";
-import type { IconName } from "@/shell/icons";
+import type { IconName } from "@/ui/icons";
 import type { CaretTarget } from "../caret";
 
 export interface InsertItem {

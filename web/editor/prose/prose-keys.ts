@@ -2,9 +2,9 @@
 import { MapMode, Prec, StateEffect, StateField, type Extension } from "@codemirror/state";
 import { keymap, type EditorView, type KeyBinding } from "@codemirror/view";
 import { createElement } from "react";
-import { Icon } from "@/shell/icons";
-import { openContextMenu } from "@/shell/ui/context-menu";
-import type { MenuItem } from "@/shell/ui/menu-item";
+import { Icon } from "@/ui/icons";
+import { openContextMenu } from "@/ui/context-menu";
+import type { MenuItem } from "@/ui/menu-item";
 import { formatKeymap } from "../format/keymap";
 import { hardBreak, indentListItem, setHeadingLevel, toggleLinePrefix } from "../format/lines";
 import { liveField } from "../live/field";

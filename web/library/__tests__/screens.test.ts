@@ -2,8 +2,8 @@ import { describe, expect, it } from "vitest";
 import { countLabel, libraryStats, relativeTime, rowDetail, shortPath } from "../format";
 import { readLibraryRoute, routeHash } from "../route";
 import { entriesIn, searchEntries, sortEntries } from "../search";
-import { previewStats } from "../preview";
-import type { LibraryEntry } from "../types";
+import { previewStats } from "@/core/library/preview";
+import type { LibraryEntry } from "@/core/library/types";
 
 const NOW = Date.UTC(2026, 5, 15, 12, 0, 0);
 const MIN = 60_000;

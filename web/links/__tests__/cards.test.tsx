@@ -2,8 +2,8 @@
 import { act, useRef } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { docActions } from "@/shell/store";
-import { toastSnapshot } from "@/shell/ui/toast";
+import { docActions } from "@/core/store";
+import { toastSnapshot } from "@/core/toast";
 import { linkMetaCache, type LinkMeta } from "../link-meta";
 import { LinkEmbed } from "../LinkEmbed";
 import { LinkHover, LINK_COPIED, LINK_NOT_COPIED } from "../LinkHover";

@@ -2,7 +2,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { HOST_IPC_NAME, type HostIpc } from "@/shell/host-ipc";
+import { HOST_IPC_NAME, type HostIpc } from "@/core/host-ipc";
 import { linkMetaCache, lookupLinkMeta, readLinkMeta, useLinkMeta, type LinkMeta } from "../link-meta";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;

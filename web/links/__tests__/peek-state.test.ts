@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { docActions, getDocState } from "@/shell/store";
+import { docActions, getDocState } from "@/core/store";
 import { PEEK_LIMIT, getPeek, gripWidth, peekLink, readPeekWidth, setPeek, withPage } from "../peek-state";
 
 const opened: string[] = [];
-vi.mock("@/shell/bridge", async (real) => ({
-  ...(await real<typeof import("@/shell/bridge")>()),
+vi.mock("@/core/bridge", async (real) => ({
+  ...(await real<typeof import("@/core/bridge")>()),
   openExternal: (url: string) => opened.push(url),
 }));
 

@@ -2,7 +2,7 @@
 // Local pictures in copies and exports: SVG files are recognised and cleaned,
 // and no address of this run's local files survives into what leaves.
 import { describe, expect, it } from "vitest";
-import { dropAssetAddresses } from "@/shell/asset-addresses";
+import { dropAssetAddresses } from "@/core/asset-addresses";
 import { cleanSvgMarkup, svgDataUrl, svgText } from "../rich/svg-image";
 
 const bytes = (text: string) => new TextEncoder().encode(text);

@@ -1,10 +1,10 @@
 // The two file exports: one standalone HTML page, and a Word document.
 import { diagramsIdle, queueDiagram } from "@/render/diagrams";
 import { cleanDiagram } from "@/render/sanitize";
-import { exportFile, resolveImage } from "@/shell/bridge";
-import { commitActiveEdit } from "@/shell/actions";
-import { getDocState } from "@/shell/store";
-import { toast, toastError } from "@/shell/ui/toast";
+import { exportFile, resolveImage } from "@/core/bridge";
+import { commitActiveEdit } from "@/core/actions";
+import { getDocState } from "@/core/store";
+import { toast, toastError } from "@/core/toast";
 import type { DocxImage } from "../docx/types";
 import { exportFileName } from "../export-name";
 import { loadPdfSettings } from "../settings";

@@ -1,7 +1,7 @@
 "use client";
 // The inspector's side bar: the page setup and what the page checks found.
-import { CheckIcon, CircleAlertIcon } from "@/shell/icons";
-import { Button, SegmentedControl, Switch, cn } from "@/shell/ui";
+import { CheckIcon, CircleAlertIcon } from "@/ui/icons";
+import { Button, SegmentedControl, Switch, cn } from "@/ui";
 import type { PageFlag, PageLayout } from "../page-checks";
 import { PDF_PRESETS, type MarginId, type PaperId, type PdfSettings, type PresetId, type TableMode } from "../settings";
 import { quickFixes, type QuickFix } from "./findings";

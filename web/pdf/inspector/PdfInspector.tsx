@@ -4,12 +4,12 @@
 // browser's print dialog or the printer.
 import { useCallback, useEffect, useRef, useState, useSyncExternalStore, type CSSProperties } from "react";
 import { createPortal } from "react-dom";
-import { useDocument } from "@/render/context";
-import { exportPdf, isDesktop, printWindow } from "@/shell/bridge";
-import { Icon } from "@/shell/icons";
-import { docActions } from "@/shell/store";
-import { Button, Spinner, toast, toastError } from "@/shell/ui";
-import { dragRegionProps } from "@/shell/window-drag";
+import { useDocument } from "@/core/render-context";
+import { exportPdf, isDesktop, printWindow } from "@/core/bridge";
+import { Icon } from "@/ui/icons";
+import { docActions } from "@/core/store";
+import { Button, Spinner, toast, toastError } from "@/ui";
+import { dragRegionProps } from "@/core/window-drag";
 import { exportFileName } from "../export-name";
 import { pageGeometryFor } from "../geometry";
 import { printTitle, withPageTitle } from "../print-title";

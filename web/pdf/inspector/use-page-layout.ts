@@ -3,10 +3,10 @@
 // the remote-image permission or a diagram drawing changes. Only the answer
 // of the newest live request is kept.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { renderForExport } from "@/render/context";
+import { renderForExport } from "@/core/render-context";
 import { diagramVersion, diagramsBusy, subscribeDiagrams } from "@/render/diagrams";
-import { useDocState } from "@/shell/store";
-import { toastError } from "@/shell/ui/toast";
+import { useDocState } from "@/core/store";
+import { toastError } from "@/core/toast";
 import { layoutDocument, removePagedStyles } from "../layout";
 import type { PageFlag, PageLayout } from "../page-checks";
 import type { PrintBlock } from "../print-blocks";

@@ -1,9 +1,9 @@
 // Rich copies: the document or one block as HTML that office programs, mail
 // and chat accept, with a plain-text flavour beside it.
 import { parseDocument } from "@/render/blocks";
-import { commitActiveEdit } from "@/shell/actions";
-import { getDocState } from "@/shell/store";
-import { toast, toastError } from "@/shell/ui/toast";
+import { commitActiveEdit } from "@/core/actions";
+import { getDocState } from "@/core/store";
+import { toast, toastError } from "@/core/toast";
 import { cleanForOffice } from "./clean";
 import { inlineLocalImages, rasterizeDiagrams, rasterizeFirstSvg } from "./images";
 import { currentExportHtml, mountOffscreen, offscreenHtml, renderExportHtml, withOffscreen } from "./offscreen";

@@ -2,7 +2,7 @@
 // bytes), blocked media put back, diagrams turned into PNG pictures.
 import { diagramsIdle, queueDiagram } from "@/render/diagrams";
 import { cleanDiagram } from "@/render/sanitize";
-import { dropAssetAddresses } from "@/shell/asset-addresses";
+import { dropAssetAddresses } from "@/core/asset-addresses";
 import { imageDataUrl } from "./image-bytes";
 import { svgDataUrl } from "./svg-image";
 

@@ -1,10 +1,10 @@
 // The export rendering of a document and the off-screen article that copies
 // and exports prepare it in.
-import { renderForExport } from "@/render/context";
+import { renderForExport } from "@/core/render-context";
 import { diagramsIdle } from "@/render/diagrams";
-import { commitActiveEdit } from "@/shell/actions";
-import { dropAssetAddresses } from "@/shell/asset-addresses";
-import { getDocState } from "@/shell/store";
+import { commitActiveEdit } from "@/core/actions";
+import { dropAssetAddresses } from "@/core/asset-addresses";
+import { getDocState } from "@/core/store";
 
 /** Rendered for export with math as MathML, once every diagram is drawn in the light tone. */
 export async function renderExportHtml(markdown: string): Promise<string> {

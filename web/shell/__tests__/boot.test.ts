@@ -1,9 +1,9 @@
 import "fake-indexeddb/auto";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { setActiveEditChanged, setActiveEditCommit } from "../action-slots";
+import { setActiveEditChanged, setActiveEditCommit } from "@/core/action-slots";
 import { bootSteps, decideClose, resetOpenPathEvents, startInitialDocument, startHostWiring, startWindowState, windowReport, type HostWiringApi } from "../boot";
-import { createEventInbox } from "../host-inbox";
-import { docActions, getDocState, initialDocState } from "../store";
+import { createEventInbox } from "@/core/host-inbox";
+import { docActions, getDocState, initialDocState } from "@/core/store";
 
 afterEach(() => {
   setActiveEditCommit(null);
@@ -157,10 +157,10 @@ describe("close requests", () => {
   it("a draft whose library write fails is asked about instead of being dropped", async () => {
     vi.resetModules();
     const confirmDiscard = vi.fn(async () => false);
-    vi.doMock("@/shell/bridge", async (orig) => ({ ...(await orig<typeof import("../bridge")>()), confirmDiscard }));
-    vi.doMock("@/library/store", async (orig) => {
-      const real = await orig<typeof import("@/library/store")>();
-      const store = await import("../store");
+    vi.doMock("@/core/bridge", async (orig) => ({ ...(await orig<typeof import("@/core/bridge")>()), confirmDiscard }));
+    vi.doMock("@/core/library/store", async (orig) => {
+      const real = await orig<typeof import("@/core/library/store")>();
+      const store = await import("@/core/store");
       return {
         ...real,
         syncLibraryEntry: async () => {
@@ -170,16 +170,16 @@ describe("close requests", () => {
         },
       };
     });
-    const actions = await import("../actions");
-    const store = await import("../store");
+    const actions = await import("@/core/actions");
+    const store = await import("@/core/store");
     store.docActions.create("typed words");
     let committed = false;
-    (await import("../action-slots")).setActiveEditCommit(() => (committed = true));
+    (await import("@/core/action-slots")).setActiveEditCommit(() => (committed = true));
     expect(await actions.confirmLeave()).toBe(false);
     expect(committed).toBe(true);
     expect(confirmDiscard).toHaveBeenCalledTimes(1);
-    vi.doUnmock("@/shell/bridge");
-    vi.doUnmock("@/library/store");
+    vi.doUnmock("@/core/bridge");
+    vi.doUnmock("@/core/library/store");
   });
 });
 

@@ -3,7 +3,7 @@ import {
   commandAvailabilityChanged, commandAvailable, registerCommandHandler, subscribeCommandAvailability, unavailableCommandIds,
 } from "@/shell/commands";
 import { desktopKeyCommand, recentPaths, recentPayload } from "@/shell/desktop-commands";
-import type { LibrarySnapshot } from "@/library/store";
+import type { LibrarySnapshot } from "@/core/library/store";
 
 describe("which menu items the page can act on", () => {
   it("an id with nothing behind it is unavailable until a handler comes, and again after it goes", () => {

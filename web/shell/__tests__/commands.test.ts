@@ -16,7 +16,7 @@ import {
   type KeyLike,
 } from "../commands";
 import { menuCheckIds } from "../menu-sync";
-import { docActions, getDocState } from "../store";
+import { docActions, getDocState } from "@/core/store";
 
 // The ids the page knows, as listed for the command map.
 const SPEC_IDS = `new new-tab new-window open open-folder reopen-closed open-quickly clear-recent get-info

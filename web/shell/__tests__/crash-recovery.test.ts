@@ -6,8 +6,8 @@ import {
   tooLargeToKeep, type TextRecord, type WindowNote,
 } from "../crash-recovery";
 import { sweepRecords, textKey, windowKey } from "../recovery-records";
-import { setActiveEditChanged, setActiveEditSource } from "../action-slots";
-import { docActions, getDocState, isDirty } from "../store";
+import { setActiveEditChanged, setActiveEditSource } from "@/core/action-slots";
+import { docActions, getDocState, isDirty } from "@/core/store";
 
 afterEach(() => {
   setActiveEditChanged(false);

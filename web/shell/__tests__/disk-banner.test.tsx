@@ -4,7 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { DiskChangeBanner } from "../disk-change-banner";
 import { LineDiff } from "../line-diff-view";
-import { docActions, getDocState } from "../store";
+import { docActions, getDocState } from "@/core/store";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

@@ -6,9 +6,9 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeEach, describe, expect, it } from "vitest";
 import { createDiskWatcher, RELOADED_MESSAGE, type DiskWatchDeps } from "../disk-watch";
-import { decodeText } from "../text-decode";
-import { docActions, getDocState, isDirty } from "../store";
-import type { FileRef, OpenedFile } from "../file-types";
+import { decodeText } from "@/core/text-decode";
+import { docActions, getDocState, isDirty } from "@/core/store";
+import type { FileRef, OpenedFile } from "@/core/file-types";
 
 const dir = mkdtempSync(join(tmpdir(), "tq-watch-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));

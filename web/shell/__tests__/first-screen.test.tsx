@@ -4,7 +4,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { AppShell } from "../AppShell";
 import { holdFirstScreen, LIBRARY_SHOWN } from "../first-screen";
-import { docActions } from "../store";
+import { docActions } from "@/core/store";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

@@ -1,8 +1,8 @@
 import "fake-indexeddb/auto";
 import { afterEach, describe, expect, it } from "vitest";
-import { setActiveEditCommit } from "../action-slots";
+import { setActiveEditCommit } from "@/core/action-slots";
 import { prepareForQuit, startMenuStateSync } from "../menu-sync";
-import { docActions, isDirty } from "../store";
+import { docActions, isDirty } from "@/core/store";
 import { updateSettings } from "@/render/reading";
 
 afterEach(() => {

@@ -1,9 +1,9 @@
 "use client";
 // The left edge: the chapters rail (its hint) and the chapters panel.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { previewStats } from "@/library/preview";
-import { useDocument } from "@/render/context";
-import { useDocState, docActions } from "../store";
+import { previewStats } from "@/core/library/preview";
+import { useDocument } from "@/core/render-context";
+import { useDocState, docActions } from "@/core/store";
 import { currentHeadingLine, railHeadings, readingFooter, topLevel } from "./chapters";
 import { jumpToLine } from "./jump";
 

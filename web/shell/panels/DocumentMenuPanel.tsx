@@ -3,9 +3,9 @@
 import { useSyncExternalStore } from "react";
 import { useEffectiveTheme, useSettings } from "@/render/reading";
 import { subscribeCommandAvailability, unavailableCommandIds } from "../commands";
-import { Icon } from "../icons";
-import { docActions, getDocState, hasFile, isDirty, useDocState } from "../store";
-import { Badge, IconButton, isMenuAction } from "../ui";
+import { Icon } from "@/ui/icons";
+import { docActions, getDocState, hasFile, isDirty, useDocState } from "@/core/store";
+import { Badge, IconButton, isMenuAction } from "@/ui";
 import { documentMenuItems } from "./document-menu-items";
 
 const availabilityKey = () => unavailableCommandIds().join(" ");

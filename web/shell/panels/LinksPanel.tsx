@@ -1,10 +1,10 @@
 "use client";
 // The right edge's links and footnotes sub-panel.
 import { useMemo } from "react";
-import { useDocument } from "@/render/context";
-import { openExternal } from "../bridge";
-import { Icon } from "../icons";
-import { IconButton } from "../ui";
+import { useDocument } from "@/core/render-context";
+import { openExternal } from "@/core/bridge";
+import { Icon } from "@/ui/icons";
+import { IconButton } from "@/ui";
 import { jumpToLine } from "./jump";
 import { linkHost, listedLinks } from "./links-list";
 

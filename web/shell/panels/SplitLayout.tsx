@@ -7,15 +7,15 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useSettings } from "@/render/reading";
 import "./panels.css";
 import { registerCommandHandler } from "../commands";
-import { docActions, getDocState, useDocState } from "../store";
-import { openContextMenu, toast } from "../ui";
+import { docActions, getDocState, useDocState } from "@/core/store";
+import { openContextMenu, toast } from "@/ui";
 import { ChapterRail, ChaptersPanel } from "./ChaptersPanel";
 import { AppearancePanel } from "./AppearancePanel";
 import { DocumentMenuPanel, PanelHeader } from "./DocumentMenuPanel";
 import { documentMenuItems } from "./document-menu-items";
 import { createEdgeHover, edgeView, isWide, type Edge } from "./edge-state";
 import { LinksPanel } from "./LinksPanel";
-import { peekSlot } from "./peek-slot";
+import { peekSlot } from "@/core/peek-slot";
 
 export const EDGE_TIP_KEY = "edge-tip";
 export const EDGE_TIP =

@@ -1,12 +1,12 @@
 // The document menu's items for the current state: the right edge's menu
 // and the right-click menu "Document" show the same list.
 import { chooseTheme, getSettings, updateSettings } from "@/render/reading";
-import { closeDocument, newDocument, openFile, pasteAsNew, saveAs, saveDocument } from "../actions";
-import { isDesktop } from "../bridge";
+import { closeDocument, newDocument, openFile, pasteAsNew, saveAs, saveDocument } from "@/core/actions";
+import { isDesktop } from "@/core/bridge";
 import { commandAvailable, runMenuCommand } from "../commands";
-import { Icon, type IconName } from "../icons";
-import { docActions, getDocState, hasFile } from "../store";
-import type { MenuItem } from "../ui";
+import { Icon, type IconName } from "@/ui/icons";
+import { docActions, getDocState, hasFile } from "@/core/store";
+import type { MenuItem } from "@/ui";
 import { actingHint } from "./menu-hints";
 
 const SEPARATOR: MenuItem = { type: "separator" };

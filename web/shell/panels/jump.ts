@@ -1,6 +1,6 @@
 // Moves the canvas to a source line from a panel.
-import { commitActiveEdit } from "../actions";
-import { docActions } from "../store";
+import { commitActiveEdit } from "@/core/actions";
+import { docActions } from "@/core/store";
 
 export function jumpToLine(line: number): void {
   commitActiveEdit();

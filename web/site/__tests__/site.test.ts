@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makeSiteConfig } from "../config";
+import { makeSiteConfig } from "@/core/site-config";
 import { robotsFile, sitemapEntries, webManifest } from "../crawl";
 
 describe("site configuration", () => {

@@ -1,7 +1,7 @@
 // The hero and the marquee of the landing page.
 import type { CSSProperties } from "react";
-import { icons } from "@/shell/icons";
-import { siteConfig } from "../config";
+import { icons } from "@/ui/icons";
+import { siteConfig } from "@/core/site-config";
 import { HeroDemo } from "../HeroDemo";
 import { hero, markSrc, marqueeLabel, toolMarks } from "../landing-content";
 

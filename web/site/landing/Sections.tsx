@@ -1,6 +1,6 @@
 // The lower sections of the landing page: checks, comparison, downloads,
 // questions and the closing call.
-import { icons } from "@/shell/icons";
+import { icons } from "@/ui/icons";
 import {
   checks, checksHead, closing, compareHead, compareRows, downloadCards, downloadHead, faqHead, faqItems,
 } from "../landing-content";

@@ -1,5 +1,5 @@
 // The tour: four framed items, each with its screenshot from the program.
-import { icons } from "@/shell/icons";
+import { icons } from "@/ui/icons";
 import { GlassBar } from "../GlassBar";
 import { SHOT_HEIGHT, SHOT_WIDTH, tourItems, type TourItem } from "../landing-content";
 import { stagger } from "./Hero";

@@ -10,7 +10,7 @@ import {
   subTable,
   writeTabSeparated,
 } from "../clipboard-formats";
-import { formatTable, parseTable, type TableModel } from "../model";
+import { formatTable, parseTable, type TableModel } from "@/check/table-model";
 
 const model: TableModel = {
   align: ["left", "center", null],

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { TableGrid, type GridHost } from "../grid-controller";
 import { dropIndex, dropSlot } from "../grid-grips";
-import { formatTable, type TableModel } from "../model";
+import { formatTable, type TableModel } from "@/check/table-model";
 import * as ops from "../grid-ops";
 
 // A 3-column table: header and three body rows, each cell named by its place.

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { formatTable, type TableModel } from "../model";
+import { formatTable, type TableModel } from "@/check/table-model";
 import { readTabSeparated } from "../clipboard-formats";
 import { copySelection, copyTable, copyWholeTable, pasteCells, TABLE_COPIED, TSV_FLAVOUR } from "../table-copy";
-import { toastSnapshot } from "@/shell/ui/toast";
+import { toastSnapshot } from "@/core/toast";
 
 /** A stand-in for a copy event's clipboard data. */
 class FakeData {

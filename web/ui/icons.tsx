@@ -2,7 +2,7 @@
 // and a stroked "ink". The part that moves on hover sits in a `tqi-move`
 // group; the stylesheet plays the motion named by `data-motion`.
 import type { ComponentType, SVGProps } from "react";
-import { cn } from "./ui/cn";
+import { cn } from "./cn";
 
 export type IconMotion =
   | "draw" | "spin" | "left" | "right" | "up" | "down" | "tilt" | "pop" | "slide" | "open" | "blink" | "press";

@@ -3,8 +3,8 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("@/check/repair", () => ({ repairDocument: (t: string) => t }));
 vi.mock("@/render/reading", () => ({ getSettings: () => ({ lineEnding: "lf" }), remoteImagesDefault: () => false }));
-vi.mock("@/shell/ui/toast", () => ({ toast: () => 0, toastError: () => 0 }));
-vi.mock("@/library/store", () => ({
+vi.mock("@/core/toast", () => ({ toast: () => 0, toastError: () => 0 }));
+vi.mock("@/core/library/store", () => ({
   syncLibraryEntry: async () => true, findEntryByPath: async () => null, getLibrarySnapshot: () => ({ docs: [] }),
 }));
 

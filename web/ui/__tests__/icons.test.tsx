@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { renderToStaticMarkup } from "react-dom/server";
-import { icons, iconNames, makeIcon } from "../../icons";
-import { BrandLockup, BrandMark } from "../../brand";
+import { icons, iconNames, makeIcon } from "../icons";
+import { BrandLockup, BrandMark } from "../brand";
 
 describe("icons", () => {
   it("has the 82 icons, each named and marked with its motion", () => {

@@ -23,7 +23,7 @@ export {
   GENERIC_ERROR,
   type Toast,
   type ToastTone,
-} from "./toast";
+} from "@/core/toast";
 export { ToastHost } from "./toast-host";
 export { Button, IconButton, Spinner, buttonClass, type ButtonVariant, type ButtonSize, type ButtonProps } from "./button";
 export { TextInput, Select } from "./field";

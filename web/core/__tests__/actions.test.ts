@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 vi.mock("@/check/repair", () => ({ repairDocument: (t: string) => t }));
 vi.mock("@/render/reading", () => ({ getSettings: () => ({ lineEnding: "lf" }), remoteImagesDefault: () => false }));
 const toasts: Array<[string, string]> = [];
-vi.mock("@/shell/ui/toast", () => ({
+vi.mock("@/core/toast", () => ({
   toast: (message: string, tone = "ok") => toasts.push([message, tone]),
   toastError: (error: unknown) =>
     toasts.push([error instanceof Error ? error.message : "Something went wrong.", "error"]),
@@ -19,8 +19,8 @@ import {
 import { docActions, getDocState, isDirty } from "../store";
 import { suggestFileNameFor } from "../file-name";
 import { markdownSignalCount } from "../markdown-signals";
-import { getLibrarySnapshot, reloadLibrary, syncLibraryEntry } from "@/library/store";
-import type { LibraryEntry } from "@/library/store";
+import { getLibrarySnapshot, reloadLibrary, syncLibraryEntry } from "@/core/library/store";
+import type { LibraryEntry } from "@/core/library/store";
 
 type Handler = (args: Record<string, unknown> | undefined) => unknown;
 let calls: Array<[string, Record<string, unknown> | undefined]> = [];

@@ -11,8 +11,8 @@ import { getActiveEditCommit, setNextDocFolder } from "./action-slots";
 import { clipboardToMarkdown } from "./clipboard-markdown";
 import { bytesToSave } from "./save-bytes";
 import { suggestFileNameFor } from "./file-name";
-import { toast, toastError } from "./ui/toast";
-import { findEntryByPath, getLibrarySnapshot, syncLibraryEntry, type LibraryEntry } from "@/library/store";
+import { toast, toastError } from "./toast";
+import { findEntryByPath, getLibrarySnapshot, syncLibraryEntry, type LibraryEntry } from "@/core/library/store";
 
 export { setActiveEditCommit, getActiveEditCommit, setNextDocFolder, getNextDocFolder } from "./action-slots";
 export { clipboardToMarkdown } from "./clipboard-markdown";
@@ -248,7 +248,7 @@ async function historyCommand(kind: "undo" | "redo"): Promise<void> {
   if (editor) {
     if (editor.closest(".cm-editor")) {
       // A code editor on screen means the editors' code is loaded already.
-      const { editorHistory } = await import("@/editor/undo-fallthrough");
+      const { editorHistory } = await import("@/core/undo-fallthrough");
       if (editorHistory(editor, kind)) return;
     }
     // A field undoes its own typing.

@@ -4,9 +4,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 vi.mock("@/check/repair", () => ({ repairDocument: (t: string) => t }));
 vi.mock("@/render/reading", () => ({ getSettings: () => ({ lineEnding: "lf" }), remoteImagesDefault: () => false }));
-vi.mock("@/shell/ui/toast", () => ({ toast: () => 0, toastError: () => 0 }));
+vi.mock("@/core/toast", () => ({ toast: () => 0, toastError: () => 0 }));
 
-import { docActions } from "@/shell/store";
+import { docActions } from "@/core/store";
 import { getLibrarySnapshot, reloadLibrary, startDraftAutosave } from "../store";
 
 // Only timers and the clock are faked: the in-memory database schedules its

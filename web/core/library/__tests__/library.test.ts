@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 vi.mock("@/check/repair", () => ({ repairDocument: (t: string) => t }));
 vi.mock("@/render/reading", () => ({ getSettings: () => ({ lineEnding: "lf" }), remoteImagesDefault: () => false }));
 const toasts: Array<[string, string]> = [];
-vi.mock("@/shell/ui/toast", () => ({
+vi.mock("@/core/toast", () => ({
   toast: (message: string, tone = "ok") => toasts.push([message, tone]),
   toastError: () => toasts.push(["Something went wrong.", "error"]),
 }));
@@ -13,16 +13,16 @@ vi.mock("@/shell/ui/toast", () => ({
 import { draftTitle, previewStats } from "../store";
 
 type Library = typeof import("../store");
-type Store = typeof import("@/shell/store");
-type Slots = typeof import("@/shell/action-slots");
+type Store = typeof import("@/core/store");
+type Slots = typeof import("@/core/action-slots");
 interface Window { lib: Library; store: Store; slots: Slots }
 
 /** A fresh module graph: one page of one window, sharing the one database. */
 async function openWindow(): Promise<Window> {
   vi.resetModules();
   const lib = await import("../store");
-  const store = await import("@/shell/store");
-  const slots = await import("@/shell/action-slots");
+  const store = await import("@/core/store");
+  const slots = await import("@/core/action-slots");
   return { lib, store, slots };
 }
 

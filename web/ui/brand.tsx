@@ -1,6 +1,6 @@
 // The brand mark (a dark tile with an M and a downward arrow) and the lockup
 // of mark and word mark used by the library sidebar and the site pages.
-import { cn } from "./ui/cn";
+import { cn } from "./cn";
 
 export const BRAND_NAME = "Tolvane";
 // The desktop program is the Linux one.

@@ -1,7 +1,7 @@
 // Writes the window's open document into the library.
-import { docActions, getDocState, hasFile, whenRepaired } from "@/shell/store";
-import { getNextDocFolder } from "@/shell/action-slots";
-import { toast } from "@/shell/ui/toast";
+import { docActions, getDocState, hasFile, whenRepaired } from "@/core/store";
+import { getNextDocFolder } from "@/core/action-slots";
+import { toast } from "@/core/toast";
 import { requestResult } from "./library-db";
 import { libraryWrite } from "./snapshot";
 import { previewStats } from "./preview";

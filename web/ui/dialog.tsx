@@ -2,7 +2,7 @@
 // Modal dialog on the platform's dialog element. The caller owns `open`:
 // Escape, the close button and a press on the backdrop only ask to close.
 import { useEffect, useId, useRef, type ReactNode, type MouseEvent as ReactMouseEvent } from "react";
-import { XIcon } from "../icons";
+import { XIcon } from "./icons";
 import { IconButton } from "./button";
 import { cn } from "./cn";
 

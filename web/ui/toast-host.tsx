@@ -1,7 +1,7 @@
 "use client";
 import { useSyncExternalStore } from "react";
-import { CheckIcon, CircleAlertIcon } from "../icons";
-import { subscribeToasts, toastServerSnapshot, toastSnapshot } from "./toast";
+import { CheckIcon, CircleAlertIcon } from "./icons";
+import { subscribeToasts, toastServerSnapshot, toastSnapshot } from "@/core/toast";
 
 export function ToastHost() {
   const list = useSyncExternalStore(subscribeToasts, toastSnapshot, toastServerSnapshot);

@@ -2,7 +2,7 @@
 // written: 1500 ms after it comes on screen and after each change of its text,
 // every change restarting the wait. The full program starts it once; an
 // editor embedded in another page does not.
-import { getDocState, hasFile, subscribeDocState } from "@/shell/store";
+import { getDocState, hasFile, subscribeDocState } from "@/core/store";
 import { syncLibraryEntry } from "./sync";
 
 export const DRAFT_SAVE_DELAY_MS = 1500;

@@ -1,4 +1,4 @@
-import type { BrowserFileHandle } from "@/shell/file-types";
+import type { BrowserFileHandle } from "@/core/file-types";
 
 export interface LibraryEntry {
   id: string;

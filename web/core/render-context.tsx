@@ -4,18 +4,18 @@
 import { createContext, useContext, useEffect, useMemo, useReducer, useRef, useSyncExternalStore, type ReactNode } from "react";
 import type { CheckResult } from "@/check/rules";
 import { checkOn, isChecking, updateCheck } from "@/check/incremental-check";
-import { getDocState, useDocState } from "@/shell/store";
-import { resolveImage } from "@/shell/bridge";
-import { frontMatterRoot } from "@/shell/image-resolve";
-import { parseDocument, type Block, type ParsedDocument } from "./blocks";
-import { isPartial, parseOn, updateParse } from "./incremental-parse";
-import { diagramVersion, subscribeDiagrams } from "./diagrams";
-import { renderInlineMarkdown, type RenderEnv } from "./engine";
-import type { MediaPolicy } from "./media";
-import { useEffectiveTheme, useSettings } from "./reading";
-import { fitRenderCache, renderCache, renderCacheKey } from "./render-cache";
-import { runInSlices } from "./run-in-slices";
-import { sanitizeHtml } from "./sanitize";
+import { getDocState, useDocState } from "@/core/store";
+import { resolveImage } from "@/core/bridge";
+import { frontMatterRoot } from "@/core/image-resolve";
+import { parseDocument, type Block, type ParsedDocument } from "@/render/blocks";
+import { isPartial, parseOn, updateParse } from "@/render/incremental-parse";
+import { diagramVersion, subscribeDiagrams } from "@/render/diagrams";
+import { renderInlineMarkdown, type RenderEnv } from "@/render/engine";
+import type { MediaPolicy } from "@/render/media";
+import { useEffectiveTheme, useSettings } from "@/render/reading";
+import { fitRenderCache, renderCache, renderCacheKey } from "@/render/render-cache";
+import { runInSlices } from "@/render/run-in-slices";
+import { sanitizeHtml } from "@/render/sanitize";
 
 export type DocumentContext = {
   parsed: ParsedDocument;

@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import MarkdownIt from "markdown-it";
 import fc from "fast-check";
-import { cellAlignment, displayWidth, formatTable, parseTable, splitTableRow, type TableModel } from "./model";
+import { cellAlignment, displayWidth, formatTable, parseTable, splitTableRow, type TableModel } from "./table-model";
 
 describe("splitTableRow", () => {
   test.each([
