@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: type check, unit tests of the web
-# application, host tests through CTest (the integration ones under Xvfb),
-# and the browser tests in Debian's Chromium. Ends with one summary line.
+# Builds everything and runs every test: type check, layer rule (imports only
+# downwards, no circles) and unit tests of the web application, host tests
+# through CTest (the integration ones under Xvfb), and the browser tests in
+# Debian's Chromium. Ends with one summary line.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 set -e
@@ -19,6 +20,7 @@ step() {
 }
 
 step "type check" bash -c 'cd web && npx tsc --noEmit'
+step "layer rule" bash -c 'cd web && npm run -s layers'
 step "web unit tests" bash -c "cd web && npx vitest run --reporter=default --reporter=json --outputFile='$reports/vitest.json'"
 step "host tests" bash -c "xvfb-run -a -s '-screen 0 1600x1200x24' dbus-run-session -- \
   ctest --test-dir build --output-on-failure -j $(nproc) ${CI:+--repeat until-pass:2} --output-junit '$reports/ctest.xml'"

@@ -9,7 +9,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, use
 import type { ParsedDocument } from "@/render/blocks";
 import type { FootnoteEntry } from "@/check/rules";
 import { docActions, getDocState } from "@/core/store";
-import { registerCommandHandler } from "@/shell/commands";
+import { registerCommandHandler } from "@/core/commands";
 import { Button } from "@/ui";
 import { Icon } from "@/ui/icons";
 import { closeFind, findState, openFind } from "./find-state";

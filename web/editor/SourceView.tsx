@@ -9,7 +9,7 @@ import { Annotation, EditorSelection, EditorState } from "@codemirror/state";
 import { EditorView, highlightActiveLine, highlightActiveLineGutter, keymap, lineNumbers } from "@codemirror/view";
 import { indentWithTab } from "@codemirror/commands";
 import { findNext, findPrevious, openSearchPanel, replaceNext, search, searchKeymap } from "@codemirror/search";
-import { registerCommandHandler } from "@/shell/commands";
+import { registerCommandHandler } from "@/core/commands";
 import { syntaxHighlighting } from "@codemirror/language";
 import { docActions, getDocState, subscribeDocState } from "@/core/store";
 import { editorKeymap, sourceEditorBase, sourceHighlightStyle } from "./extensions";

@@ -1,7 +1,7 @@
 // The menu bar's Preferences… item shows the Settings page: from a document
 // it first leaves the document (asking before unsaved changes are lost).
 import { closeDocument } from "@/core/actions";
-import { registerCommandHandler } from "@/shell/commands";
+import { registerCommandHandler } from "@/core/commands";
 import { getDocState } from "@/core/store";
 import { goToSection } from "./route";
 

@@ -7,10 +7,15 @@
 // policy that lets it fetch nothing but this program's own fonts. The SVG it
 // answers is taken out of the frame address it comes wrapped in; the
 // sanitiser cleans it before it reaches any document.
-import type { DiagramLibrary } from "./diagrams";
+/** The part of the diagram library the drawing queue uses, over the queue's options. */
+export interface DiagramLibrary<Config> {
+  initialize(config: Config): void;
+  parse(text: string): Promise<unknown>;
+  render(id: string, text: string): Promise<{ svg: string }>;
+}
 
 /** The library's render with the container argument the isolated drawing needs. */
-export interface IsolatingLibrary extends DiagramLibrary {
+export interface IsolatingLibrary<Config> extends DiagramLibrary<Config> {
   render(id: string, text: string, container?: Element): Promise<{ svg: string }>;
 }
 
@@ -139,7 +144,7 @@ function withFrameLookup<T>(box: HTMLElement, id: string, work: () => Promise<T>
 }
 
 /** The library, drawing every diagram in a locked frame off the page. */
-export function isolatedLibrary(library: IsolatingLibrary): DiagramLibrary {
+export function isolatedLibrary<Config>(library: IsolatingLibrary<Config>): DiagramLibrary<Config> {
   return {
     initialize: (config) => library.initialize(config),
     parse: (text) => library.parse(text),

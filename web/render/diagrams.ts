@@ -5,7 +5,7 @@
 // show the Mermaid text until a drawing lands in the cache, and listeners are
 // told after every finished job so they can render the block again.
 
-import type { IsolatingLibrary } from "./diagram-frame";
+import type { DiagramLibrary as LibraryOver, IsolatingLibrary } from "./diagram-frame";
 
 export type DiagramTone = "light" | "dark";
 
@@ -333,11 +333,7 @@ export function diagramConfig(tone: DiagramTone): DiagramConfig {
 // The queue
 
 /** The part of the diagram library the queue uses. */
-export interface DiagramLibrary {
-  initialize(config: DiagramConfig): void;
-  parse(text: string): Promise<unknown>;
-  render(id: string, text: string): Promise<{ svg: string }>;
-}
+export type DiagramLibrary = LibraryOver<DiagramConfig>;
 
 export type DiagramLibraryLoader = () => Promise<DiagramLibrary>;
 
@@ -353,7 +349,7 @@ interface DiagramJob {
 
 const defaultLoader: DiagramLibraryLoader = () =>
   Promise.all([import("mermaid"), import("./diagram-frame")]).then(([module, frame]) =>
-    frame.isolatedLibrary(module.default as unknown as IsolatingLibrary),
+    frame.isolatedLibrary(module.default as unknown as IsolatingLibrary<DiagramConfig>),
   );
 
 let loader: DiagramLibraryLoader = defaultLoader;

@@ -13,7 +13,7 @@ import hljs from "highlight.js/lib/common";
 import { envSettings, registerInlineRules } from "./inline-rules";
 import { getSettings, type ReadingSettings } from "./reading";
 import { diagramMark, diagramSource, randomMark } from "./diagrams";
-import { footnoteTail } from "./footnote-tail";
+import { footnoteTail, type FootnoteEnv } from "./footnote-tail";
 import { useLinearFootnoteRules } from "./footnote-rules";
 import { useMath } from "./math-rules";
 import { useTaskLists } from "./task-lists";
@@ -26,11 +26,6 @@ export interface TocEntry {
   text: string;
 }
 
-/** What the footnote plug-in keeps in the env. */
-export interface FootnoteEnv {
-  refs?: Record<string, number>;
-  list?: Array<{ label?: string; content?: string; tokens?: Token[]; count: number }>;
-}
 
 /** The per-call environment of one parse or render. */
 export interface RenderEnv {

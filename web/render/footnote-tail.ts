@@ -3,7 +3,12 @@
 // token list once per footnote, which takes seconds on long drafts with many
 // notes. Output is token for token the same.
 import type { StateCore, Token } from "markdown-it";
-import type { FootnoteEnv } from "./engine";
+
+/** What the footnote plug-in keeps in the env. */
+export interface FootnoteEnv {
+  refs?: Record<string, number>;
+  list?: Array<{ label?: string; content?: string; tokens?: Token[]; count: number }>;
+}
 
 interface FootnoteMeta {
   label?: string;

@@ -1,8 +1,6 @@
-// Menu command ids and what the page does with them: the command map
-// (`commandActions`), the handler registry (`commandHandlers`) and, in a
-// browser, the page's own shortcuts.
-import { MENU_SPEC } from "@/menus/menu-spec";
-import { parseMenuText, commandLines } from "@/menus/menu-text";
+// What the page does with menu command ids: the command map
+// (`commandActions`) over the registry of the ground, and, in a browser, the
+// page's own shortcuts.
 import { detectKeyPlatform, shortcutEntries, type KeyChord, type KeyPlatform } from "@/menus/shortcuts";
 import { documentThemes } from "@/render/document-themes";
 import { getSettings, setDocumentTheme, updateSettings } from "@/render/reading";
@@ -20,93 +18,20 @@ import {
 } from "@/core/actions";
 import { docActions, getDocState, type SidePanel } from "@/core/store";
 import { findOrReplace } from "@/editor/find-state";
+import {
+  callCommandTarget as call,
+  commandIds,
+  hasCommandTarget,
+  handlerCanAct,
+  HELP_COMMAND_IDS,
+  provideDefaultCommandTargets,
+  runCommandHandlers,
+  type CommandTargets,
+} from "@/core/commands";
+
+export * from "@/core/commands";
 
 export { keyHint, formatChord, detectKeyPlatform, type KeyPlatform } from "@/menus/shortcuts";
-
-/** The Help menu's ids: the host may show them, the page never acts on them. */
-export const HELP_COMMAND_IDS: readonly string[] = ["help-quick-start", "help-markdown", "help-shortcuts"];
-
-/** Every command id of the menu text less the help ids (198). */
-export const commandIds: readonly string[] = commandLines(parseMenuText(MENU_SPEC))
-  .map((c) => c.id)
-  .filter((id) => !HELP_COMMAND_IDS.includes(id));
-
-const commandIdSet = new Set(commandIds);
-export function isCommandId(key: string): boolean {
-  return commandIdSet.has(key);
-}
-
-// ---- Handlers registered by views (the table editor) ------------------------
-
-/** Answers true when it acted on the id. */
-export type CommandHandler = (id: string) => boolean;
-
-export const commandHandlers = new Map<string, CommandHandler[]>();
-
-export interface CommandHandlerOptions {
-  /**
-   * Whether the handler can act now (say, only while a fitting editor has
-   * the focus); the menu shows the item disabled while no handler can. Call
-   * `commandAvailabilityChanged` when the answer may have changed.
-   */
-  available?: () => boolean;
-}
-
-const handlerAvailability = new WeakMap<CommandHandler, () => boolean>();
-
-/** Adds a handler at the end of the id's list; answers the function that removes it. */
-export function registerCommandHandler(id: string, handler: CommandHandler, options: CommandHandlerOptions = {}): () => void {
-  const list = commandHandlers.get(id) ?? [];
-  if (options.available) handlerAvailability.set(handler, options.available);
-  commandHandlers.set(id, [...list, handler]);
-  notifyAvailability();
-  return () => {
-    const now = commandHandlers.get(id) ?? [];
-    const rest = now.filter((h) => h !== handler);
-    if (rest.length) commandHandlers.set(id, rest);
-    else commandHandlers.delete(id);
-    notifyAvailability();
-  };
-}
-
-/** Offers the id to its handlers in order; true when one acted. */
-export function runCommandHandlers(id: string): boolean {
-  for (const h of commandHandlers.get(id) ?? []) {
-    try {
-      if (h(id)) return true;
-    } catch {
-      // A failing view must not block the command map.
-    }
-  }
-  return false;
-}
-
-// ---- Targets of the command map ----------------------------------------------
-
-/**
- * The actions the command map calls. The document actions are wired here;
- * the modules that own the others register them with `provideCommandTargets`
- * when they load:
- * - PDF inspector: openInspector (the default below already opens it);
- * - exports and copies: exportHtml, exportDocx, copyRich, copyMarkdown;
- * Until a target is registered its commands show disabled (`commandAvailable`).
- */
-export interface CommandTargets {
-  newDocument(): unknown;
-  openFile(): unknown;
-  pasteAsNew(): unknown;
-  saveDocument(): unknown;
-  saveAs(): unknown;
-  openInspector(): unknown;
-  exportHtml(): unknown;
-  exportDocx(): unknown;
-  copyRich(): unknown;
-  copyMarkdown(): unknown;
-  undoCommand(): unknown;
-  redoCommand(): unknown;
-  findOrReplace(replace?: boolean): unknown;
-  toggleSourceView(): unknown;
-}
 
 const defaultTargets: Partial<CommandTargets> = {
   newDocument: () => newDocument(),
@@ -124,21 +49,7 @@ const defaultTargets: Partial<CommandTargets> = {
   },
 };
 
-const targets: Partial<CommandTargets> = { ...defaultTargets };
-
-export function provideCommandTargets(provided: Partial<CommandTargets>): void {
-  Object.assign(targets, provided);
-  notifyAvailability();
-}
-
-function call<K extends keyof CommandTargets>(name: K, ...args: Parameters<CommandTargets[K]>): void {
-  const fn = targets[name] as ((...a: Parameters<CommandTargets[K]>) => unknown) | undefined;
-  if (!fn) return;
-  // The actions end every failure in a toast themselves; nothing escapes here.
-  void Promise.resolve()
-    .then(() => fn(...args))
-    .catch(() => undefined);
-}
+provideDefaultCommandTargets(defaultTargets);
 
 function toggleSide(panel: SidePanel): void {
   docActions.side(getDocState().side === panel ? null : panel);
@@ -207,41 +118,13 @@ const targetOf: Readonly<Record<string, keyof CommandTargets>> = {
 /** Ids the host acts on itself (or the system's own items); never disabled by the page. */
 export const HOST_COMMAND_IDS: readonly string[] = ["new-window", "always-on-top", "fullscreen"];
 
-const availabilityListeners = new Set<() => void>();
-
-function notifyAvailability(): void {
-  for (const listener of [...availabilityListeners]) listener();
-}
-
-/** Tells the menu that some handler's `available` answer may have changed. */
-export function commandAvailabilityChanged(): void {
-  notifyAvailability();
-}
-
-function handlerAvailable(handler: CommandHandler): boolean {
-  const available = handlerAvailability.get(handler);
-  try {
-    return available ? available() : true;
-  } catch {
-    return false;
-  }
-}
-
-/** Called whenever a handler or a target comes or goes. */
-export function subscribeCommandAvailability(listener: () => void): () => void {
-  availabilityListeners.add(listener);
-  return () => {
-    availabilityListeners.delete(listener);
-  };
-}
-
 /** Whether choosing the id would reach something that acts on it. */
 export function commandAvailable(id: string): boolean {
   if (HOST_COMMAND_IDS.includes(id)) return true;
-  if (commandHandlers.get(id)?.some(handlerAvailable)) return true;
+  if (handlerCanAct(id)) return true;
   if (!(id in commandActions)) return false;
   const target = targetOf[id];
-  return target === undefined || targets[target] != null;
+  return target === undefined || hasCommandTarget(target);
 }
 
 /** The menu ids to show disabled: nothing acts on them yet. */

@@ -10,7 +10,7 @@ import { doneOnBlur, keepEditorFocus } from "@/editor/blur";
 import { REDO_EVENT, UNDO_EVENT } from "@/core/undo-fallthrough";
 import type { BlockEditorProps } from "@/editor/protocol";
 import { useDocument } from "@/core/render-context";
-import { registerCommandHandler } from "@/shell/commands";
+import { registerCommandHandler } from "@/core/commands";
 import { openContextMenu } from "@/ui/context-menu";
 import { copySelection } from "./table-copy";
 import { TableGrid, tableCommands, type GridHost } from "./grid-controller";

@@ -1,6 +1,6 @@
 // The Format and Paragraph menu items act on the focused block editor.
 import type { EditorView } from "@codemirror/view";
-import { commandAvailabilityChanged, registerCommandHandler } from "@/shell/commands";
+import { commandAvailabilityChanged, registerCommandHandler } from "@/core/commands";
 import { getActiveEditor, subscribeActiveEditor } from "./active";
 import { clearFormatting } from "./clear";
 import { askLink } from "./links";

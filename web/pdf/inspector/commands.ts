@@ -1,7 +1,7 @@
 // How the menu reaches the inspector: Export PDF… and the inspector's own
 // command open it; Print… opens it and prints once the pages are laid out.
 import { commitActiveEdit } from "@/core/actions";
-import { provideCommandTargets, registerCommandHandler } from "@/shell/commands";
+import { provideCommandTargets, registerCommandHandler } from "@/core/commands";
 import { docActions, getDocState } from "@/core/store";
 
 /** Opens the inspector over the shown document; answers false on the library screen. */

@@ -2,7 +2,7 @@
 // stand-ins load the copies and exports on first use; once the document screen
 // has loaded them, `@/pdf/rich` puts the direct functions in their place, so a
 // copy runs within the key press or click that asked for it.
-import { provideCommandTargets } from "@/shell/commands";
+import { provideCommandTargets } from "@/core/commands";
 
 const clipboard = () => import("./clipboard");
 const exports = () => import("../export/exports");

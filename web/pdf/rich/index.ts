@@ -1,5 +1,5 @@
 // Rich copies and the file exports, wired to the menu's copy and export commands on import.
-import { provideCommandTargets } from "@/shell/commands";
+import { provideCommandTargets } from "@/core/commands";
 import { exportDocx, exportHtml } from "../export/exports";
 import { copyMarkdown, copyRich } from "./clipboard";
 
