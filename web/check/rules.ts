@@ -6,464 +6,53 @@ import { splitTableRow } from "@/check/table-model";
 import { engineFootnotes, type EngineFootnotes } from "./engine-footnotes";
 import {
   blankCodeSpans,
-  closingPrefix,
   endsTableBody,
-  fenceContainer,
   findCitationMarkers,
   findFootnoteRefs,
   findImages,
   findTrackingTags,
   isBlank,
   isDividerRow,
-  isHeadingLine,
   isSpace,
   LineIndex,
-  parseFenceLine,
   parseFootnoteDef,
   quoteMarkers,
   tableHeader,
   tableRow,
   tableRowWidth,
-  type FenceLine,
   type Range,
 } from "./scan";
+import {
+  countPhrase,
+  removeRanges,
+  appendSameCells,
+  type Severity,
+  type LineEdit,
+  type CheckIssue,
+  type FootnoteEntry,
+  type StrayMarker,
+  type CheckResult,
+  type Recorder,
+} from "./issues";
+import { FenceScan } from "./fence-scan";
+export {
+  countPhrase,
+  applyLineEdits,
+  removeRanges,
+  appendCells,
+  appendSameCells,
+  type Severity,
+  type RuleId,
+  type LineEdit,
+  type IssueFix,
+  type CheckIssue,
+  type FootnoteEntry,
+  type StrayMarker,
+  type CheckResult,
+} from "./issues";
 
 export type { FenceLine } from "./scan";
 export { parseFenceLine } from "./scan";
-
-export type Severity = "error" | "warn" | "info";
-
-export type RuleId =
-  | "fence-wrapper"
-  | "fence-nested"
-  | "fence-unclosed"
-  | "table-broken"
-  | "table-extra-cells"
-  | "table-short-rows"
-  | "image-sandbox"
-  | "citation-stray"
-  | "citation-undefined"
-  | "link-tracking";
-
-/** Replaces lines [start, end) by `lines`; start === end inserts before `start`. */
-export interface LineEdit {
-  start: number;
-  end: number;
-  lines: string[];
-}
-
-export interface IssueFix {
-  label: string;
-  edits: LineEdit[];
-}
-
-export interface CheckIssue {
-  rule: RuleId;
-  severity: Severity;
-  line: number;
-  count: number;
-  title: string;
-  detail: string;
-  fix: IssueFix;
-  id: string;
-}
-
-export interface FootnoteEntry {
-  label: string;
-  /** Line of the first reference. */
-  line: number;
-  definition: string | null;
-  definitionLine: number | null;
-  references: number;
-}
-
-export interface StrayMarker {
-  token: string;
-  line: number;
-}
-
-export interface CheckResult {
-  issues: CheckIssue[];
-  footnotes: FootnoteEntry[];
-  stray: StrayMarker[];
-}
-
-/** "1 " and the singular, else the number and the plural. */
-export function countPhrase(n: number, one: string, many: string): string {
-  return n === 1 ? `1 ${one}` : `${n} ${many}`;
-}
-
-/**
- * Applies line edits bottom-up so earlier edits do not shift later ones.
- * Edits with the same start keep their given order.
- */
-export function applyLineEdits(text: string, edits: LineEdit[]): string {
-  if (edits.length === 0) return text;
-  const lines = text.split("\n");
-  const order = edits.map((e, i) => ({ e, i }));
-  order.sort((a, b) => b.e.start - a.e.start || a.i - b.i);
-  // Edits apart from each other (the repair's case) are laid out in one pass;
-  // splicing each into the array would move every later line once per edit.
-  let apart = true;
-  for (let k = 1; k < order.length && apart; k++) apart = order[k].e.end <= order[k - 1].e.start && order[k].e.start < order[k - 1].e.start;
-  if (!apart || order[0].e.end > lines.length) {
-    for (const { e } of order) lines.splice(e.start, e.end - e.start, ...e.lines);
-    return lines.join("\n");
-  }
-  const out: string[] = [];
-  let at = 0;
-  for (let k = order.length - 1; k >= 0; k--) {
-    const e = order[k].e;
-    for (; at < e.start; at++) out.push(lines[at]);
-    for (const line of e.lines) out.push(line);
-    at = Math.max(at, e.end);
-  }
-  for (; at < lines.length; at++) out.push(lines[at]);
-  return out.join("\n");
-}
-
-const trailingPunctuation = new Set([".", ",", ";", ":", "!", "?", ")"]);
-
-/**
- * The line without the given character ranges. Overlapping ranges are united;
- * a range followed by the end, white space or closing punctuation takes the
- * spaces in front of it along, so "12% 【4†source】." becomes "12%.".
- */
-export function removeRanges(line: string, ranges: Range[]): string {
-  if (ranges.length === 0) return line;
-  const sorted = ranges.slice().sort((a, b) => a[0] - b[0] || a[1] - b[1]);
-  const merged: Range[] = [];
-  for (const [s, e] of sorted) {
-    const last = merged[merged.length - 1];
-    if (last && s < last[1]) last[1] = Math.max(last[1], e);
-    else merged.push([s, e]);
-  }
-  // Right to left: the character after a range is the one left standing once
-  // the ranges to its right (with their spaces) are gone.
-  const cutFrom = new Array<number>(merged.length);
-  let nextCut = line.length;
-  let nextAfter: string | undefined = undefined;
-  for (let k = merged.length - 1; k >= 0; k--) {
-    const [s, e] = merged[k];
-    const after: string | undefined = e < nextCut ? line[e] : nextAfter;
-    let from = s;
-    if (after === undefined || isSpace(after) || trailingPunctuation.has(after)) {
-      const floor = k > 0 ? merged[k - 1][1] : 0;
-      while (from > floor && line[from - 1] === " ") from--;
-    }
-    cutFrom[k] = from;
-    nextCut = from;
-    nextAfter = after;
-  }
-  let out = line.slice(0, cutFrom[0]);
-  for (let k = 0; k < merged.length; k++) {
-    out += line.slice(merged[k][1], k + 1 < merged.length ? cutFrom[k + 1] : line.length);
-  }
-  return out;
-}
-
-/** The row widened by the given cells, keeping its closing pipe style. */
-export function appendCells(row: string, cells: string[]): string {
-  return `${rowBase(row)} | ${cells.join(" | ")} |`;
-}
-
-/** `appendCells` with `count` cells that all read `cell`, built without an array of them. */
-export function appendSameCells(row: string, cell: string, count: number): string {
-  return `${rowBase(row)}${` | ${cell}`.repeat(count)} |`;
-}
-
-/** The row without its closing pipe, where cells are added. */
-function rowBase(row: string): string {
-  let base = row.trimEnd();
-  if (base.endsWith("|") && !base.endsWith("\\|")) {
-    base = base.slice(0, -1).trimEnd();
-    // A lone pipe is one empty cell; dropping it would lose that cell.
-    if (base === "") base = "|";
-  }
-  return base;
-}
-
-const markdownWords = new Set(["markdown", "md", "mdx"]);
-
-function firstInfoWord(info: string): string {
-  const word = info.split(/\s+/)[0] ?? "";
-  return word.toLowerCase();
-}
-
-/** Positions of fence lines of one character with runs at least L long, with their depth steps. */
-interface DepthIndex {
-  /** Line of each counted fence line, in order. */
-  lines: number[];
-  /** Position of a line in `lines`. */
-  at: Map<number, number>;
-  /** For prefix index r (0..lines.length), the first r' > r whose prefix sum is lower, or -1. */
-  nextLower: Int32Array;
-}
-
-class FenceScan {
-  readonly fenced: Uint8Array;
-  private readonly records: (FenceLine | null)[];
-  private readonly fenceLines: number[];
-  private readonly depthCache = new Map<string, DepthIndex>();
-  private lastNonBlankCache: Int32Array | null = null;
-
-  constructor(
-    private readonly lines: string[],
-    private readonly record: Recorder,
-    candidates: number[],
-  ) {
-    this.fenced = new Uint8Array(lines.length);
-    this.records = new Array<FenceLine | null>(lines.length).fill(null);
-    this.fenceLines = [];
-    for (const i of candidates) {
-      const r = parseFenceLine(lines[i]);
-      if (!r) continue;
-      this.records[i] = r;
-      this.fenceLines.push(i);
-    }
-  }
-
-  /** Index of the last non-blank line before `index`, or -1. */
-  lastNonBlankBefore(index: number): number {
-    if (!this.lastNonBlankCache) {
-      const cache = new Int32Array(this.lines.length + 1);
-      let last = -1;
-      for (let i = 0; i <= this.lines.length; i++) {
-        cache[i] = last;
-        if (i < this.lines.length && !isBlank(this.lines[i])) last = i;
-      }
-      this.lastNonBlankCache = cache;
-    }
-    return this.lastNonBlankCache[Math.min(index, this.lines.length)];
-  }
-
-  private depthIndex(char: string, len: number): DepthIndex {
-    const key = char + len;
-    const cached = this.depthCache.get(key);
-    if (cached) return cached;
-    const lines: number[] = [];
-    const at = new Map<number, number>();
-    for (const i of this.fenceLines) {
-      const r = this.records[i]!;
-      if (r.char === char && r.len >= len) {
-        at.set(i, lines.length);
-        lines.push(i);
-      }
-    }
-    // Prefix sums of +1 (info) / -1 (no info); steps of one make the first
-    // lower prefix exactly one lower, i.e. the line where the depth hits zero.
-    const sums = new Int32Array(lines.length + 1);
-    for (let k = 0; k < lines.length; k++) sums[k + 1] = sums[k] + (this.records[lines[k]]!.info ? 1 : -1);
-    const nextLower = new Int32Array(lines.length + 1).fill(-1);
-    const stack: number[] = [];
-    for (let r = 0; r <= lines.length; r++) {
-      while (stack.length && sums[stack[stack.length - 1]] > sums[r]) nextLower[stack.pop()!] = r;
-      stack.push(r);
-    }
-    const index = { lines, at, nextLower };
-    this.depthCache.set(key, index);
-    return index;
-  }
-
-  /** The depth-counted close of an opener, before `end`, or -1. */
-  private depthClose(opener: number, end: number): number {
-    const r = this.records[opener]!;
-    const idx = this.depthIndex(r.char, r.len);
-    const p = idx.at.get(opener)!;
-    const lower = idx.nextLower[p + 1];
-    if (lower === -1) return -1;
-    const line = idx.lines[lower - 1];
-    return line < end ? line : -1;
-  }
-
-  private markFenced(from: number, to: number): void {
-    for (let i = from; i <= to && i < this.lines.length; i++) this.fenced[i] = 1;
-  }
-
-  /** Scans lines [first, end) for fences. */
-  scan(first: number, end: number, topLevel: boolean): void {
-    const lines = this.lines;
-    let i = first;
-    while (i < end) {
-      const opener = this.records[i];
-      if (!opener) {
-        i++;
-        continue;
-      }
-      // A fence inside a quote or list item ends with its container at the latest.
-      const leaves = fenceContainer(lines[i], opener);
-      let stop = end;
-      let plainClose = -1;
-      let innerOpener = false;
-      for (let j = i + 1; j < end; j++) {
-        if (leaves(lines[j])) {
-          stop = j;
-          break;
-        }
-        const r = this.records[j];
-        if (!r || r.char !== opener.char || r.len < opener.len) continue;
-        if (r.info === "") {
-          plainClose = j;
-          break;
-        }
-        innerOpener = true;
-      }
-      let close = plainClose;
-      if (innerOpener && plainClose !== -1) {
-        close = this.depthClose(i, end);
-        for (let j = plainClose + 1; close !== -1 && j <= close; j++) if (leaves(lines[j])) close = -1;
-      }
-      const word = firstInfoWord(opener.info);
-
-      if (topLevel && close !== -1 && this.isWrapper(i, close, word)) {
-        this.record(
-          "fence-wrapper",
-          "error",
-          i,
-          1,
-          "The whole document is inside a code fence",
-          "The assistant wrapped its answer in one code block, so nothing is formatted. Removing the first and last fence lines brings the document back.",
-          {
-            label: "Remove the wrapping fence",
-            edits: [
-              { start: close, end: close + 1, lines: [] },
-              { start: i, end: i + 1, lines: [] },
-            ],
-          },
-        );
-        this.scan(i + 1, close, false);
-        return;
-      }
-
-      // A human document with a fence left open and more fences after it
-      // reads, on a common viewer, with that fence closed at its plain close.
-      // The nested reading is taken for a Markdown block (an answer showing
-      // Markdown with code in it) or when the viewer's reading would leave a
-      // fence open further down, which the nested reading closes.
-      if (innerOpener && close !== -1 && (markdownWords.has(word) || this.viewerDangles(plainClose + 1, end))) {
-        let longest = 3;
-        for (let j = i + 1; j < close; j++) {
-          const r = this.records[j];
-          if (r && r.char === opener.char) longest = Math.max(longest, r.len);
-        }
-        const size = longest + 1;
-        const kind = opener.char === "`" ? "backticks" : "tildes";
-        const relength = (line: number): string => {
-          const r = this.records[line]!;
-          const text = lines[line];
-          return text.slice(0, r.prefix.length) + r.char.repeat(size) + text.slice(r.prefix.length + r.len);
-        };
-        this.record(
-          "fence-nested",
-          "error",
-          i,
-          1,
-          "A code block inside a code block ends it early",
-          `The block that opens on line ${i + 1} contains another fenced block with the same ${kind}, so it closes at the inner block and the rest spills out as text. Lengthening the outer fence to ${size} keeps the inner block inside it.`,
-          {
-            label: `Use ${size} ${kind} on the outer fence`,
-            edits: [
-              { start: close, end: close + 1, lines: [relength(close)] },
-              { start: i, end: i + 1, lines: [relength(i)] },
-            ],
-          },
-        );
-        this.markFenced(i, close);
-        i = close + 1;
-        continue;
-      }
-
-      if (plainClose === -1) {
-        let insertAt = this.lastNonBlankBefore(stop) + 1;
-        if (!markdownWords.has(word)) {
-          for (let j = i + 2; j < stop; j++) {
-            if (isHeadingLine(lines[j]) && isBlank(lines[j - 1])) {
-              insertAt = this.lastNonBlankBefore(j) + 1;
-              break;
-            }
-          }
-        }
-        this.record(
-          "fence-unclosed",
-          "error",
-          i,
-          1,
-          "A code block is never closed",
-          `The fence that opens on line ${i + 1} has no closing fence, so everything after it is treated as code.`,
-          {
-            label: `Close the code block after line ${insertAt}`,
-            edits: [{ start: insertAt, end: insertAt, lines: [closingPrefix(lines[i], opener) + opener.char.repeat(opener.len)] }],
-          },
-        );
-        if (stop < end) {
-          // Only the container is code; the scan goes on after it.
-          this.markFenced(i, stop - 1);
-          i = stop;
-          continue;
-        }
-        this.markFenced(i, lines.length - 1);
-        return;
-      }
-
-      this.markFenced(i, plainClose);
-      i = plainClose + 1;
-    }
-  }
-
-  private readonly dangles = new Map<string, boolean>();
-
-  /**
-   * Whether a viewer reading lines [from, end) outside any block is left
-   * inside an unclosed fence at `end`: each fence line opens a block that the
-   * next fence line of its character, at least as long and without info,
-   * closes. Results are remembered by the fence line a reading starts at.
-   */
-  private viewerDangles(from: number, end: number): boolean {
-    const fences = this.fenceLines;
-    let lo = 0;
-    let hi = fences.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (fences[mid] < from) lo = mid + 1;
-      else hi = mid;
-    }
-    const visited: string[] = [];
-    let k = lo;
-    let result = false;
-    for (;;) {
-      if (k >= fences.length || fences[k] >= end) break;
-      const key = `${end}:${k}`;
-      const known = this.dangles.get(key);
-      if (known !== undefined) {
-        result = known;
-        break;
-      }
-      visited.push(key);
-      const open = this.records[fences[k]]!;
-      let m = k + 1;
-      for (; m < fences.length && fences[m] < end; m++) {
-        const r = this.records[fences[m]]!;
-        if (r.char === open.char && r.len >= open.len && r.info === "") break;
-      }
-      if (m >= fences.length || fences[m] >= end) {
-        result = true;
-        break;
-      }
-      k = m + 1;
-    }
-    for (const key of visited) this.dangles.set(key, result);
-    return result;
-  }
-
-  private isWrapper(opener: number, close: number, word: string): boolean {
-    if (this.lastNonBlankBefore(opener) !== -1) return false;
-    if (this.lastNonBlankBefore(this.lines.length) !== close) return false;
-    if (markdownWords.has(word)) return true;
-    if (word !== "") return false;
-    for (let j = opener + 1; j < close; j++) if (isHeadingLine(this.lines[j])) return true;
-    return false;
-  }
-}
 
 const severityRank: Record<Severity, number> = { error: 0, warn: 1, info: 2 };
 
@@ -592,17 +181,6 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
     .map((x) => x.issue);
   return { issues, footnotes, stray };
 }
-
-type Recorder = (
-  rule: RuleId,
-  severity: Severity,
-  line: number,
-  count: number,
-  title: string,
-  detail: string,
-  fix: IssueFix,
-) => void;
-
 
 function checkTables(
   lines: string[],
