@@ -1,44 +1,32 @@
 "use client";
 
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import type { MouseEvent as ReactMouseEvent, PointerEvent as ReactPointerEvent, ReactNode } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import type { ReactNode } from "react";
 import type { Block, ParsedDocument } from "@/render/blocks";
 import type { FootnoteEntry } from "@/check/rules";
 import { useSettings } from "@/render/reading";
-import { pendingHeight } from "@/render/progressive";
 import { useBlockHtml } from "./use-block-html";
-import { lineAt, sliceLines } from "@/render/lines";
+import { sliceLines } from "@/render/lines";
 import { docActions, getDocState, useDocState } from "@/core/store";
 import { setActiveEditChanged, setActiveEditCommit, setActiveEditSource } from "@/core/action-slots";
 import FindDock from "./FindDock";
 import { markBrokenImage } from "./broken-image";
-import { calloutIconHit, openCalloutMenu, replaceSourceLine } from "./prose/callout-menu";
-import { bareUrl } from "./bare-url";
 import type { CaretTarget } from "./caret";
 import { chooseEditor } from "./choose-editor";
 import {
   emptyInsert,
-  emptySpaceAction,
-  endInsertionLine,
   focusTarget,
   insertionLine,
-  isCandidate,
   leaveTarget,
   planCommit,
   planJoin,
   restartLine,
-  shiftedLine,
-  toggleTask,
-  type PlacedBlock,
 } from "./line-edits";
-import { peekLink } from "./link-peek";
-import { LinkEmbed } from "@/links/LinkEmbed";
-import { LINK_SELECTOR, linkHref } from "@/render/sanitize";
 import { LinkHover } from "@/links/LinkHover";
 import type { EditInsert, EditSession, LeaveDirection, NoteNumbering } from "./protocol";
 import { REDO_EVENT, UNDO_EVENT } from "@/core/undo-events";
 import CanvasAids, { type CanvasEditApi } from "./hover/CanvasAids";
-import { ANCHOR_EVENT, blocksNear, pageBlockAtLine, showAnchor } from "./page-blocks";
+import { ANCHOR_EVENT, pageBlockAtLine } from "./page-blocks";
 import { useBlockChunks, type ChunkLayout, type DrawnRange } from "./use-block-chunks";
 import { chunkAt, firstEndingAfter } from "./block-chunks";
 import { useChunkParking } from "./use-chunk-parking";
@@ -48,14 +36,8 @@ import { useKeysWhileLoading } from "./keys-while-loading";
 import { useLazyModule } from "@/core/lazy-module";
 import { jumpToTop } from "./jump-scroll";
 import { placeBlock, recallPosition, rememberPosition, topOfView } from "./reading-position";
-
-/** A block's element as last rendered, with what it was made from. */
-interface BlockElement {
-  html: string | null;
-  linkCard: string | null;
-  onClick: BlockViewProps["onClick"];
-  element: ReactNode;
-}
+import { useCanvasClicks, type CanvasLive } from "./use-canvas-clicks";
+import { blockText, bareLinkOf, BlockView, type BlockElement } from "./BlockView";
 
 /** What the canvas reads of the rendering context. */
 export interface CanvasDocument {
@@ -70,83 +52,6 @@ const EMPTY_HINT = "Click to start writing, or paste Markdown.";
 // Focus requests already handled; module-level so that a canvas mounted again
 // (after the source view, say) does not replay an old request.
 let handledNonce = 0;
-
-function blockText(lines: readonly string[], block: Block): string {
-  return lines.slice(block.start, block.end).join("\n");
-}
-
-// The address of a paragraph that is only a web address, else null; kept
-// per block key (the key follows the block's text), so blocks that only
-// moved are not looked at again.
-const bareLinkBlocks = new Map<string, string | null>();
-const BARE_LINK_MEMO = 50_000;
-function bareLinkOf(lines: readonly string[], block: Block): string | null {
-  if (block.kind !== "paragraph") return null;
-  let known = bareLinkBlocks.get(block.key);
-  if (known === undefined) {
-    known = bareUrl(blockText(lines, block));
-    if (bareLinkBlocks.size >= BARE_LINK_MEMO) bareLinkBlocks.clear();
-    bareLinkBlocks.set(block.key, known);
-  }
-  return known;
-}
-
-interface BlockViewProps {
-  blockKey: string;
-  kind: string;
-  start: number;
-  /** Null while the block waits for its turn to render. */
-  html: string | null;
-  /** Block kind and lines for the placeholder height. */
-  lines: number;
-  /** The address when the block is shown as a link card, else null. */
-  linkCard: string | null;
-  onClick: (event: ReactMouseEvent<HTMLDivElement>, key: string) => void;
-}
-
-/**
- * One rendered block. Memoised on plain values (a new parse makes new block
- * objects), so a commit re-renders only blocks whose text or place changed.
- */
-const BlockView = memo(function BlockView({ blockKey, kind, start, html, lines, linkCard, onClick }: BlockViewProps) {
-  const handle = (event: ReactMouseEvent<HTMLDivElement>) => onClick(event, blockKey);
-  if (linkCard !== null) {
-    // Needs no rendered HTML. The card is a link (a click previews it); the
-    // button and the rest of the element open the block's editor.
-    return (
-      <div className="tq-block" data-kind={kind} data-line={start} onClick={handle}>
-        <p>
-          <LinkEmbed href={linkCard} />
-        </p>
-        <button type="button" className="tq-embed-edit" aria-label="Edit link" title="Edit link">
-          Edit link
-        </button>
-      </div>
-    );
-  }
-  if (html === null) {
-    return (
-      <div
-        className="tq-block"
-        data-kind={kind}
-        data-line={start}
-        data-pending=""
-        style={{ minHeight: pendingHeight({ kind: kind as Block["kind"], start: 0, end: lines }) }}
-        onClick={handle}
-      />
-    );
-  }
-  return (
-    <div
-      className="tq-block"
-      data-kind={kind}
-      data-line={start}
-      data-readonly={kind === "footnotes" ? "" : undefined}
-      onClick={handle}
-      dangerouslySetInnerHTML={{ __html: html }}
-    />
-  );
-});
 
 /**
  * The document as rendered blocks, with at most one block open in an editor
@@ -183,7 +88,7 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const article = useRef<HTMLElement>(null);
 
   // Latest values for handlers that keep their identity across renders.
-  const live = useRef({ parsed, lint, previews, readonly, render });
+  const live = useRef<CanvasLive>({ parsed, lint, previews, readonly, render });
   live.current = { parsed, lint, previews, readonly, render };
 
   const isProse = useCallback((block: Block, text?: string) => {
@@ -389,138 +294,16 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
 
   // ---- pointer and click handling -------------------------------------
 
-  const onBlockClick = useCallback(
-    (event: ReactMouseEvent<HTMLDivElement>, key: string) => {
-      const { parsed: p, lint: l, readonly: ro } = live.current;
-      const target = event.target as Element;
-      const element = event.currentTarget;
-      if (target.closest('.md-blocked[data-blocked="remote"]')) {
-        docActions.remoteImages(true);
-        return;
-      }
-      const link = target.closest(LINK_SELECTOR);
-      if (link) {
-        event.preventDefault();
-        const href = linkHref(link);
-        if (href.startsWith("#")) {
-          if (article.current) showAnchor(article.current, href.slice(1));
-        } else {
-          peekLink(href, event.nativeEvent);
-        }
-        return;
-      }
-      const block = p.blocks.find((b) => b.key === key);
-      if (!block) return;
-      const box = target.closest("input.task-list-item-checkbox");
-      if (box) {
-        event.preventDefault();
-        if (ro) return;
-        const boxes = Array.from(element.querySelectorAll("input.task-list-item-checkbox"));
-        const next = toggleTask(getDocState().source, block.start, block.end, boxes.indexOf(box));
-        if (next !== null) docActions.edit(next);
-        return;
-      }
-      if (suppressClick.current) return;
-      if (ro || target.closest("summary")) return;
-      const selection = window.getSelection();
-      if (selection && !selection.isCollapsed) return;
-      if (calloutIconHit(target, event.clientX)) {
-        openCalloutMenu({ x: event.clientX, y: event.clientY + 8 }, p.lines[block.start] ?? "", (line) => {
-          const next = replaceSourceLine(getDocState().source, block.start, line);
-          if (next !== null) docActions.edit(next);
-        });
-        return;
-      }
-      if (block.kind === "footnotes") {
-        const item = target.closest("li.footnote-item");
-        if (!item) return;
-        const index = Array.from(element.querySelectorAll("li.footnote-item")).indexOf(item);
-        const entry = l.footnotes.filter((f) => f.definition !== null)[index];
-        if (!entry || entry.definitionLine === null) return;
-        const line = entry.definitionLine;
-        const following = lineAt(getDocState().source, line + 1) ?? "";
-        if (following.startsWith("    ") || following.startsWith("\t")) {
-          docActions.focus(line, true);
-        } else {
-          openEdit(line, line + 1, "definitions", { x: event.clientX, y: event.clientY }, index);
-        }
-        return;
-      }
-      openEdit(block.start, block.end, block.kind, { x: event.clientX, y: event.clientY });
-    },
-    [openEdit],
-  );
-
-  const onPointerDownCapture = useCallback(
-    (event: ReactPointerEvent<HTMLDivElement>) => {
-      // A press may open a block: the editors start loading now, not at the click.
-      loadEditorCode();
-      suppressClick.current = false;
-      const edit = editRef.current;
-      if (!edit || event.button !== 0) return;
-      const target = event.target as Element;
-      if (target.closest(".tq-edit, .tq-hover")) return;
-      // The find dock's fields keep the press (and the focus); replacing needs the edit written back.
-      if (target.closest(".tq-find")) {
-        commitBlockEdit();
-        return;
-      }
-      event.preventDefault();
-      const element = target.closest(".tq-block[data-line]");
-      // Measured before the commit: the page below the closed editor moves.
-      const box = element?.getBoundingClientRect();
-      const d = commitBlockEdit();
-      if (target.closest("a, input, summary")) return;
-      // The press did the click's work: closing here, opening below.
-      suppressClick.current = true;
-      if (!element || element.getAttribute("data-kind") === "footnotes") return;
-      const line = Number(element.getAttribute("data-line"));
-      nextCaret.current = { x: event.clientX, y: event.clientY, from: box && { left: box.left, top: box.top } };
-      docActions.focus(shiftedLine(line, edit.end, d), true);
-    },
-    [commitBlockEdit],
-  );
-
-  // Keeps the focus where the press put it (the new editor), not on the page.
-  const onMouseDownCapture = useCallback((event: ReactMouseEvent<HTMLDivElement>) => {
-    if (suppressClick.current) event.preventDefault();
-  }, []);
-
-  const onEmptyClick = useCallback(
-    (event: ReactMouseEvent<HTMLDivElement>) => {
-      if (suppressClick.current) {
-        suppressClick.current = false;
-        return;
-      }
-      const { parsed: p, readonly: ro } = live.current;
-      if (editRef.current || ro) return;
-      const target = event.target as Element;
-      if (target.closest(".tq-block, .tq-edit, .tq-hover, .tq-find")) return;
-      const selection = window.getSelection();
-      if (selection && !selection.isCollapsed) return;
-      const placed: PlacedBlock<Block>[] = [];
-      const near = article.current ? blocksNear(article.current, event.clientY, "[data-line]").blocks : [];
-      for (const el of near) {
-        const kind = el.getAttribute("data-kind");
-        if (kind === "footnotes" || kind === "definitions") continue;
-        const line = Number(el.getAttribute("data-line"));
-        const block = p.blocks.find((b) => b.start === line && isCandidate(b));
-        if (!block) continue;
-        const rect = el.getBoundingClientRect();
-        placed.push({ block, top: rect.top, bottom: rect.bottom });
-      }
-      const action = emptySpaceAction(placed, event.clientY, (b) => isProse(b));
-      if (!action) return;
-      if (action.type === "open") {
-        const caret: CaretTarget = action.caret === "start" ? "start" : { x: event.clientX, y: event.clientY };
-        openEdit(action.block.start, action.block.end, action.block.kind, caret);
-      } else {
-        const line = action.type === "insert" ? action.line : endInsertionLine(getDocState().source);
-        openEdit(line, line, "paragraph", "end", -1, emptyInsert);
-      }
-    },
-    [isProse, openEdit],
-  );
+  const { onBlockClick, onPointerDownCapture, onMouseDownCapture, onEmptyClick } = useCanvasClicks({
+    live,
+    article,
+    editRef,
+    suppressClick,
+    nextCaret,
+    openEdit,
+    commitBlockEdit,
+    isProse,
+  });
 
   // Undo that falls out of an editor, and images that fail to load.
   useLayoutEffect(() => {
