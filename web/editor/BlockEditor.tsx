@@ -1,6 +1,5 @@
 "use client";
 
-import MarkdownBlockEditor from "./MarkdownBlockEditor";
 import TableEditor from "@/tables/TableEditor";
 import CodeBlockEditor from "./CodeBlockEditor";
 import DetailsEditor from "./DetailsEditor";
@@ -24,9 +23,10 @@ export interface BlockEditorHostProps {
 }
 
 /**
- * Mounts the editor of an edit session by its editor kind. Kinds without an
- * editor of their own use the general Markdown block editor; prose editors
- * close on Mod-Enter and join on Backspace, the others open a paragraph below.
+ * Mounts the editor of an edit session by its editor kind. The prose editor
+ * closes on Mod-Enter and joins on Backspace, the others open a paragraph
+ * below. A footnote ("note") opens in the footnote editor inside the rendered
+ * list, which the canvas mounts itself, so it never comes here.
  */
 export default function BlockEditor(props: BlockEditorHostProps) {
   const { editing } = props;
@@ -48,31 +48,14 @@ export default function BlockEditor(props: BlockEditorHostProps) {
     return <FigureEditor {...common} kind={kind} />;
   }
   if (editing.editor === "table") return <TableEditor {...common} />;
-  if (editing.editor === "prose") {
-    return (
-      <ProseEditor
-        {...common}
-        first={props.first}
-        afterHeading={props.afterHeading}
-        note={props.note}
-        onRestart={props.onRestart}
-        onJoin={props.onJoin}
-      />
-    );
-  }
-  const prose = editing.editor === "note";
   return (
-    <MarkdownBlockEditor
-      kind={editing.kind}
-      initial={editing.initial}
-      caret={editing.caret}
-      line={editing.start}
-      withAfter={!prose}
-      onJoin={prose ? props.onJoin : undefined}
-      onChange={props.onChange}
-      onDone={props.onDone}
-      onLeave={props.onLeave}
-      onAfter={props.onAfter}
+    <ProseEditor
+      {...common}
+      first={props.first}
+      afterHeading={props.afterHeading}
+      note={props.note}
+      onRestart={props.onRestart}
+      onJoin={props.onJoin}
     />
   );
 }
