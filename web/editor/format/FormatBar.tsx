@@ -5,8 +5,8 @@ import { createPortal } from "react-dom";
 import { useSettings } from "@/render/reading";
 import { Icon } from "@/ui/icons";
 import { peekLink } from "../link-peek";
-import { BarButton, BarSeparator } from "./buttons";
-import { editLinkTitle, formatButtons, headingButtons, linkTitle } from "./hints";
+import { BarButton, BarSeparator, FormatRow } from "./buttons";
+import { editLinkTitle } from "./hints";
 import { applyLink } from "./links";
 import { setHeadingLevel } from "./lines";
 import { toggleFormat } from "./spans";
@@ -90,41 +90,15 @@ export default function FormatBar({ bar, blocks }: { bar: FormatBarState; blocks
     );
   } else if (!toolbar) {
     body = (
-      <>
-        {blocks && (
-          <>
-            {headingButtons().map((h) => (
-              <BarButton
-                key={h.level}
-                label={h.label}
-                title={h.title}
-                icon={h.icon}
-                pressed={bar.level === h.level}
-                onClick={() => setHeadingLevel(h.level)(view)}
-              />
-            ))}
-            <BarSeparator />
-          </>
-        )}
-        {formatButtons().map((f) => (
-          <BarButton
-            key={f.name}
-            label={f.label}
-            title={f.title}
-            icon={f.icon}
-            pressed={bar.formats.has(f.name)}
-            onClick={() => toggleFormat(view, f.name)}
-          />
-        ))}
-        <BarSeparator />
-        <BarButton
-          label="Link"
-          title={linkTitle()}
-          icon="link"
-          pressed={bar.link !== null}
-          onClick={() => setForm({ key: selKey, value: bar.link ?? "" })}
-        />
-      </>
+      <FormatRow
+        headings={blocks}
+        level={bar.level}
+        formats={bar.formats}
+        inLink={bar.link !== null}
+        onHeading={(level) => setHeadingLevel(level)(view)}
+        onFormat={(name) => toggleFormat(view, name)}
+        onLink={() => setForm({ key: selKey, value: bar.link ?? "" })}
+      />
     );
   }
   if (!body) return null;

@@ -1,9 +1,9 @@
 "use client";
 
 import { useSyncExternalStore } from "react";
-import { BarButton, BarSeparator } from "./buttons";
+import { BarButton, BarSeparator, FormatRow } from "./buttons";
 import { activeEditorVersion, getActiveEditor, subscribeActiveEditor } from "./active";
-import { formatButtons, headingButtons, lineKindButtons, linkTitle } from "./hints";
+import { lineKindButtons } from "./hints";
 import { askLink, linkAt } from "./links";
 import { headingLevel, setHeadingLevel, toggleLinePrefix } from "./lines";
 import { activeFormats, toggleFormat } from "./spans";
@@ -27,33 +27,19 @@ export default function FormatToolbar() {
       onPointerDown={(e) => e.preventDefault()}
       onMouseDown={(e) => e.preventDefault()}
     >
-      {headingButtons().map((h) => (
-        <BarButton
-          key={h.level}
-          label={h.label}
-          title={h.title}
-          icon={h.icon}
-          disabled={!prose}
-          pressed={level === h.level}
-          onClick={() => view && setHeadingLevel(h.level)(view)}
-        />
-      ))}
-      <BarSeparator />
-      {formatButtons().map((f) => (
-        <BarButton
-          key={f.name}
-          label={f.label}
-          title={f.title}
-          icon={f.icon}
-          disabled={!view}
-          pressed={formats.has(f.name)}
-          onClick={() => {
-            if (view) toggleFormat(view, f.name);
-          }}
-        />
-      ))}
-      <BarSeparator />
-      <BarButton label="Link" title={linkTitle()} icon="link" disabled={!view} pressed={inLink} onClick={() => view && askLink(view)} />
+      <FormatRow
+        headings
+        headingsDisabled={!prose}
+        level={level}
+        formats={formats}
+        disabled={!view}
+        inLink={inLink}
+        onHeading={(l) => view && setHeadingLevel(l)(view)}
+        onFormat={(name) => {
+          if (view) toggleFormat(view, name);
+        }}
+        onLink={() => view && askLink(view)}
+      />
       <BarSeparator />
       {lineKindButtons().map((k) => (
         <BarButton
