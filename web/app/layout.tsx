@@ -6,6 +6,7 @@ import "@fontsource/ibm-plex-mono/400.css";
 import "@fontsource/ibm-plex-mono/500.css";
 import "katex/dist/katex.min.css";
 import "@/shell/app.css";
+import "@/ui/kit.css";
 import "@/pdf/inspector/inspector.css";
 import "@/editor/editors.css";
 import { documentHeadCss, themeBootstrapScript } from "@/render/document-css";
