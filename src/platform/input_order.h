@@ -4,6 +4,8 @@
 // machine keys typed right after a click overtake the click, and a click
 // right after typing overtakes the last keys. So an event waits here while
 // an event of the other kind, given earlier, has not been seen by the page.
+// A command for the page (a menu item chosen) waits for every key and click
+// given before it, so "type, then Bold from the menu" acts on what was typed.
 // Pure bookkeeping: no GTK here.
 #pragma once
 
@@ -17,6 +19,7 @@ enum class InputKind {
   KeyRelease,  // follows its press, never waits on its own
   Press,       // a button press on the page, seen when its release is
   Release,
+  Command,     // a message from the host to the page; nothing to see
 };
 
 template <typename Event>
@@ -77,6 +80,8 @@ class InputOrder {
         return keys_unseen_ > 0;
       case InputKind::Release:
         return false;
+      case InputKind::Command:
+        return keys_unseen_ > 0 || clicks_unseen_ > 0;
     }
     return false;
   }

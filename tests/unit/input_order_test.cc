@@ -68,5 +68,19 @@ TEST(InputOrder, ExtraAnswersNeverLetALaterEventSkipAhead) {
   EXPECT_EQ(drain(order), "");
 }
 
+TEST(InputOrder, ACommandWaitsForEveryKeyAndClickBeforeIt) {
+  Order order;
+  EXPECT_TRUE(order.arrive(InputKind::Command, '1')) << "nothing before it";
+  EXPECT_TRUE(order.arrive(InputKind::Press, 'P'));
+  EXPECT_FALSE(order.arrive(InputKind::KeyPress, 'a'));
+  EXPECT_FALSE(order.arrive(InputKind::Command, '2'));
+  EXPECT_FALSE(order.arrive(InputKind::KeyPress, 'b')) << "behind the command";
+  order.click_seen();
+  EXPECT_EQ(drain(order), "a") << "the command waits for the key given before it";
+  order.key_seen();
+  EXPECT_EQ(drain(order), "2b");
+  EXPECT_FALSE(order.holding());
+}
+
 }  // namespace
 }  // namespace tolvane::platform

@@ -21,6 +21,9 @@ bool same_secret(const std::string& a, const std::string& b);
 // Sends a window's key presses to its page first, once each, and what the
 // page leaves alone to the menu's accelerators.
 void route_keys(GtkWidget* toplevel);
+// Runs `send` once every key and click the view's window took before it
+// has reached the page.
+void send_in_turn(WebKitWebView* view, std::function<void()> send);
 
 // Keeps the keys typed right after a click on `view` behind the click (see
 // gtk_keys.cc); `manager` is the view's, for the page's word that it saw it.

@@ -11,8 +11,11 @@
 // A web view sends keys and pointer events to its page in two queues of its
 // own (see input_order.h): the window keeps the order itself, with the page
 // saying through a message of its own which key presses and releases of the
-// pointer it has seen.
+// pointer it has seen. Messages from the host to the page (menu commands)
+// take their turn in the same line.
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/gtk/gtk_internal.h"
 #include "platform/input_order.h"
@@ -36,9 +39,15 @@ KeyStamp stamp_of(const GdkEventKey* e) {
   return KeyStamp{e->time, e->hardware_keycode, e->keyval, e->state};
 }
 
+// A kept event, or a kept message for the page.
+struct Held {
+  GdkEvent* event = nullptr;
+  std::function<void()> send;
+};
+
 // One window's input on its way to its pages.
 struct Sequencer {
-  InputOrder<GdkEvent*> order;
+  InputOrder<Held> order;
   guint timer = 0;
 };
 
@@ -51,7 +60,9 @@ Sequencer* sequencer_of(GtkWidget* window) {
       if (q->timer) g_source_remove(q->timer);
       q->order.forget_unseen();
       while (q->order.holding()) {
-        q->order.ready([](InputKind, GdkEvent* e) { gdk_event_free(e); });
+        q->order.ready([](InputKind, Held h) {
+          if (h.event) gdk_event_free(h.event);
+        });
         q->order.forget_unseen();
       }
       delete q;
@@ -63,7 +74,12 @@ Sequencer* sequencer_of(GtkWidget* window) {
 gboolean deliver_press(GtkWidget* window, GdkEventKey* e);
 bool replaying = false;  // a kept pointer event on its way into its view
 
-void deliver(GtkWidget* window, InputKind kind, GdkEvent* e) {
+void deliver(GtkWidget* window, InputKind kind, Held held) {
+  if (kind == InputKind::Command) {
+    held.send();
+    return;
+  }
+  GdkEvent* e = held.event;
   switch (kind) {
     case InputKind::KeyPress:
       deliver_press(window, &e->key);
@@ -81,6 +97,8 @@ void deliver(GtkWidget* window, InputKind kind, GdkEvent* e) {
       }
       break;
     }
+    case InputKind::Command:
+      break;
   }
   gdk_event_free(e);
 }
@@ -90,7 +108,7 @@ void rearm(GtkWidget* window, Sequencer* seq);
 // Sends on what may go now, and watches what still waits.
 void pump(GtkWidget* window, Sequencer* seq) {
   g_object_ref(window);
-  seq->order.ready([&](InputKind kind, GdkEvent* e) { deliver(window, kind, e); });
+  seq->order.ready([&](InputKind kind, Held h) { deliver(window, kind, std::move(h)); });
   rearm(window, seq);
   g_object_unref(window);
 }
@@ -112,7 +130,7 @@ void rearm(GtkWidget* window, Sequencer* seq) {
 bool may_go(GtkWidget* window, InputKind kind, GdkEvent* e) {
   Sequencer* seq = sequencer_of(window);
   GdkEvent* copy = gdk_event_copy(e);
-  if (seq->order.arrive(kind, copy)) {
+  if (seq->order.arrive(kind, Held{copy, {}})) {
     gdk_event_free(copy);
     return true;
   }
@@ -183,6 +201,20 @@ gboolean deliver_press(GtkWidget* window, GdkEventKey* e) {
 }
 
 }  // namespace
+
+void send_in_turn(WebKitWebView* view, std::function<void()> send) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!GTK_IS_WINDOW(window)) {
+    send();
+    return;
+  }
+  Sequencer* seq = sequencer_of(window);
+  if (seq->order.arrive(InputKind::Command, Held{nullptr, send})) {
+    send();
+    return;
+  }
+  if (!seq->timer) rearm(window, seq);
+}
 
 void route_keys(GtkWidget* toplevel) {
   g_signal_connect(toplevel, "key-press-event", G_CALLBACK(on_key_press), nullptr);

@@ -73,10 +73,18 @@ Status GtkPlatform::emit_to(const std::string& label, const std::string& event, 
   g_variant_dict_insert(&dict, "name", "s", std::string(bridge::object_name()).append("Deliver").c_str());
   g_variant_dict_insert(&dict, "event", "s", event.c_str());
   g_variant_dict_insert(&dict, "payload", "s", payload_json.c_str());
-  // Values travel as arguments, never pasted into the script text.
-  webkit_web_view_call_async_javascript_function(
-      v->view, "const f = window[name]; return typeof f === 'function' ? f(event, payload) : false;", -1,
-      g_variant_dict_end(&dict), nullptr, nullptr, nullptr, nullptr, nullptr);
+  GVariant* args = g_variant_ref_sink(g_variant_dict_end(&dict));
+  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref(v->view));
+  // After the keys and clicks the window took before it: a menu command
+  // chosen right after typing acts on what was typed.
+  send_in_turn(view, [view, args]() {
+    // Values travel as arguments, never pasted into the script text.
+    webkit_web_view_call_async_javascript_function(
+        view, "const f = window[name]; return typeof f === 'function' ? f(event, payload) : false;", -1, args,
+        nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_variant_unref(args);
+    g_object_unref(view);
+  });
   return std::nullopt;
 }
 
