@@ -73,6 +73,9 @@ Sequencer* sequencer_of(GtkWidget* window) {
 
 gboolean deliver_press(GtkWidget* window, GdkEventKey* e);
 bool replaying = false;  // a kept pointer event on its way into its view
+// A key the page handed back is on its way to the menu's accelerators: what
+// it sends to the page belongs where that key was, before anything typed since.
+bool accelerating_returned = false;
 
 void deliver(GtkWidget* window, InputKind kind, Held held) {
   if (kind == InputKind::Command) {
@@ -169,7 +172,9 @@ gboolean on_key_press(GtkWidget* window, GdkEventKey* e, gpointer) {
   GdkEvent* event = reinterpret_cast<GdkEvent*>(e);
   if (const void* owner = ledger().take_returned(stamp_of(e))) {
     gtk_widget_event(GTK_WIDGET(const_cast<void*>(owner)), event);
+    accelerating_returned = true;
     gtk_window_activate_key(GTK_WINDOW(window), e);
+    accelerating_returned = false;
     return TRUE;
   }
   // Keys for the page take their turn; others (a tab's button) go at once
@@ -204,7 +209,7 @@ gboolean deliver_press(GtkWidget* window, GdkEventKey* e) {
 
 void send_in_turn(WebKitWebView* view, std::function<void()> send) {
   GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  if (!GTK_IS_WINDOW(window)) {
+  if (!GTK_IS_WINDOW(window) || accelerating_returned) {
     send();
     return;
   }
