@@ -2,6 +2,8 @@
 // the page.
 #include "platform/gtk/gtk_internal.h"
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 #include "lib/bridge_script.h"
@@ -73,17 +75,16 @@ Status GtkPlatform::emit_to(const std::string& label, const std::string& event, 
   g_variant_dict_insert(&dict, "name", "s", std::string(bridge::object_name()).append("Deliver").c_str());
   g_variant_dict_insert(&dict, "event", "s", event.c_str());
   g_variant_dict_insert(&dict, "payload", "s", payload_json.c_str());
-  GVariant* args = g_variant_ref_sink(g_variant_dict_end(&dict));
-  WebKitWebView* view = WEBKIT_WEB_VIEW(g_object_ref(v->view));
+  // Owned by the message, so one dropped with its window (never sent) lets go too.
+  std::shared_ptr<GVariant> args(g_variant_ref_sink(g_variant_dict_end(&dict)), g_variant_unref);
+  std::shared_ptr<WebKitWebView> view(WEBKIT_WEB_VIEW(g_object_ref(v->view)), g_object_unref);
   // After the keys and clicks the window took before it: a menu command
   // chosen right after typing acts on what was typed.
-  send_in_turn(view, [view, args]() {
+  send_in_turn(view.get(), [view, args]() {
     // Values travel as arguments, never pasted into the script text.
     webkit_web_view_call_async_javascript_function(
-        view, "const f = window[name]; return typeof f === 'function' ? f(event, payload) : false;", -1, args,
-        nullptr, nullptr, nullptr, nullptr, nullptr);
-    g_variant_unref(args);
-    g_object_unref(view);
+        view.get(), "const f = window[name]; return typeof f === 'function' ? f(event, payload) : false;", -1,
+        args.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
   });
   return std::nullopt;
 }
