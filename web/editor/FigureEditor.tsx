@@ -96,8 +96,6 @@ export default function FigureEditor(props: FigureEditorProps) {
     [],
   );
 
-  const openLabel = useCallback((target: LabelTarget | null) => setLabel(target), []);
-
   // A diagram opened by a click on one of its labels opens that label's field.
   useLayoutEffect(() => {
     const caret = props.caret;
