@@ -4,10 +4,11 @@
 // pages show as they are finished and the page stays responsive; a run can
 // be stopped between two pages.
 import { documentCss } from "@/render/document-css";
+import { pageTurn } from "@/render/run-in-slices";
 import { checkPages } from "./checks";
 import { fitTables } from "./fit-tables";
 import { pageGeometryFor } from "./geometry";
-import { waitForMedia } from "./media-wait";
+import { loadAllFonts, waitForMedia } from "./media-wait";
 import type { PageLayout } from "./page-checks";
 import { printArticleClass, printBlocks, type PrintBlock } from "./print-blocks";
 import { pageStylesheet, printCss } from "./print-css";
@@ -83,21 +84,54 @@ function buildArticle(doc: Document, blocks: readonly PrintBlock[], settings: Pd
   return article;
 }
 
-async function measure(article: HTMLElement, settings: PdfSettings, contentWidthPx: number): Promise<void> {
+// Fitting measures tables as laid out in the article; only the top-level
+// blocks holding one are moved into an off-screen copy of the article, a
+// few at a time with the page given its turn between them, and put back.
+async function fitTablesOffScreen(article: HTMLElement, contentWidthPx: number, signal?: AbortSignal): Promise<void> {
   const doc = article.ownerDocument;
+  const holders = Array.from(article.children).filter((child) => child.querySelector("table"));
+  if (holders.length === 0) return;
   const box = doc.createElement("div");
-  box.setAttribute(
-    "style",
-    `position:absolute;left:-10000px;top:0;visibility:hidden;width:${contentWidthPx}px`,
-  );
-  box.appendChild(article);
+  box.setAttribute("style", `position:absolute;left:-10000px;top:0;visibility:hidden;width:${contentWidthPx}px`);
+  const copy = doc.createElement("article");
+  for (const { name, value } of Array.from(article.attributes)) copy.setAttribute(name, value);
+  box.appendChild(copy);
   doc.body.appendChild(box);
   try {
-    await waitForMedia(article);
-    if (settings.tables === "fit") fitTables(article, contentWidthPx);
+    let at = 0;
+    while (at < holders.length) {
+      const started = performance.now();
+      const batch: { holder: Element; mark: Comment }[] = [];
+      while (at < holders.length && performance.now() - started < FIT_SLICE_MS) {
+        const holder = holders[at++];
+        const mark = doc.createComment("");
+        holder.replaceWith(mark);
+        copy.appendChild(holder);
+        batch.push({ holder, mark });
+        fitTables(holder, contentWidthPx);
+      }
+      for (const { holder, mark } of batch) mark.replaceWith(holder);
+      if (at < holders.length) {
+        await pageTurn();
+        signal?.throwIfAborted();
+      }
+    }
   } finally {
     box.remove();
   }
+}
+
+/** Time one slice of table fitting may take before the page gets its turn. */
+const FIT_SLICE_MS = 30;
+
+async function prepare(article: HTMLElement, settings: PdfSettings, contentWidthPx: number, signal?: AbortSignal): Promise<void> {
+  // Images load while the article is detached; the library waits for the fonts.
+  await waitForMedia(article);
+  signal?.throwIfAborted();
+  if (settings.tables !== "fit") return;
+  await loadAllFonts();
+  signal?.throwIfAborted();
+  await fitTablesOffScreen(article, contentWidthPx, signal);
 }
 
 async function runLayout(
@@ -111,7 +145,7 @@ async function runLayout(
   const doc = container.ownerDocument;
   const geometry = pageGeometryFor(settings);
   const article = buildArticle(doc, blocks, settings);
-  await measure(article, settings, geometry.contentWidthPx);
+  await prepare(article, settings, geometry.contentWidthPx, progress.signal);
 
   container.replaceChildren();
   removePagedStyles(doc);

@@ -27,3 +27,16 @@ export async function waitForMedia(element: ParentNode): Promise<void> {
   await Promise.race([loaded, timeout]);
   clearTimeout(timer);
 }
+
+/**
+ * Loads every font face the page's stylesheets declare (as the paginator
+ * does before laying out), so text measured off screen is measured in its
+ * own face rather than the fallback shown while it loads.
+ */
+export async function loadAllFonts(): Promise<void> {
+  const faces: FontFace[] = [];
+  document.fonts?.forEach((face) => {
+    if (face.status !== "loaded") faces.push(face);
+  });
+  await Promise.all(faces.map((face) => face.load().catch(() => undefined)));
+}

@@ -32,3 +32,19 @@ export function runInSlices(step: () => boolean, show: () => void, showAfter = I
     channel.port1.close();
   };
 }
+
+/**
+ * Resolves in a task of its own after what the page has queued (input,
+ * painting) had its turn; a message rather than a timer, which browsers
+ * hold back to 4 ms after a few nested ones.
+ */
+export function pageTurn(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
