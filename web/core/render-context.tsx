@@ -14,7 +14,7 @@ import { renderInlineMarkdown, type RenderEnv } from "@/render/engine";
 import type { MediaPolicy } from "@/render/media";
 import { useEffectiveTheme, useSettings } from "@/render/reading";
 import { fitRenderCache, renderCache, renderCacheKey } from "@/render/render-cache";
-import { runInSlices } from "@/render/run-in-slices";
+import { pageTurn, runInSlices } from "@/render/run-in-slices";
 import { sanitizeHtml } from "@/render/sanitize";
 
 export type DocumentContext = {
@@ -149,12 +149,44 @@ export type MathMode = "html" | "mathml";
  * parsed as for export, drawn in the light tone, never cached.
  */
 export function renderForExport(source: string, math: MathMode): { block: Block; html: string }[] {
+  const policy = exportPolicy();
+  return parseDocument(source, { math, exporting: true }).blocks.map((block) => ({ block, html: sanitizeHtml(block.html, policy) }));
+}
+
+function exportPolicy(): MediaPolicy {
   const state = getDocState();
-  const env: RenderEnv = { math, exporting: true };
-  const policy: MediaPolicy = {
+  return {
     remoteImages: state.remoteImages,
     resolveImage: (src) => resolveImage(src, state.path),
     tone: "light",
   };
-  return parseDocument(source, env).blocks.map((block) => ({ block, html: sanitizeHtml(block.html, policy) }));
+}
+
+/** Time one slice of the export rendering may take before the page gets its turn. */
+export const EXPORT_SLICE_MS = 30;
+
+/**
+ * The same as `renderForExport`, with the blocks sanitised a slice at a
+ * time and the page given its turn between slices, so a long document never
+ * holds the page for the whole of it. Rejects once `signal` aborts.
+ */
+export async function renderForExportInSlices(
+  source: string,
+  math: MathMode,
+  signal?: AbortSignal,
+): Promise<{ block: Block; html: string }[]> {
+  const env: RenderEnv = { math, exporting: true };
+  const blocks = parseDocument(source, env).blocks;
+  const policy = exportPolicy();
+  const out: { block: Block; html: string }[] = [];
+  let sliceStart = performance.now();
+  for (const block of blocks) {
+    if (performance.now() - sliceStart >= EXPORT_SLICE_MS) {
+      await pageTurn();
+      signal?.throwIfAborted();
+      sliceStart = performance.now();
+    }
+    out.push({ block, html: sanitizeHtml(block.html, policy) });
+  }
+  return out;
 }

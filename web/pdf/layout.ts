@@ -33,6 +33,11 @@ let activeRun: LayoutProgress | null = null;
 type PagedModule = typeof import("pagedjs");
 let library: Promise<PagedModule> | null = null;
 
+/** Starts loading the paged-media library, so a layout about to start finds it there. */
+export function preloadLayoutLibrary(): void {
+  loadLibrary().catch(() => undefined);
+}
+
 function loadLibrary(): Promise<PagedModule> {
   library ??= import("pagedjs").then(
     (paged) => {

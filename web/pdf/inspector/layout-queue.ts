@@ -16,9 +16,10 @@ export function raiseLayoutGeneration(): void {
 
 /**
  * Appends one layout job and stops the one running. The job answers null
- * when a later request came before its turn or while it ran.
+ * when a later request came before its turn or while it ran, or when the
+ * job itself found nothing to lay out yet.
  */
-export function requestLayout(job: (signal: AbortSignal) => Promise<PageLayout>): Promise<PageLayout | null> {
+export function requestLayout(job: (signal: AbortSignal) => Promise<PageLayout | null>): Promise<PageLayout | null> {
   raiseLayoutGeneration();
   const generation = layoutGeneration;
   const run = layoutQueue.then(async () => {

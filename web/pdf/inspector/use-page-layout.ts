@@ -3,11 +3,11 @@
 // the remote-image permission or a diagram drawing changes. Only the answer
 // of the newest live request is kept.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import { renderForExport } from "@/core/render-context";
+import { renderForExportInSlices } from "@/core/render-context";
 import { diagramVersion, diagramsBusy, subscribeDiagrams } from "@/render/diagrams";
 import { useDocState } from "@/core/store";
 import { toastError } from "@/core/toast";
-import { layoutDocument, removePagedStyles } from "../layout";
+import { layoutDocument, preloadLayoutLibrary, removePagedStyles } from "../layout";
 import type { PageFlag, PageLayout } from "../page-checks";
 import type { PrintBlock } from "../print-blocks";
 import type { PdfSettings } from "../settings";
@@ -27,8 +27,9 @@ export function markFlaggedPages(container: ParentNode, flags: readonly PageFlag
   });
 }
 
-function printBlocksOf(source: string): PrintBlock[] {
-  return renderForExport(source, "html").map(({ block, html }) => ({
+async function printBlocksOf(source: string, signal: AbortSignal): Promise<PrintBlock[]> {
+  const rendered = await renderForExportInSlices(source, "html", signal);
+  return rendered.map(({ block, html }) => ({
     kind: block.kind,
     line: block.start,
     lines: block.end - block.start,
@@ -60,11 +61,12 @@ export function usePageLayout(
     let live = true;
     setLayingOut(true);
     setPagesDone(0);
-    const blocks = printBlocksOf(source);
-    // Rendering queued drawings in the print tone: their end raises the
-    // diagram version, and the layout that follows is the one that counts.
-    if (diagramsBusy()) return;
-    requestLayout((signal) => {
+    preloadLayoutLibrary();
+    requestLayout(async (signal) => {
+      const blocks = await printBlocksOf(source, signal);
+      // Rendering queued drawings in the print tone: their end raises the
+      // diagram version, and the layout that follows is the one that counts.
+      if (diagramsBusy()) return null;
       // The paginator measures as it goes; under a zoom WebKit reports sizes
       // it misreads and pages overflow unbroken. Only finished pages are
       // zoomed until all are laid out.
