@@ -23,52 +23,54 @@ function viewBoxWidth(svg: Element): number {
 }
 
 export function checkPages(container: ParentNode): PageFlag[] {
-  const flags: PageFlag[] = [];
-  const pages = Array.from(container.querySelectorAll(".pagedjs_page"));
-  pages.forEach((page, index) => {
-    const box = page.querySelector(".pagedjs_page_content");
-    if (!box) return;
-    const content = box.getBoundingClientRect();
-    const flag = (element: Element, kind: PageFlagKind, message: string) =>
-      flags.push({ page: index + 1, line: sourceLineOf(element), kind, message });
+  return Array.from(container.querySelectorAll(".pagedjs_page")).flatMap((page, index) => checkPage(page, index));
+}
 
-    for (const table of page.querySelectorAll("table")) {
-      const row = table.querySelector("tr");
-      const cells = row ? Array.from(row.children).filter((c) => c.tagName === "TD" || c.tagName === "TH") : [];
-      const message = tableMessage(
-        content,
-        table.getBoundingClientRect(),
-        cells.map((c) => c.getBoundingClientRect()),
-      );
-      if (message) flag(table, "table", message);
-    }
-    for (const svg of page.querySelectorAll(".md-mermaid svg")) {
-      // A drawing the layout broke apart keeps its styles and definitions on
-      // one side only and draws as a bare box.
-      const split = svg.hasAttribute("data-split-to") || svg.hasAttribute("data-split-from");
-      const message = split ? pageCheckText.diagramSplit : diagramMessage(content, svg.getBoundingClientRect(), viewBoxWidth(svg));
-      if (message) flag(svg, "diagram", message);
-    }
-    for (const placeholder of page.querySelectorAll(".md-blocked")) {
-      flag(placeholder, "image", blockedMessage(placeholder.getAttribute("data-blocked")));
-    }
-    for (const img of page.querySelectorAll("img")) {
-      if (img.complete && img.naturalWidth === 0) flag(img, "image", pageCheckText.blankImage);
-    }
-    for (const math of page.querySelectorAll(".katex-display > .katex")) {
-      if (overflowsRight(math.getBoundingClientRect(), content)) flag(math, "math", pageCheckText.equation);
-    }
-    for (const code of page.querySelectorAll("pre.md-code")) {
-      if (overflowsRight(code.getBoundingClientRect(), content)) flag(code, "code", pageCheckText.code);
-    }
-    // Whatever the page cannot break (a box of a fixed height taller than a
-    // page) runs past the page's end; said once per block, unless a finding
-    // above already names it.
-    const named = new Set(flags.filter((f) => f.page === index + 1).map((f) => f.line));
-    for (const block of page.querySelectorAll(".md-block")) {
-      if (named.has(sourceLineOf(block))) continue;
-      if (overflowsBottom(block.getBoundingClientRect(), content)) flag(block, "block", pageCheckText.blockCut);
-    }
-  });
+/** The findings of one laid-out page, the `index`th (0-based). */
+export function checkPage(page: Element, index: number): PageFlag[] {
+  const flags: PageFlag[] = [];
+  const box = page.querySelector(".pagedjs_page_content");
+  if (!box) return flags;
+  const content = box.getBoundingClientRect();
+  const flag = (element: Element, kind: PageFlagKind, message: string) =>
+    flags.push({ page: index + 1, line: sourceLineOf(element), kind, message });
+
+  for (const table of page.querySelectorAll("table")) {
+    const row = table.querySelector("tr");
+    const cells = row ? Array.from(row.children).filter((c) => c.tagName === "TD" || c.tagName === "TH") : [];
+    const message = tableMessage(
+      content,
+      table.getBoundingClientRect(),
+      cells.map((c) => c.getBoundingClientRect()),
+    );
+    if (message) flag(table, "table", message);
+  }
+  for (const svg of page.querySelectorAll(".md-mermaid svg")) {
+    // A drawing the layout broke apart keeps its styles and definitions on
+    // one side only and draws as a bare box.
+    const split = svg.hasAttribute("data-split-to") || svg.hasAttribute("data-split-from");
+    const message = split ? pageCheckText.diagramSplit : diagramMessage(content, svg.getBoundingClientRect(), viewBoxWidth(svg));
+    if (message) flag(svg, "diagram", message);
+  }
+  for (const placeholder of page.querySelectorAll(".md-blocked")) {
+    flag(placeholder, "image", blockedMessage(placeholder.getAttribute("data-blocked")));
+  }
+  for (const img of page.querySelectorAll("img")) {
+    if (img.complete && img.naturalWidth === 0) flag(img, "image", pageCheckText.blankImage);
+  }
+  for (const math of page.querySelectorAll(".katex-display > .katex")) {
+    if (overflowsRight(math.getBoundingClientRect(), content)) flag(math, "math", pageCheckText.equation);
+  }
+  for (const code of page.querySelectorAll("pre.md-code")) {
+    if (overflowsRight(code.getBoundingClientRect(), content)) flag(code, "code", pageCheckText.code);
+  }
+  // Whatever the page cannot break (a box of a fixed height taller than a
+  // page) runs past the page's end; said once per block, unless a finding
+  // above already names it.
+  const named = new Set(flags.filter((f) => f.page === index + 1).map((f) => f.line));
+  for (const block of page.querySelectorAll(".md-block")) {
+    if (named.has(sourceLineOf(block))) continue;
+    if (overflowsBottom(block.getBoundingClientRect(), content)) flag(block, "block", pageCheckText.blockCut);
+  }
   return flags;
 }

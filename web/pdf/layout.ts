@@ -5,11 +5,11 @@
 // be stopped between two pages.
 import { documentCss } from "@/render/document-css";
 import { pageTurn } from "@/render/run-in-slices";
-import { checkPages } from "./checks";
+import { checkPage } from "./checks";
 import { fitTables } from "./fit-tables";
 import { pageGeometryFor } from "./geometry";
-import { loadAllFonts, waitForMedia } from "./media-wait";
-import type { PageLayout } from "./page-checks";
+import { loadAllFonts, waitForImages } from "./media-wait";
+import type { PageFlag, PageLayout } from "./page-checks";
 import { printArticleClass, printBlocks, type PrintBlock } from "./print-blocks";
 import { pageStylesheet, printCss } from "./print-css";
 import type { PdfSettings } from "./settings";
@@ -130,8 +130,8 @@ async function fitTablesOffScreen(article: HTMLElement, contentWidthPx: number, 
 const FIT_SLICE_MS = 30;
 
 async function prepare(article: HTMLElement, settings: PdfSettings, contentWidthPx: number, signal?: AbortSignal): Promise<void> {
-  // Images load while the article is detached; the library waits for the fonts.
-  await waitForMedia(article);
+  // Images load while the article is detached; the library loads every font.
+  await waitForImages(article);
   signal?.throwIfAborted();
   if (settings.tables !== "fit") return;
   await loadAllFonts();
@@ -171,12 +171,37 @@ async function runLayout(
     previousSheet = previewer.polisher.styleEl ?? null;
   }
 
-  await waitForMedia(container);
+  // The library loaded every font before the first page.
+  await waitForImages(container);
   progress.signal?.throwIfAborted();
-  // Finished pages may be shown zoomed while the rest are laid out; the
-  // checks measure them as laid out.
+  const flags = await checkPagesInSlices(container, progress.signal);
   for (const page of container.querySelectorAll(`[${PAGE_DONE_ATTR}]`)) page.removeAttribute(PAGE_DONE_ATTR);
-  return { pages: flow.total, flags: checkPages(container) };
+  return { pages: flow.total, flags };
+}
+
+/** Time one slice of page checks may take before the page gets its turn. */
+const CHECK_SLICE_MS = 30;
+
+// The checks a few pages at a time. Finished pages may be shown zoomed; each
+// is measured as laid out, unzoomed for the moment, which lays out that page
+// alone, then zoomed again.
+async function checkPagesInSlices(container: HTMLElement, signal?: AbortSignal): Promise<PageFlag[]> {
+  const pages = Array.from(container.querySelectorAll(".pagedjs_page"));
+  const flags: PageFlag[] = [];
+  let sliceStart = performance.now();
+  for (let i = 0; i < pages.length; i++) {
+    if (performance.now() - sliceStart >= CHECK_SLICE_MS) {
+      await pageTurn();
+      signal?.throwIfAborted();
+      sliceStart = performance.now();
+    }
+    const page = pages[i];
+    const zoomed = page.hasAttribute(PAGE_DONE_ATTR);
+    page.removeAttribute(PAGE_DONE_ATTR);
+    flags.push(...checkPage(page, i));
+    if (zoomed) page.setAttribute(PAGE_DONE_ATTR, "");
+  }
+  return flags;
 }
 
 let chain: Promise<unknown> = Promise.resolve();

@@ -9,6 +9,14 @@ export async function waitForMedia(element: ParentNode): Promise<void> {
   } catch {
     // fonts that fail to load are shown in the fallback face
   }
+  await waitForImages(element);
+}
+
+/**
+ * The images alone: asking for the fonts' readiness brings the whole page's
+ * styles up to date first, which after a long layout is a long wait of its own.
+ */
+export async function waitForImages(element: ParentNode): Promise<void> {
   const pending = Array.from(element.querySelectorAll("img")).filter((img) => !img.complete);
   if (pending.length === 0) return;
   let timer: ReturnType<typeof setTimeout> | undefined;
