@@ -8,6 +8,7 @@ import { applyMediaPolicy, stripExternalUrlAttributes, type MediaPolicy } from "
 import { texMark } from "./engine";
 import { renderCache } from "./render-cache";
 import { filterStyleAttribute } from "./style-policy";
+import { plainHtml } from "./plain-html";
 
 export type { MediaPolicy } from "./media";
 
@@ -207,21 +208,30 @@ export function sanitizeHtml(html: string, policy: MediaPolicy, key?: string): s
     const hit = renderCache.get(key);
     if (hit !== undefined) return hit;
   }
-  const p = purify(PURIFY_CONFIG);
   // Without a DOM there is no safe answer; the client renders it again.
-  if (!p) return "";
+  if (!purify(PURIFY_CONFIG)) return "";
+  // Plain markup (most headings, paragraphs and lists) comes back as the
+  // sanitiser would give it, without a document of its own.
+  const plain = plainHtml(html);
+  const out = plain ?? sanitizeInDom(html, policy);
+  if (key !== undefined && out.cacheable) renderCache.set(key, out.html);
+  return out.html;
+}
+
+/** Rendered HTML through the sanitiser and the media policy, whatever it holds. */
+export function sanitizeInDom(html: string, policy: MediaPolicy): { html: string; cacheable: boolean } {
+  const p = purify(PURIFY_CONFIG);
+  if (!p) return { html: "", cacheable: false };
   let frag: DocumentFragment | null;
   try {
     frag = p.sanitize(html) as unknown as DocumentFragment | null;
   } catch {
     frag = null; // DOMPurify refuses some trees outright: show nothing rather than fail
   }
-  if (!frag) return "";
+  if (!frag) return { html: "", cacheable: false };
   for (const el of Array.from(frag.querySelectorAll("[data-tex]"))) el.removeAttribute("data-tex");
   applyMediaPolicy(frag, policy);
   applyLinks(frag);
   const cacheable = applyDiagrams(frag, policy);
-  const out = serialise(frag);
-  if (key !== undefined && cacheable) renderCache.set(key, out);
-  return out;
+  return { html: serialise(frag), cacheable };
 }

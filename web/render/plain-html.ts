@@ -1,0 +1,116 @@
+// Most blocks of a document render to a handful of plain elements: a heading
+// with its anchor, a paragraph with emphasis, a list of tasks. For those the
+// sanitiser's answer is known without it: nothing is removed, and the browser
+// would only write the markup again in its own spelling. Parsing each such
+// block into a document of its own and walking it cost WebKit most of the
+// time of drawing a document of many small blocks, so markup of this narrow
+// kind is checked and written out here, as text. Anything outside it, however
+// harmless, goes to the sanitiser.
+
+/** Elements that hold only text and the inline elements below. */
+const INLINE = new Set(["em", "strong", "code", "s", "del"]);
+/** Elements that hold inline content only. */
+const TEXT_BLOCKS = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6"]);
+/** Elements that hold blocks. */
+const CONTAINERS = new Set(["blockquote", "li"]);
+const LISTS = new Set(["ul", "ol"]);
+const VOID = new Set(["br", "hr", "input"]);
+
+/** A heading's anchor: no quotes, markup, escapes, brackets or spaces. */
+const ANCHOR = /^[^\s"'&<>()\\`=\u0000-\u001f\u007f-\u00a0]+$/;
+const CLASSES = /^[A-Za-z0-9_ -]*$/;
+const DIGITS = /^[0-9]{1,9}$/;
+
+/** Whether attribute `name` with `value` is one this subset takes on `tag`. */
+function attributeFits(tag: string, name: string, value: string): boolean {
+  if (name === "class") return (LISTS.has(tag) || tag === "li" || tag === "input") && CLASSES.test(value) && !value.includes("md-mermaid");
+  if (name === "id") return TEXT_BLOCKS.has(tag) && tag !== "p" && ANCHOR.test(value);
+  if (name === "start") return tag === "ol" && DIGITS.test(value);
+  if (name === "type") return tag === "input" && value === "checkbox";
+  if (name === "checked" || name === "disabled") return tag === "input" && value === "";
+  return false;
+}
+
+/** Where element `tag` may stand inside `parent` ("" for the top level). */
+function placeFits(tag: string, parent: string): boolean {
+  const blocks = parent === "" || CONTAINERS.has(parent);
+  if (tag === "li") return LISTS.has(parent);
+  if (TEXT_BLOCKS.has(tag) || LISTS.has(tag) || tag === "blockquote" || tag === "hr") return blocks;
+  if (INLINE.has(tag) || tag === "br") return TEXT_BLOCKS.has(parent) || INLINE.has(parent) || parent === "li";
+  if (tag === "input") return parent === "li";
+  return false;
+}
+
+const ENTITY: Record<string, string> = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": '"' };
+
+/** Text between tags as the page writes it out, or null for text this subset leaves to the sanitiser. */
+function text(raw: string): string | null {
+  // NUL and carriage returns are changed by the parse, other controls and
+  // lone surrogates are not worth knowing about; other entities would need a table.
+  if (/[\u0000-\u0008\u000b-\u001f\u007f]/.test(raw) || /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/.test(raw)) return null;
+  let bad = false;
+  const decoded = raw.replace(/&[^;&]*;?/g, (entity) => {
+    const char = ENTITY[entity];
+    if (char === undefined) bad = true;
+    return char ?? "";
+  });
+  if (bad) return null;
+  return decoded.replace(/[&<>\u00a0]/g, (c) => (c === "&" ? "&amp;" : c === "<" ? "&lt;" : c === ">" ? "&gt;" : "&nbsp;"));
+}
+
+const TAG = /<(\/?)([a-z][a-z0-9]*)((?:\s*[a-z]+="[^"]*"|\s+[a-z]+)*)\s*>/y;
+const ATTRIBUTE = /\s*([a-z]+)(?:="([^"]*)")?/y;
+
+/**
+ * `html` as the sanitiser would give it back (nothing removed, written out
+ * as the browser writes markup), when it is made only of the plain elements
+ * above, well nested, with the few attributes they carry; else null.
+ */
+export function plainHtml(html: string): { html: string; cacheable: true } | null {
+  if (!html.startsWith("<")) return null;
+  const open: string[] = [];
+  let out = "";
+  let at = 0;
+  while (at < html.length) {
+    if (html[at] !== "<") {
+      const end = html.indexOf("<", at);
+      const stop = end < 0 ? html.length : end;
+      const written = text(html.slice(at, stop));
+      if (written === null) return null;
+      const parent = open.length ? open[open.length - 1] : "";
+      // Words straight inside a list or at the top level: left to the sanitiser.
+      if (written.trim() !== "" && !(TEXT_BLOCKS.has(parent) || INLINE.has(parent) || parent === "li")) return null;
+      out += written;
+      at = stop;
+      continue;
+    }
+    TAG.lastIndex = at;
+    const m = TAG.exec(html);
+    if (!m) return null;
+    const [whole, closing, tag, attributes] = m;
+    at += whole.length;
+    if (closing) {
+      if (attributes || open.pop() !== tag) return null;
+      out += `</${tag}>`;
+      continue;
+    }
+    if (!placeFits(tag, open.length ? open[open.length - 1] : "")) return null;
+    out += `<${tag}`;
+    const seen = new Set<string>();
+    ATTRIBUTE.lastIndex = 0;
+    for (let a = 0; a < attributes.length; ) {
+      ATTRIBUTE.lastIndex = a;
+      const am = ATTRIBUTE.exec(attributes);
+      if (!am || am[0].length === 0) return null;
+      a += am[0].length;
+      const [, name, value = ""] = am;
+      if (seen.has(name) || !attributeFits(tag, name, value)) return null;
+      seen.add(name);
+      out += ` ${name}="${value}"`;
+    }
+    if (tag === "input" && !seen.has("type")) return null;
+    out += ">";
+    if (!VOID.has(tag)) open.push(tag);
+  }
+  return open.length === 0 ? { html: out, cacheable: true } : null;
+}
