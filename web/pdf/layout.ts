@@ -33,9 +33,14 @@ let activeRun: LayoutProgress | null = null;
 type PagedModule = typeof import("pagedjs");
 let library: Promise<PagedModule> | null = null;
 
-/** Starts loading the paged-media library, so a layout about to start finds it there. */
-export function preloadLayoutLibrary(): void {
+/**
+ * Starts loading the paged-media library and every font face, so a layout
+ * about to start finds them there: the library loads each face before its
+ * first page, and would otherwise fetch them only then.
+ */
+export function preloadLayout(): void {
   loadLibrary().catch(() => undefined);
+  void loadAllFonts();
 }
 
 function loadLibrary(): Promise<PagedModule> {

@@ -7,7 +7,7 @@ import { renderForExportInSlices } from "@/core/render-context";
 import { diagramVersion, diagramsBusy, subscribeDiagrams } from "@/render/diagrams";
 import { useDocState } from "@/core/store";
 import { toastError } from "@/core/toast";
-import { layoutDocument, preloadLayoutLibrary, removePagedStyles } from "../layout";
+import { layoutDocument, preloadLayout, removePagedStyles } from "../layout";
 import type { PageFlag, PageLayout } from "../page-checks";
 import type { PrintBlock } from "../print-blocks";
 import type { PdfSettings } from "../settings";
@@ -61,7 +61,7 @@ export function usePageLayout(
     let live = true;
     setLayingOut(true);
     setPagesDone(0);
-    preloadLayoutLibrary();
+    preloadLayout();
     requestLayout(async (signal) => {
       const blocks = await printBlocksOf(source, signal);
       // Rendering queued drawings in the print tone: their end raises the
