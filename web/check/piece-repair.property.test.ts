@@ -2,6 +2,7 @@ import { describe, expect, test } from "vitest";
 import fc from "fast-check";
 import { carryEdit, startRepair, type RepairSizes } from "./piece-repair";
 import { repairDocument } from "./repair";
+import { splitLines } from "@/render/lines";
 
 /** Blocks with the damage the repair mends, and blocks a cut may follow. */
 const BLOCKS: string[][] = [
@@ -76,6 +77,8 @@ describe("repair a piece at a time", () => {
         const { head, whole, job } = repairInPieces(text, size);
         expect(whole).toBe(repairDocument(text));
         if (job) {
+          // Its lines, split a piece at a time, are the whole text's.
+          expect(splitLines(whole)).toEqual(whole.split("\n"));
           cut++;
           if (whole === head || whole.startsWith(head + "\n")) began++;
         }

@@ -13,6 +13,7 @@
  * begins with that stretch as shown; `carryEdit` covers the rare draft where a
  * fix far down changes the order of the fixes up top.
  */
+import { rememberLines } from "@/render/lines";
 import { commonPrefixLength, commonSuffixLength } from "@/render/text-diff";
 import { RECORD_ORDER, SEVERITY_RANK, SUMMED } from "./incremental-check";
 import { MAX_PASSES, repairDocument, takeFixes } from "./repair";
@@ -74,7 +75,11 @@ export class RepairJob {
   /** Where the text not yet cut into pieces starts. */
   private at = 0;
   private pass = 0;
-  private stage: "cut" | "check" | "apply" = "cut";
+  private stage: "cut" | "check" | "apply" | "lines" = "cut";
+  /** The next piece to check in a pass. */
+  private due = 0;
+  /** The repaired text's lines, split a piece at a time once the repair is done. */
+  private lines: string[] = [];
   private applied = 0;
   private literal = false;
   private literalKnown = false;
@@ -124,7 +129,8 @@ export class RepairJob {
   private step(): void {
     if (this.stage === "cut") this.cutStep();
     else if (this.stage === "check") this.checkStep();
-    else this.applyStep();
+    else if (this.stage === "apply") this.applyStep();
+    else this.linesStep();
   }
 
   private cutStep(): void {
@@ -177,13 +183,17 @@ export class RepairJob {
   }
 
   private checkStep(): void {
-    const due = this.pass < MAX_PASSES ? this.pieces.find((p) => p.result === null || p.literal !== this.literal) : undefined;
-    if (due) {
-      this.check(due);
-      return;
+    // Pieces are checked in order; one checked is not due again in this pass.
+    if (this.pass < MAX_PASSES) {
+      while (this.due < this.pieces.length && this.pieces[this.due].result !== null && this.pieces[this.due].literal === this.literal) this.due++;
+      if (this.due < this.pieces.length) {
+        this.check(this.pieces[this.due++]);
+        return;
+      }
     }
     if (this.pass === MAX_PASSES || this.pieces.every((p) => p.result!.issues.length === 0)) {
-      this.output = this.pieces.map((p) => p.text).join("\n");
+      this.stage = "lines";
+      this.due = 0;
       return;
     }
     this.handOutFixes();
@@ -245,6 +255,18 @@ export class RepairJob {
     this.settlePieces();
     this.pass++;
     this.stage = "check";
+    this.due = 0;
+  }
+
+  /** Splits the next piece into lines; after the last, the repaired text is done and its lines go to the parse. */
+  private linesStep(): void {
+    if (this.due < this.pieces.length) {
+      for (const line of this.pieces[this.due++].text.split("\n")) this.lines.push(line);
+      return;
+    }
+    this.output = this.pieces.map((p) => p.text).join("\n");
+    rememberLines(this.output, this.lines);
+    this.lines = [];
   }
 
   /** Drops emptied pieces and joins those whose seam no longer holds. */

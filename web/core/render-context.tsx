@@ -15,7 +15,7 @@ import type { MediaPolicy } from "@/render/media";
 import { useEffectiveTheme, useSettings } from "@/render/reading";
 import { fitRenderCache, renderCache, renderCacheKey } from "@/render/render-cache";
 import { pageTurn, runInSlices } from "@/render/run-in-slices";
-import { sanitizeHtml } from "@/render/sanitize";
+import { sanitizeHtml, sanitizeHtmlMany } from "@/render/sanitize";
 
 export type DocumentContext = {
   parsed: ParsedDocument;
@@ -96,27 +96,50 @@ export function DocumentProvider({ children }: { children?: ReactNode }) {
   const render = useMemo(() => {
     const keyInput = { remoteImages, path, diagramVersion: version, tone, imageRoot };
     const byKey = new Map<string, string>();
+    const remember = (block: Block, html: string): void => {
+      // Each commit leaves the edited block's old key behind. Clearing the
+      // whole memo when it filled up made the next commit render every
+      // block of a long document again; the oldest half goes instead, and
+      // only after as many edits as the document has blocks.
+      if (byKey.size >= renderCache.capacity * 2) {
+        let drop = byKey.size >> 1;
+        for (const key of byKey.keys()) {
+          if (drop-- <= 0) break;
+          byKey.delete(key);
+        }
+      }
+      byKey.set(block.key, html);
+    };
     const renderBlock = (block: Block): string => {
       let html = byKey.get(block.key);
       if (html === undefined) {
         html = sanitizeHtml(block.html, policy, renderCacheKey(block, keyInput));
-        // Each commit leaves the edited block's old key behind. Clearing the
-        // whole memo when it filled up made the next commit render every
-        // block of a long document again; the oldest half goes instead, and
-        // only after as many edits as the document has blocks.
-        if (byKey.size >= renderCache.capacity * 2) {
-          let drop = byKey.size >> 1;
-          for (const key of byKey.keys()) {
-            if (drop-- <= 0) break;
-            byKey.delete(key);
-          }
-        }
-        byKey.set(block.key, html);
+        remember(block, html);
       }
       return html;
     };
+    // Several blocks at once, as `renderBlock` renders each.
+    const many = (blocks: readonly Block[]): string[] => {
+      const todo: number[] = [];
+      const out = blocks.map((b, i) => {
+        const html = byKey.get(b.key);
+        if (html === undefined) todo.push(i);
+        return html;
+      });
+      const made = sanitizeHtmlMany(
+        todo.map((i) => ({ html: blocks[i].html, key: renderCacheKey(blocks[i], keyInput), balanced: !blocks[i].raw })),
+        policy,
+      );
+      todo.forEach((i, k) => {
+        // The same key twice in one call takes the first answer, as one by one would.
+        const html = byKey.get(blocks[i].key) ?? made[k];
+        remember(blocks[i], html);
+        out[i] = html;
+      });
+      return out as string[];
+    };
     // What is ready without work, so a commit's progressive pass starts with every unchanged block done.
-    return Object.assign(renderBlock, { peek: (block: Block) => byKey.get(block.key) });
+    return Object.assign(renderBlock, { peek: (block: Block) => byKey.get(block.key), many });
   }, [policy, remoteImages, path, version, tone, imageRoot]);
 
   const value = useMemo<DocumentContext>(() => {

@@ -32,6 +32,11 @@ export interface Block {
   end: number;
   /** The engine's HTML, not yet sanitised. */
   html: string;
+  /**
+   * Set when the block carries the document's own raw HTML, which may leave
+   * elements open; the engine's markup alone is always balanced.
+   */
+  raw?: true;
   /** Headings only. */
   level?: number;
   /** Headings only: plain text. */
@@ -231,9 +236,12 @@ export function blocksOfTokens(
 
     const kind = kindOf(first, env);
     const html = renderTokens(slice, env);
+    const raw = holdsRawHtml(slice);
 
     if (!first.map) {
-      blocks.push({ key: keyFor(kind, djb2(html)), kind, start: lines.length, end: lines.length, html });
+      const block: Block = { key: keyFor(kind, djb2(html)), kind, start: lines.length, end: lines.length, html };
+      if (raw) block.raw = true;
+      blocks.push(block);
       continue;
     }
 
@@ -246,6 +254,7 @@ export function blocksOfTokens(
 
     const key = keyFor(kind, blockHash(lines, start, end, html));
     const block: Block = { key, kind, start, end, html };
+    if (raw) block.raw = true;
 
     // Body cells of a table carry no line range of their own; their row does.
     let nearest = start;
@@ -265,6 +274,16 @@ export function blocksOfTokens(
     blocks.push(block);
   }
   return { blocks, headings, links, images };
+}
+
+/** Whether tokens hold HTML written in the document (the task boxes the engine adds are its own). */
+function holdsRawHtml(tokens: readonly Token[]): boolean {
+  for (const t of tokens) {
+    if (t.type === "html_block") return true;
+    if (t.type !== "inline" || !t.children) continue;
+    for (const c of t.children) if (c.type === "html_inline" && !(c.meta as { taskBox?: boolean } | null)?.taskBox) return true;
+  }
+  return false;
 }
 
 export function isBlankLine(line: string): boolean {

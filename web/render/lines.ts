@@ -88,3 +88,23 @@ export function spliceLines(source: string, start: number, end: number, text: st
   const delta = pieces.length === 0 ? 1 - total : inserted - removed;
   return { text: pieces.join("\n"), delta };
 }
+
+// A long text's lines split ahead of need, a piece at a time between frames
+// (the repair of a long draft does so as it finishes), so the parse that
+// takes the text over does not split it all in one task.
+let split: { text: string; lines: string[] } | null = null;
+
+/** Hands over `lines`, equal to `text.split("\n")`, to the next `splitLines(text)`. */
+export function rememberLines(text: string, lines: string[]): void {
+  split = { text, lines };
+}
+
+/** `text.split("\n")`, taken over from `rememberLines` when that split it already. */
+export function splitLines(text: string): string[] {
+  const known = split;
+  if (known && known.text.length === text.length && known.text === text) {
+    split = null;
+    return known.lines;
+  }
+  return text.split("\n");
+}

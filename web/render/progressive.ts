@@ -9,6 +9,8 @@ import type { Block } from "./blocks";
 export type RenderBlock = ((block: Block) => string) & {
   /** The block's HTML when it is ready without work (cached), else undefined. */
   peek?: (block: Block) => string | undefined;
+  /** Several blocks' HTML at once, each as the function itself answers it (cheaper per block). */
+  many?: (blocks: readonly Block[]) => string[];
 };
 
 export type ProgressiveOptions = {
@@ -33,6 +35,11 @@ export type IdleScheduler = {
 
 const DEFAULT_FIRST_LINES = 120;
 const DEFAULT_SLICE_MS = 12;
+/** Time one batch of blocks rendered together should take, so a slice still ends near its budget. */
+const BATCH_MS = 6;
+const MAX_BATCH = 64;
+/** Blocks taken from the cache between two readings of the clock. */
+const HITS_PER_LOOK = 16;
 
 // Slices run back to back as separate tasks (a message channel: no timer
 // clamping), so the browser paints and handles input between them. Idle
@@ -105,6 +112,8 @@ export class ProgressiveRender {
   readyCount = 0;
   /** Background slices finished so far. */
   slices = 0;
+  /** Milliseconds a block took in the last batch, which sizes the next. */
+  private perBlockMs = BATCH_MS;
 
   constructor(
     private readonly blocks: readonly Block[],
@@ -197,6 +206,28 @@ export class ProgressiveRender {
     return true;
   }
 
+  /**
+   * Takes blocks of the order until `limit` need rendering (or a few dozen
+   * came from the cache) and renders those together; answers how many.
+   */
+  private stepMany(limit: number): number {
+    const todo: number[] = [];
+    let hits = 0;
+    while (this.cursor < this.blocks.length && todo.length < limit && hits < HITS_PER_LOOK * 4) {
+      const i = this.at(this.cursor++);
+      if (this.out[i] !== null || this.cached(i) !== null) hits++;
+      else todo.push(i);
+    }
+    if (todo.length === 0) return 0;
+    const html = this.render.many!(todo.map((i) => this.blocks[i]));
+    todo.forEach((i, k) => {
+      this.out[i] = html[k];
+      this.readyCount++;
+      this.fresh.push(i);
+    });
+    return todo.length;
+  }
+
   private renderOne(i: number): void {
     this.out[i] = this.render(this.blocks[i]);
     this.readyCount++;
@@ -212,14 +243,27 @@ export class ProgressiveRender {
       const t0 = this.scheduler.now();
       // At least one slice; more when the scheduler knows the browser is idle.
       const slice = Math.max(this.opts.sliceMs ?? DEFAULT_SLICE_MS, budget - 1);
-      // Cache hits are cheap, so the clock is read only every few of them;
-      // a block rendered anew can take milliseconds on a busy machine, so
-      // the clock is read after each one.
-      let hits = 0;
-      for (;;) {
-        const rendered = this.step();
-        if (this.cursor >= this.blocks.length) break;
-        if ((rendered || (++hits & 15) === 0) && this.scheduler.now() - t0 >= slice) break;
+      if (this.render.many) {
+        // Blocks rendered together, as many as fit a few milliseconds by the
+        // last batch's pace, the clock read after each batch.
+        for (;;) {
+          const b0 = this.scheduler.now();
+          const limit = Math.max(1, Math.min(MAX_BATCH, Math.floor(BATCH_MS / Math.max(this.perBlockMs, 0.01))));
+          const rendered = this.stepMany(limit);
+          const now = this.scheduler.now();
+          if (rendered > 0) this.perBlockMs = (now - b0) / rendered;
+          if (this.cursor >= this.blocks.length || now - t0 >= slice) break;
+        }
+      } else {
+        // Cache hits are cheap, so the clock is read only every few of them;
+        // a block rendered anew can take milliseconds on a busy machine, so
+        // the clock is read after each one.
+        let hits = 0;
+        for (;;) {
+          const rendered = this.step();
+          if (this.cursor >= this.blocks.length) break;
+          if ((rendered || ++hits % HITS_PER_LOOK === 0) && this.scheduler.now() - t0 >= slice) break;
+        }
       }
       this.slices++;
       for (const l of [...this.listeners]) l();

@@ -198,6 +198,22 @@ function applyDiagrams(root: DocumentFragment, policy: MediaPolicy): boolean {
   return cacheable;
 }
 
+/** A sanitised fragment with the media policy, links and diagrams applied; answers whether it may be cached. */
+function finish(frag: DocumentFragment, policy: MediaPolicy): boolean {
+  for (const el of Array.from(frag.querySelectorAll("[data-tex]"))) el.removeAttribute("data-tex");
+  applyMediaPolicy(frag, policy);
+  applyLinks(frag);
+  return applyDiagrams(frag, policy);
+}
+
+function purified(p: DOMPurify, html: string): DocumentFragment | null {
+  try {
+    return p.sanitize(html) as unknown as DocumentFragment | null;
+  } catch {
+    return null; // DOMPurify refuses some trees outright: show nothing rather than fail
+  }
+}
+
 /**
  * Sanitises rendered HTML under a media policy. With a key, a cached answer
  * comes back at once and a new answer is remembered (unless a diagram in it
@@ -222,16 +238,61 @@ export function sanitizeHtml(html: string, policy: MediaPolicy, key?: string): s
 export function sanitizeInDom(html: string, policy: MediaPolicy): { html: string; cacheable: boolean } {
   const p = purify(PURIFY_CONFIG);
   if (!p) return { html: "", cacheable: false };
-  let frag: DocumentFragment | null;
-  try {
-    frag = p.sanitize(html) as unknown as DocumentFragment | null;
-  } catch {
-    frag = null; // DOMPurify refuses some trees outright: show nothing rather than fail
-  }
+  const frag = purified(p, html);
   if (!frag) return { html: "", cacheable: false };
-  for (const el of Array.from(frag.querySelectorAll("[data-tex]"))) el.removeAttribute("data-tex");
-  applyMediaPolicy(frag, policy);
-  applyLinks(frag);
-  const cacheable = applyDiagrams(frag, policy);
+  const cacheable = finish(frag, policy);
   return { html: serialise(frag), cacheable };
+}
+
+export interface SanitizeItem {
+  html: string;
+  key?: string;
+  /**
+   * The engine's balanced markup alone (no raw HTML of the document): parsed
+   * inside a box of its own it builds the very tree it builds alone.
+   */
+  balanced: boolean;
+}
+
+// Marks the box each item of a batch is parsed in; the document's own raw
+// HTML never goes into a batch, so nothing else can carry it.
+const SLOT = "data-tq-slot";
+
+/**
+ * `sanitizeHtml` of each item, with the same answers. Balanced items are
+ * sanitised together, each in a box of its own, so the sanitiser parses one
+ * document for all of them: a document per block made a long draft's
+ * rendering spend much of its time collecting the garbage of thousands of
+ * small documents.
+ */
+export function sanitizeHtmlMany(items: readonly SanitizeItem[], policy: MediaPolicy): string[] {
+  const out: (string | undefined)[] = items.map((it) => (it.key === undefined ? undefined : renderCache.get(it.key)));
+  const joined: number[] = [];
+  const p = purify(PURIFY_CONFIG);
+  for (let i = 0; i < items.length && p; i++) {
+    if (out[i] !== undefined) continue;
+    // Plain markup needs no document at all.
+    const plain = plainHtml(items[i].html);
+    if (plain) {
+      out[i] = plain.html;
+      if (items[i].key !== undefined) renderCache.set(items[i].key!, plain.html);
+    } else if (items[i].balanced && !items[i].html.includes("md-mermaid")) joined.push(i);
+  }
+  if (p && joined.length > 1) {
+    let html = "";
+    for (const i of joined) html += `<div ${SLOT}="">${items[i].html}</div>`;
+    const frag = purified(p, html);
+    const boxes = frag ? Array.from(frag.childNodes) : [];
+    // Each box must stand alone at the top, in order; anything else and every item goes alone.
+    if (frag && boxes.length === joined.length && boxes.every((b) => b instanceof Element && b.localName === "div" && b.getAttribute(SLOT) === "" && b.attributes.length === 1)) {
+      finish(frag, policy);
+      joined.forEach((i, k) => {
+        const html = (boxes[k] as Element).innerHTML;
+        out[i] = html;
+        const key = items[i].key;
+        if (key !== undefined) renderCache.set(key, html);
+      });
+    }
+  }
+  return items.map((it, i) => out[i] ?? sanitizeHtml(it.html, policy, it.key));
 }

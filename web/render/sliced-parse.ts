@@ -27,6 +27,7 @@ import {
   type ParsedDocument,
 } from "./blocks";
 import { inlinePlainText, parseMarkdown, slugBase, tocListHtml, type RenderEnv, type TocEntry } from "./engine";
+import { splitLines } from "./lines";
 import { lineChange } from "./text-diff";
 import type { ReadingSettings } from "./reading";
 
@@ -169,7 +170,7 @@ export class ParseJob {
   ) {
     this.source = source;
     this.reading = reading;
-    this.lines = source.split("\n");
+    this.lines = splitLines(source);
     this.covered = new Uint8Array(this.lines.length);
     this.pieceLines = sizes.first;
   }

@@ -36,6 +36,8 @@ function taskListRule(state: StateCore): void {
       if (checkbox !== null) {
         const box = new state.Token("html_inline", "", 0);
         box.content = checkbox;
+        // The engine's own markup, not the document's raw HTML.
+        box.meta = { taskBox: true };
         const children = token.children ?? [];
         children.unshift(box);
         children[1].content = children[1].content.slice(3);

@@ -72,6 +72,44 @@ describe("ProgressiveRender", () => {
     }
   });
 
+  it("renders in batches, where the render can, to the same HTML, within a slice's time however slow each block is", () => {
+    for (const cost of [0.05, 1, 5, 40]) {
+      let clock = 0;
+      const queue: ((budget: number) => void)[] = [];
+      const s: IdleScheduler = { request: (work) => queue.push(work), cancel: () => queue.splice(0), now: () => clock };
+      const one = (b: Block) => b.html.replace("p>", "p data-clean>");
+      const batches: number[] = [];
+      const render = Object.assign(
+        (b: Block) => {
+          clock += cost;
+          return one(b);
+        },
+        {
+          many: (bs: readonly Block[]) => {
+            clock += cost * bs.length;
+            batches.push(bs.length);
+            return bs.map(one);
+          },
+        },
+      );
+      const doc = blocks(300);
+      const view = new ProgressiveRender(doc, render, { firstScreenLines: 3, sliceMs: 8 }, s);
+      let longest = 0;
+      while (queue.length) {
+        const t0 = clock;
+        queue.shift()!(0);
+        longest = Math.max(longest, clock - t0);
+      }
+      expect(view.done).toBe(true);
+      doc.forEach((b, i) => expect(view.html(i)).toBe(one(b)));
+      expect(new Set(view.takeReady()).size).toBe(300);
+      // Batches of many cheap blocks, one block at a time once a block is slow.
+      if (cost < 1) expect(Math.max(...batches)).toBeGreaterThan(8);
+      else expect(Math.max(...batches.slice(1))).toBeLessThanOrEqual(Math.max(1, Math.ceil(6 / cost)));
+      expect(longest).toBeLessThan(8 + Math.max(6, cost) + 1);
+    }
+  });
+
   it("starts at the block being read, then fills in the blocks above", () => {
     const m = manual();
     const view = new ProgressiveRender(blocks(100), m.render, { start: 50, firstScreenLines: 9, sliceMs: 0 }, m.s);
