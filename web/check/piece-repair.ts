@@ -78,8 +78,10 @@ export class RepairJob {
   private stage: "cut" | "check" | "apply" | "lines" = "cut";
   /** The next piece to check in a pass. */
   private due = 0;
-  /** The repaired text's lines, split a piece at a time once the repair is done. */
+  /** The repaired text, its lines split a stretch at a time once the repair is done, and where the next stretch starts. */
+  private joined: string | null = null;
   private lines: string[] = [];
+  private splitAt = 0;
   private applied = 0;
   private literal = false;
   private literalKnown = false;
@@ -193,7 +195,6 @@ export class RepairJob {
     }
     if (this.pass === MAX_PASSES || this.pieces.every((p) => p.result!.issues.length === 0)) {
       this.stage = "lines";
-      this.due = 0;
       return;
     }
     this.handOutFixes();
@@ -258,15 +259,25 @@ export class RepairJob {
     this.due = 0;
   }
 
-  /** Splits the next piece into lines; after the last, the repaired text is done and its lines go to the parse. */
+  /**
+   * Splits the next stretch of the repaired text into lines (cut from the
+   * text itself, so they hold on to nothing else); after the last, the text
+   * is done and its lines go to the parse.
+   */
   private linesStep(): void {
-    if (this.due < this.pieces.length) {
-      for (const line of this.pieces[this.due++].text.split("\n")) this.lines.push(line);
+    const text = (this.joined ??= this.pieces.map((p) => p.text).join("\n"));
+    if (this.splitAt <= text.length) {
+      // About a piece's worth of characters per step.
+      const cut = text.indexOf("\n", this.splitAt + this.sizes.piece);
+      const end = cut === -1 ? text.length : cut;
+      for (const line of text.slice(this.splitAt, end).split("\n")) this.lines.push(line);
+      this.splitAt = end + 1;
       return;
     }
-    this.output = this.pieces.map((p) => p.text).join("\n");
-    rememberLines(this.output, this.lines);
+    this.output = text;
+    rememberLines(text, this.lines);
     this.lines = [];
+    this.joined = null;
   }
 
   /** Drops emptied pieces and joins those whose seam no longer holds. */
