@@ -116,7 +116,7 @@ export interface PieceSizes {
   ms: number;
 }
 
-export const PIECES: PieceSizes = { first: 600, min: 200, max: 40_000, ms: 16 };
+export const PIECES: PieceSizes = { first: 600, min: 200, max: 40_000, ms: 8 };
 
 /** What the finished parse leaves for later edits. */
 export interface ParseOutcome {
@@ -278,7 +278,9 @@ export class ParseJob {
 
     if (this.at >= lines.length) return this.finish();
     const took = Math.max(1, performance.now() - started);
-    const fit = Math.round(((end - base) * this.sizes.ms) / took);
+    // At most twice the piece just parsed: one piece that happened to go fast
+    // on a busy machine must not size the next for many times the time.
+    const fit = Math.min(Math.round(((end - base) * this.sizes.ms) / took), (end - base) * 2);
     this.pieceLines = Math.max(this.sizes.min, Math.min(this.sizes.max, fit));
   }
 
