@@ -124,7 +124,7 @@ test("the menu shows the keys that act in a browser and its Library row leads ba
   await expect(page.locator("main#main")).toBeVisible();
 });
 
-test("right-click opens the Document menu except on links, inputs, code editors and over a selection", async ({ page }) => {
+test("right-click opens the Document menu except on links, inputs, code editors and on selected text", async ({ page }) => {
   await page.setViewportSize({ width: 1200, height: 800 });
   await openSample(page);
   const menu = page.getByRole("menu", { name: "Document" });
@@ -138,18 +138,29 @@ test("right-click opens the Document menu except on links, inputs, code editors 
   await expect(menu).toHaveCount(0);
   await page.keyboard.press("Escape");
 
-  // With text selected the platform's menu stays.
+  // On selected text the platform's menu stays; away from it the document menu opens (Chromium drops the
+  // selection on that press, WebKit keeps it: the desktop test right-clicks with the text still selected).
   await page.locator(".tq-canvas .tq-block", { hasText: "Three of four regions" }).dblclick();
   await page.keyboard.press("Escape");
-  await page.evaluate(() => {
+  const selected = await page.evaluate(() => {
     const p = Array.from(document.querySelectorAll(".tq-canvas p")).find((el) => el.textContent?.includes("Three of four"))!;
     const range = document.createRange();
     range.selectNodeContents(p);
     getSelection()!.removeAllRanges();
     getSelection()!.addRange(range);
+    // Whether the page took the last right-click (the platform's menu shows when it did not).
+    addEventListener("contextmenu", (e) => document.body.setAttribute("data-menu-taken", String(e.defaultPrevented)));
+    const r = range.getClientRects()[0];
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };
   });
-  await page.locator(".tq-canvas .tq-block", { hasText: "Three of four regions" }).dispatchEvent("contextmenu", { button: 2 });
+  await page.mouse.click(selected.x, selected.y, { button: "right" });
+  await expect(page.locator("body")).toHaveAttribute("data-menu-taken", "false");
   await expect(menu).toHaveCount(0);
+  expect(await page.evaluate(() => getSelection()!.toString())).toContain("Three of four");
+  const away = await page.locator(".tq-canvas h2", { hasText: "Results so far" }).boundingBox();
+  await page.mouse.click(away!.x + 20, away!.y + away!.height / 2, { button: "right" });
+  await expect(menu).toBeVisible();
+  await expect(page.locator("body")).toHaveAttribute("data-menu-taken", "true");
 });
 
 test("the chapters panel lists the document's headings and jumps to one", async ({ page }) => {

@@ -17,6 +17,9 @@ import type { EditInsert, EditSession } from "./protocol";
 import { blocksNear, showAnchor } from "./page-blocks";
 import { loadEditorCode } from "./editor-code";
 
+// Places whose right press is their own: the editor, the find dock, fields.
+const KEEPS_RIGHT_PRESS = ".tq-edit, .tq-find, input, textarea, select, [contenteditable]";
+
 /** The canvas's latest values, for handlers that keep their identity across renders. */
 export interface CanvasLive {
   parsed: ParsedDocument;
@@ -143,8 +146,11 @@ export function useCanvasClicks({
   );
 
   // Keeps the focus where the press put it (the new editor), not on the page.
+  // A right press beside the open editor leaves it the focus as well: the
+  // menu it opens hands the focus back to it, caret and all, when it closes.
   const onMouseDownCapture = useCallback((event: ReactMouseEvent<HTMLDivElement>) => {
     if (suppressClick.current) event.preventDefault();
+    else if (event.button === 2 && editRef.current && !(event.target as Element).closest(KEEPS_RIGHT_PRESS)) event.preventDefault();
   }, []);
 
   const onEmptyClick = useCallback(

@@ -16,6 +16,7 @@ import { documentMenuItems } from "./document-menu-items";
 import { createEdgeHover, edgeView, isWide, type Edge } from "./edge-state";
 import { LinksPanel } from "./LinksPanel";
 import { peekSlot } from "@/core/peek-slot";
+import { pointOnSelection } from "./selection-hit";
 
 export const EDGE_TIP_KEY = "edge-tip";
 export const EDGE_TIP =
@@ -112,8 +113,8 @@ export function SplitLayout({ embedded = false, children }: { embedded?: boolean
     const onContextMenu = (e: MouseEvent) => {
       const target = e.target as Element | null;
       if (e.defaultPrevented || target?.closest(OWN_CONTEXT_MENU)) return;
-      const selection = window.getSelection();
-      if (selection && !selection.isCollapsed) return;
+      // On selected text the selection's own menu stays; a selection elsewhere does not hold the menu back.
+      if (pointOnSelection(window.getSelection(), e.clientX, e.clientY)) return;
       e.preventDefault();
       openContextMenu({ x: e.clientX, y: e.clientY }, "Document", documentMenuItems(embedded));
     };
