@@ -53,6 +53,15 @@ function loadLibrary(): Promise<PagedModule> {
         }
       }
       class ReportPages extends paged.Handler {
+        // Between reading the stylesheet, reading the content and laying out
+        // the first page the library never lets the page answer by itself;
+        // a hook that answers a promise gives it a turn.
+        beforeParsed(): Promise<void> | void {
+          if (activeRun) return pageTurn();
+        }
+        afterParsed(): Promise<void> | void {
+          if (activeRun) return pageTurn();
+        }
         afterPageLayout(page: Element, _page: unknown, _token: unknown, chunker: { total: number }): void {
           const run = activeRun;
           if (!run) return;
@@ -156,6 +165,7 @@ async function runLayout(
   const geometry = pageGeometryFor(settings);
   const article = buildArticle(doc, blocks, settings);
   await prepare(article, settings, geometry.contentWidthPx, progress.signal);
+  await markRefs(article, progress.signal);
 
   container.replaceChildren();
   removePagedStyles(doc);
@@ -207,6 +217,26 @@ async function checkPagesInSlices(container: HTMLElement, signal?: AbortSignal):
     if (zoomed) page.setAttribute(PAGE_DONE_ATTR, "");
   }
   return flags;
+}
+
+/** Time one slice of reference marking may take before the page gets its turn. */
+const REF_SLICE_MS = 30;
+
+// The library marks every element of the content with a reference of its
+// own, in one go; marked here a slice at a time first, it finds them done.
+async function markRefs(article: HTMLElement, signal?: AbortSignal): Promise<void> {
+  const walker = article.ownerDocument.createTreeWalker(article, NodeFilter.SHOW_ELEMENT);
+  let next = 0;
+  let sliceStart = performance.now();
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    if (performance.now() - sliceStart >= REF_SLICE_MS) {
+      await pageTurn();
+      signal?.throwIfAborted();
+      sliceStart = performance.now();
+    }
+    const element = node as Element;
+    if (!element.hasAttribute("data-ref")) element.setAttribute("data-ref", `r${(next++).toString(36)}`);
+  }
 }
 
 let chain: Promise<unknown> = Promise.resolve();
