@@ -198,6 +198,7 @@ export async function renderForExportInSlices(
   math: MathMode,
   signal?: AbortSignal,
 ): Promise<{ block: Block; html: string }[]> {
+  signal?.throwIfAborted();
   const env: RenderEnv = { math, exporting: true };
   const blocks = parseDocument(source, env).blocks;
   const policy = exportPolicy();
