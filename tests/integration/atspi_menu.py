@@ -49,10 +49,10 @@ def locate(labels):
         node = bar
         for label in labels:
             node = child_named(node, label) if node is not None else None
-        if node is None:
+        # A program left running without a window (an earlier session's)
+        # keeps its menu bar on the desktop, never shown: look on.
+        if node is None or not node.get_state_set().contains(Atspi.StateType.SHOWING):
             continue
-        if not node.get_state_set().contains(Atspi.StateType.SHOWING):
-            return None
         box = node.get_extents(Atspi.CoordType.SCREEN)
         if box.width > 0 and box.height > 0:
             return box.x + box.width // 2, box.y + box.height // 2

@@ -3,9 +3,11 @@ click or a key and the typing after it), in the real program on a CRLF file:
 right after clicks, right after Ctrl+F, right after Edit > Find > Find...
 chosen with the pointer, right after switching to the source view and after a
 visit to the table grid, and with the machine kept busy by CPU-bound
-processes, on a short document and on a ~1 MB one. After each step the saved
-file equals the original plus exactly the typed edits, byte for byte, line
-endings included."""
+processes, on a short document and on a ~1 MB one. The sessions that use the
+menu run with the accessibility bus on, and those that click and type on a
+busy machine also with an assistive client listening to events, as on a
+desktop with a screen reader. After each step the saved file equals the
+original plus exactly the typed edits, byte for byte, line endings included."""
 import os
 import subprocess
 import sys
@@ -44,17 +46,20 @@ BLOCK_BY_TEXT = """
 
 # The menu bar's items are found on the screen through the accessibility bus,
 # so the sessions that use the menu keep the accessibility bridge on (as on a
-# desktop); the system's Python holds the bindings.
+# desktop); the sessions that click and type on a busy machine also have a
+# client listening to events. The system's Python holds the bindings.
 accessible_env = {k: v for k, v in env.items() if k not in ("GTK_A11Y", "NO_AT_BRIDGE")}
 SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 MENU_POINT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_menu.py")
+LISTENER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_listen.py")
 
 
 class Session:
-    def __init__(self, name, text, accessible=False):
+    def __init__(self, name, text, accessible=False, listened=False):
         self.path = os.path.join(home, name)
         self.expected = text
-        self.env = accessible_env if accessible else env
+        self.env = accessible_env if accessible or listened else env
+        self.listener = None
         with open(self.path, "wb") as f:
             f.write(text.encode())
         self.d = Driver(binary, args=[self.path], env=self.env)
@@ -62,6 +67,11 @@ class Session:
                  timeout=120, what=f"{name} to open")
         self.win = wait_for(lambda: visible_windows("^" + name.replace(".", "[.]") + "$"), timeout=30,
                             what="its window")[0]
+        if listened:
+            self.listener = subprocess.Popen([SYSTEM_PYTHON, LISTENER, "900"], env=self.env, stdout=subprocess.PIPE,
+                                             text=True)
+            ready = self.listener.stdout.readline()
+            check(ready.startswith("ready"), f"the accessibility client started: {ready!r}")
         bring_forward(env, self.win)
         wait_for(lambda: self.d.script("return document.hasFocus()"), timeout=20, what="the page to have the keyboard")
 
@@ -91,6 +101,9 @@ class Session:
             raise
 
     def close(self):
+        if self.listener:
+            self.listener.kill()
+            self.listener.wait()
         self.d.close()
 
 
@@ -201,7 +214,7 @@ finally:
     stop_all(busy)
     menu.close()
 
-loaded = Session("loaded.md", SHORT)
+loaded = Session("loaded.md", SHORT, listened=True)
 busy = busy_machine()
 try:
     type_after_click(loaded, "Alpha paragraph.", " Loaded")
@@ -225,9 +238,7 @@ finally:
     stop_all(busy)
     big.close()
 
-# Clicks on a busy machine, without the accessibility bridge (with it, the
-# page process of this WebKit ends now and then under such load).
-big = Session("long-loaded.md", long_text())
+big = Session("long-loaded.md", long_text(), listened=True)
 busy = busy_machine()
 try:
     clicks_while_open(big, "Paragraph 3 of", "Paragraph 5 of", "in a 1 MB file on a busy machine",
