@@ -236,6 +236,9 @@ async function bareKeys() {
 async function openFigures(doc) {
   const p = await newHarness();
   const raw = await p.evaluate((t) => window.__canvasHarness.rawRender(t), doc);
+  // The reference's page (a million elements for 10 MB) is garbage now: it is
+  // collected before the draft opens, not timed as one of the draft's tasks.
+  await p.evaluate(() => window.gc?.());
   const times = await p.evaluate(async (t) => {
     const tasks = [];
     const observer = new PerformanceObserver((list) => {
