@@ -110,7 +110,10 @@ export function useCanvasClicks({
         }
         return;
       }
-      openEdit(block.start, block.end, block.kind, { x: event.clientX, y: event.clientY });
+      // The point is kept relative to the block as it stands now: the page
+      // may move before the editor is drawn in its place.
+      const at = element.getBoundingClientRect();
+      openEdit(block.start, block.end, block.kind, { x: event.clientX, y: event.clientY, from: { left: at.left, top: at.top } });
     },
     [openEdit],
   );
@@ -166,6 +169,7 @@ export function useCanvasClicks({
       const selection = window.getSelection();
       if (selection && !selection.isCollapsed) return;
       const placed: PlacedBlock<Block>[] = [];
+      const lefts = new Map<Block, number>();
       const near = article.current ? blocksNear(article.current, event.clientY, "[data-line]").blocks : [];
       for (const el of near) {
         const kind = el.getAttribute("data-kind");
@@ -175,11 +179,16 @@ export function useCanvasClicks({
         if (!block) continue;
         const rect = el.getBoundingClientRect();
         placed.push({ block, top: rect.top, bottom: rect.bottom });
+        lefts.set(block, rect.left);
       }
       const action = emptySpaceAction(placed, event.clientY, (b) => isProse(b));
       if (!action) return;
       if (action.type === "open") {
-        const caret: CaretTarget = action.caret === "start" ? "start" : { x: event.clientX, y: event.clientY };
+        const from = placed.find((b) => b.block === action.block);
+        const caret: CaretTarget =
+          action.caret === "start"
+            ? "start"
+            : { x: event.clientX, y: event.clientY, from: from && { left: lefts.get(action.block) ?? 0, top: from.top } };
         openEdit(action.block.start, action.block.end, action.block.kind, caret);
       } else {
         const line = action.type === "insert" ? action.line : endInsertionLine(getDocState().source);
