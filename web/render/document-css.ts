@@ -81,7 +81,9 @@ const base = `
 .md-doc li > ul, .md-doc li > ol { margin: 0.35em 0 0; }
 .md-doc li::marker { color: var(--md-faint); font-variant-numeric: tabular-nums; }
 .md-doc .contains-task-list { list-style: none; padding-left: 0; }
-.md-doc .task-list-item { position: relative; padding-left: 1.75em; list-style: none; }
+/* A block, not a list item: it shows no marker either way, and WebKit lays
+   out a long run of list items many times slower than one of blocks. */
+.md-doc .task-list-item { display: block; position: relative; padding-left: 1.75em; list-style: none; }
 .md-doc .task-list-item-checkbox {
   position: absolute; left: 0; top: calc((var(--md-lead) * 1em - 1.05em) / 2);
   width: 1.05em; height: 1.05em; margin: 0;
