@@ -8,6 +8,7 @@ import subprocess
 import sys
 import time
 
+from desktop import wait_settled
 from harness import check, private_env, stop, visible_windows, wait_for
 
 binary, x11_close = sys.argv[1], sys.argv[2]
@@ -49,8 +50,9 @@ try:
     after = wait_for(lambda: [p for p in web_processes(program.pid) if p not in before], timeout=30,
                      what="a new page process")
     check(after, "no page process came back")
-    # The reloaded page reopens the file with the typed text, unsaved.
-    time.sleep(4.0)
+    # The reloaded page reopens the file with the typed text, unsaved; on a
+    # busy machine that takes a while, and Save only means something after.
+    wait_settled(binary, home, "after the page came back", limit=0.1, timeout=120)
     wait_for(lambda: titled("• a.md"), timeout=30, what="the document to come back")
     with open(doc) as f:
         check("typed" not in f.read(), "the text was written without Save")
