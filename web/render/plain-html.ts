@@ -41,10 +41,15 @@ function placeFits(tag: string, parent: string): boolean {
   return false;
 }
 
+/** Characters that text may not hold as it is, or that the page writes otherwise. */
+const UNUSUAL = /[&<>\u0000-\u0008\u000b-\u001f\u007f\u00a0\ud800-\udfff]/;
+
 const ENTITY: Record<string, string> = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": '"' };
 
 /** Text between tags as the page writes it out, or null for text this subset leaves to the sanitiser. */
 function text(raw: string): string | null {
+  // Most text holds nothing the page would write otherwise: no need to look closer.
+  if (!UNUSUAL.test(raw)) return raw;
   // NUL and carriage returns are changed by the parse, other controls and
   // lone surrogates are not worth knowing about; other entities would need a table.
   if (/[\u0000-\u0008\u000b-\u001f\u007f]/.test(raw) || /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/.test(raw)) return null;
@@ -61,6 +66,24 @@ function text(raw: string): string | null {
 const TAG = /<(\/?)([a-z][a-z0-9]*)((?:\s*[a-z]+="[^"]*"|\s+[a-z]+)*)\s*>/y;
 const ATTRIBUTE = /\s*([a-z]+)(?:="([^"]*)")?/y;
 
+/** Opening tag `tag` with `attributes` as the page writes it, or null when an attribute does not fit. */
+function openingTag(tag: string, attributes: string): string | null {
+  let out = `<${tag}`;
+  const seen = new Set<string>();
+  for (let a = 0; a < attributes.length; ) {
+    ATTRIBUTE.lastIndex = a;
+    const am = ATTRIBUTE.exec(attributes);
+    if (!am || am[0].length === 0) return null;
+    a += am[0].length;
+    const [, name, value = ""] = am;
+    if (seen.has(name) || !attributeFits(tag, name, value)) return null;
+    seen.add(name);
+    out += ` ${name}="${value}"`;
+  }
+  if (tag === "input" && !seen.has("type")) return null;
+  return out + ">";
+}
+
 /**
  * `html` as the sanitiser would give it back (nothing removed, written out
  * as the browser writes markup), when it is made only of the plain elements
@@ -69,6 +92,7 @@ const ATTRIBUTE = /\s*([a-z]+)(?:="([^"]*)")?/y;
 export function plainHtml(html: string): { html: string; cacheable: true } | null {
   if (!html.startsWith("<")) return null;
   const open: string[] = [];
+  const tags = new Map<string, string | null>();
   let out = "";
   let at = 0;
   while (at < html.length) {
@@ -95,21 +119,14 @@ export function plainHtml(html: string): { html: string; cacheable: true } | nul
       continue;
     }
     if (!placeFits(tag, open.length ? open[open.length - 1] : "")) return null;
-    out += `<${tag}`;
-    const seen = new Set<string>();
-    ATTRIBUTE.lastIndex = 0;
-    for (let a = 0; a < attributes.length; ) {
-      ATTRIBUTE.lastIndex = a;
-      const am = ATTRIBUTE.exec(attributes);
-      if (!am || am[0].length === 0) return null;
-      a += am[0].length;
-      const [, name, value = ""] = am;
-      if (seen.has(name) || !attributeFits(tag, name, value)) return null;
-      seen.add(name);
-      out += ` ${name}="${value}"`;
+    // A long list repeats the same few tags: each is looked at once.
+    let written = tags.get(whole);
+    if (written === undefined) {
+      written = openingTag(tag, attributes);
+      tags.set(whole, written);
     }
-    if (tag === "input" && !seen.has("type")) return null;
-    out += ">";
+    if (written === null) return null;
+    out += written;
     if (!VOID.has(tag)) open.push(tag);
   }
   return open.length === 0 ? { html: out, cacheable: true } : null;
