@@ -2,9 +2,11 @@
 and the CPU they use, real X clicks on page elements, and a page-side count
 of the key presses that reach the document."""
 import os
+import subprocess
+import sys
 import time
 
-from harness import geometry, wait_for, xdotool
+from harness import check, geometry, wait_for, xdotool
 
 TICKS = os.sysconf("SC_CLK_TCK")
 
@@ -190,3 +192,27 @@ def click_end_of_text(driver, env, win, selector):
         raise AssertionError(f"no text in {selector}")
     dx, dy = page_offset(driver, win, env)
     click_at(env, win, dx + point[0] + 2, dy + point[1])
+
+
+# The system's Python holds the GObject bindings (python3-gi).
+SYSTEM_PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+
+
+def start_listener(env, seconds=600):
+    """An assistive client listening to every event for `seconds`, as on a
+    desktop with a screen reader running; answers once it is registered."""
+    listener = subprocess.Popen([SYSTEM_PYTHON, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                                             "atspi_listen.py"), str(seconds)],
+                                env=env, stdout=subprocess.PIPE, text=True)
+    ready = listener.stdout.readline()
+    check(ready.startswith("ready"), f"the accessibility client started: {ready!r}")
+    return listener, ready.strip()
+
+
+def stop_listener(listener):
+    if listener:
+        listener.terminate()
+        try:
+            listener.wait(5)
+        except subprocess.TimeoutExpired:
+            listener.kill()

@@ -3,10 +3,9 @@ and an assistive client listening to events: after the table grid closes and
 after the PDF inspector closes, the host and its page process each use under
 5 % of a core over 4 seconds."""
 import os
-import subprocess
 import sys
 
-from desktop import assert_idle, bring_forward, click_element, wait_settled
+from desktop import assert_idle, bring_forward, click_element, start_listener, stop_listener, wait_settled
 from harness import check, private_env, visible_windows, wait_for, xdotool
 from webdriver import Driver
 
@@ -26,13 +25,8 @@ try:
              timeout=90, what="the document")
     win = wait_for(lambda: visible_windows("^tables[.]md$"), timeout=30, what="the window")[0]
     d.close_other_windows()
-    # The system's Python holds the GObject bindings (python3-gi).
-    system_python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
-    listener = subprocess.Popen([system_python, os.path.join(os.path.dirname(__file__), "atspi_listen.py"), "600"],
-                                env=env, stdout=subprocess.PIPE, text=True)
-    ready = listener.stdout.readline()
-    check(ready.startswith("ready"), f"the accessibility client started: {ready!r}")
-    print("accessibility client:", ready.strip())
+    listener, ready = start_listener(env)
+    print("accessibility client:", ready)
     bring_forward(env, win)
     wait_for(lambda: d.script("return document.hasFocus()"), timeout=20, what="the page to have the keyboard")
     wait_settled(binary, home, "after opening the document")
@@ -58,10 +52,5 @@ try:
     assert_idle(binary, home, "after the PDF inspector closed (accessibility on)")
     print("ok")
 finally:
-    if listener:
-        listener.terminate()
-        try:
-            listener.wait(5)
-        except subprocess.TimeoutExpired:
-            listener.kill()
+    stop_listener(listener)
     d.close()

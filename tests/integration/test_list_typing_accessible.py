@@ -9,7 +9,7 @@ import os
 import subprocess
 import sys
 
-from desktop import bring_forward, click_end_of_text, program_processes
+from desktop import bring_forward, click_end_of_text, program_processes, start_listener, stop_listener
 from harness import check, private_env, visible_windows, wait_for, xdotool
 from webdriver import Driver
 
@@ -48,11 +48,7 @@ try:
              what="the document")
     win = wait_for(lambda: visible_windows("^lists[.]md$"), timeout=30, what="the window")[0]
     d.close_other_windows()
-    system_python = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
-    listener = subprocess.Popen([system_python, os.path.join(os.path.dirname(__file__), "atspi_listen.py"), "600"],
-                                env=env, stdout=subprocess.PIPE, text=True)
-    ready = listener.stdout.readline()
-    check(ready.startswith("ready"), f"the accessibility client started: {ready!r}")
+    listener, _ = start_listener(env)
     bring_forward(env, win)
     wait_for(lambda: d.script("return document.hasFocus()"), timeout=20, what="the page to have the keyboard")
     d.script("window.__pageMark = 'before the edits'")
@@ -100,10 +96,5 @@ finally:
         p.kill()
     for p in busy:
         p.wait()
-    if listener:
-        listener.terminate()
-        try:
-            listener.wait(5)
-        except subprocess.TimeoutExpired:
-            listener.kill()
+    stop_listener(listener)
     d.close()
