@@ -9,6 +9,7 @@ import { checkPage } from "./checks";
 import { fitTables } from "./fit-tables";
 import { pageGeometryFor } from "./geometry";
 import { loadAllFonts, waitForImages } from "./media-wait";
+import { replaceSlowFilters } from "./paged-filters";
 import type { PageFlag, PageLayout } from "./page-checks";
 import { printArticleClass, printBlocks, type PrintBlock } from "./print-blocks";
 import { pageStylesheet, printCss } from "./print-css";
@@ -72,6 +73,7 @@ function loadLibrary(): Promise<PagedModule> {
           run.onPage?.(chunker.total);
         }
       }
+      replaceSlowFilters(paged.registeredHandlers, () => activeRun?.signal?.throwIfAborted());
       paged.registerHandlers(KeepDrawingsWhole, ReportPages);
       return paged;
     },

@@ -8,6 +8,8 @@ declare module "pagedjs" {
   export class Handler {
     constructor(chunker: unknown, polisher: unknown, caller: unknown);
   }
+  /** The handler classes every layout instantiates, in hook order; changed in place. */
+  export const registeredHandlers: (new (...args: never[]) => object)[];
   export function registerHandlers(...handlers: (typeof Handler)[]): void;
   export class Previewer {
     constructor(options?: Record<string, unknown>);
