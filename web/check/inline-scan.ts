@@ -25,108 +25,149 @@ export function isSpaceCode(c: number): boolean {
   );
 }
 
-/**
- * The first index at or after a position where `find` finds something (the
- * line's length when nothing), remembered: asked at positions that only grow,
- * as each reader of an image does from one opener to the next, the line is
- * searched once in all. The searches are the engine's own (indexOf, a
- * pattern), not a loop over characters, which is slow before it is compiled.
- */
-function nextFrom(find: (from: number) => number): (p: number) => number {
-  let from = -1;
-  let at = -1;
-  return (p) => {
-    if (p < from || p > at) {
-      from = p;
-      at = find(p);
-    }
-    return at;
-  };
-}
-
-function nextOf(line: string, pattern: RegExp): (p: number) => number {
-  return nextFrom((p) => {
-    pattern.lastIndex = p;
-    const m = pattern.exec(line);
-    return m ? m.index : line.length;
-  });
-}
-
-function nextChar(line: string, ch: string): (p: number) => number {
-  return nextFrom((p) => {
-    const at = line.indexOf(ch, p);
-    return at === -1 ? line.length : at;
-  });
-}
-
 export interface ImageMatch {
   start: number;
   end: number;
   source: string;
 }
 
+/** The first index at or after `p` that is not white space, or the line's length. */
+function solidFrom(line: string, p: number): number {
+  const n = line.length;
+  while (p < n && isSpaceCode(line.charCodeAt(p))) p++;
+  return p;
+}
+
+/** The first ")", ">" or white space at or after `p`, or the line's length. */
+function sourceEndFrom(line: string, p: number): number {
+  const n = line.length;
+  for (; p < n; p++) {
+    const c = line.charCodeAt(p);
+    if (c === 41 || c === 62 || isSpaceCode(c)) return p;
+  }
+  return n;
+}
+
+/**
+ * The end of `(?:\s+(?:"[^"]*"|'[^']*'))?\s*\)` starting at a position, or
+ * -1. Asked at positions that grow, as from one opener to the next, it
+ * remembers its searches, so that the line is read once in all: a long run of
+ * openers that never close costs one pass, not one per opener.
+ */
+class ImageTail {
+  private solidAsked = -1;
+  private solid = -1;
+  private quoteAsked = [-1, -1];
+  private quote = [-1, -1];
+  private afterAsked = -1;
+  private after = -1;
+
+  constructor(private readonly line: string) {}
+
+  end(p: number): number {
+    const line = this.line;
+    const n = line.length;
+    if (p >= n) return -1;
+    const c = line.charCodeAt(p);
+    // Most asks stand on their answer: no white space, so no title.
+    if (!isSpaceCode(c)) return c === 41 ? p + 1 : -1;
+    if (p < this.solidAsked || p > this.solid) {
+      this.solidAsked = p;
+      this.solid = solidFrom(line, p);
+    }
+    const w = this.solid;
+    if (w >= n) return -1;
+    const q = line.charCodeAt(w);
+    if (q === 34 || q === 39) {
+      const k = q === 34 ? 0 : 1;
+      if (w + 1 < this.quoteAsked[k] || w + 1 > this.quote[k]) {
+        this.quoteAsked[k] = w + 1;
+        const at = line.indexOf(q === 34 ? '"' : "'", w + 1);
+        this.quote[k] = at === -1 ? n : at;
+      }
+      const close = this.quote[k];
+      if (close < n) {
+        if (close + 1 < this.afterAsked || close + 1 > this.after) {
+          this.afterAsked = close + 1;
+          this.after = solidFrom(line, close + 1);
+        }
+        const r = this.after;
+        if (r < n && line.charCodeAt(r) === 41) return r + 1;
+      }
+    }
+    return q === 41 ? w + 1 : -1;
+  }
+}
+
 /**
  * Every image `![alt](source "title")` in the line, left to right, as the
  * pattern
  *   !\[([^\]]*)\]\(\s*<?([^)\s>]*)>?(?:\s+(?:"[^"]*"|'[^']*'))?\s*\)
- * would find them with a global search, in linear time.
+ * would find them with a global search, in one pass over the line: every
+ * search below is asked at positions that only grow from one opener to the
+ * next, and remembers its last answer.
  */
 export function findImages(line: string): ImageMatch[] {
   const found: ImageMatch[] = [];
-  if (!line.includes("![")) return found;
   const n = line.length;
-  const nextBracket = nextChar(line, "]");
-  const nextStop = nextOf(line, /[)>\s]/g);
-  const nextSolid = nextOf(line, /\S/g);
+  let i = line.indexOf("![");
+  if (i === -1) return found;
+  const tailAfter = new ImageTail(line);
+  const tailOpen = new ImageTail(line);
+  let bracket = -1;
+  let solidAsked = -1;
+  let solid = -1;
+  let stopAsked = -1;
+  let stop = -1;
 
-  // The end of `(?:\s+(?:"[^"]*"|'[^']*'))?\s*\)` starting at p, or -1. Each
-  // caller has its own, so that each asks at growing positions.
-  const makeTail = () => {
-    const solid = nextOf(line, /\S/g);
-    const solidAfter = nextOf(line, /\S/g);
-    const double = nextChar(line, '"');
-    const single = nextChar(line, "'");
-    return (p: number): number => {
-      const w = solid(p);
-      if (w < n && w > p && (line[w] === '"' || line[w] === "'")) {
-        const q = (line[w] === '"' ? double : single)(w + 1);
-        if (q < n) {
-          const r = solidAfter(q + 1);
-          if (r < n && line[r] === ")") return r + 1;
-        }
-      }
-      return w < n && line[w] === ")" ? w + 1 : -1;
-    };
-  };
-  const tailAfter = makeTail();
-  const tailOpen = makeTail();
-
-  for (let i = line.indexOf("!["); i !== -1; ) {
+  // Read character by character: on a long run of short openers, a call to
+  // indexOf per opener costs more than the characters between them.
+  while (i < n) {
+    // The alt text runs to the first "]".
+    if (bracket < i + 2) {
+      bracket = i + 2;
+      while (bracket < n && line.charCodeAt(bracket) !== 93) bracket++;
+      // No "]" is left, so no later opener can match either.
+      if (bracket === n) break;
+    }
+    const close = bracket;
     let matched = -1;
     let source = "";
-    const close = nextBracket(i + 2);
-    if (close < n && line[close + 1] === "(") {
+    if (line.charCodeAt(close + 1) === 40) {
       const open = close + 2;
-      const s0 = nextSolid(open);
-      const s1 = line[s0] === "<" ? s0 + 1 : s0;
-      const e = nextStop(s1);
-      const after = line[e] === ">" ? e + 1 : e;
-      matched = tailAfter(after);
+      let s0 = open;
+      if (open < n && isSpaceCode(line.charCodeAt(open))) {
+        if (open < solidAsked || open > solid) {
+          solidAsked = open;
+          solid = solidFrom(line, open);
+        }
+        s0 = solid;
+      }
+      const s1 = line.charCodeAt(s0) === 60 ? s0 + 1 : s0;
+      if (s1 < stopAsked || s1 > stop) {
+        stopAsked = s1;
+        stop = sourceEndFrom(line, s1);
+      }
+      const e = stop;
+      // Neither ")" nor white space is left: no later opener can close.
+      if (e === n) break;
+      const after = line.charCodeAt(e) === 62 ? e + 1 : e;
+      matched = tailAfter.end(after);
       // Cut only for a match: most openers of a long damaged line find none.
       if (matched !== -1) source = line.slice(s1, e);
       // The pattern can also give the leading spaces back to read a quoted
       // title after an empty source: `![a]( "a b")`.
-      if (matched === -1 && s0 > open && (line[s0] === '"' || line[s0] === "'")) {
-        matched = tailOpen(open);
+      if (matched === -1 && s0 > open && (line.charCodeAt(s0) === 34 || line.charCodeAt(s0) === 39)) {
+        matched = tailOpen.end(open);
         source = "";
       }
     }
-    if (matched !== -1) {
-      found.push({ start: i, end: matched, source });
-      i = line.indexOf("![", matched);
-    } else {
-      i = line.indexOf("![", i + 1);
-    }
+    if (matched !== -1) found.push({ start: i, end: matched, source });
+    // After a match the search goes on past it; after a failure, past the
+    // "]": every opener before it reads the same alt end and fails alike.
+    i = matched !== -1 ? matched : close + 1;
+    while (i < n - 1 && !(line.charCodeAt(i) === 33 && line.charCodeAt(i + 1) === 91)) i++;
+    if (i >= n - 1) break;
   }
   return found;
 }
@@ -203,15 +244,23 @@ export function findFootnoteRefs(line: string): FootnoteRef[] {
   const out: FootnoteRef[] = [];
   let i = line.indexOf("[^");
   let stop = -1;
+  const n = line.length;
   while (i !== -1) {
     // The label runs to the first "]" or white space; queries only move right.
     if (stop < i + 2) {
       stop = i + 2;
-      while (stop < line.length && line[stop] !== "]" && !isSpace(line[stop])) stop++;
+      while (stop < n) {
+        const c = line.charCodeAt(stop);
+        if (c === 93 || isSpaceCode(c)) break;
+        stop++;
+      }
     }
-    if (stop > i + 2 && line[stop] === "]" && line[stop + 1] !== ":") {
+    if (stop > i + 2 && line.charCodeAt(stop) === 93 && line.charCodeAt(stop + 1) !== 58) {
       out.push({ label: line.slice(i + 2, stop), start: i, end: stop + 1 });
       i = line.indexOf("[^", stop + 1);
+    } else if (stop > i + 2) {
+      // Every opener before `stop` reads the same label end and fails alike.
+      i = line.indexOf("[^", stop);
     } else {
       i = line.indexOf("[^", i + 1);
     }
@@ -254,7 +303,10 @@ export function parseFootnoteDef(line: string): FootnoteDef | null {
   }
   if (line[i] !== "[" || line[i + 1] !== "^") return null;
   let j = i + 2;
-  while (j < line.length && line[j] !== "]" && !isSpace(line[j])) j++;
+  for (; j < line.length; j++) {
+    const c = line.charCodeAt(j);
+    if (c === 93 || isSpaceCode(c)) break;
+  }
   if (j === i + 2 || line[j] !== "]" || line[j + 1] !== ":") return null;
   let t = j + 2;
   while (t < line.length && isSpace(line[t])) t++;

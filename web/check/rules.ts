@@ -12,13 +12,14 @@ import {
   findImages,
   findTrackingTags,
   isBlank,
-  isDividerRow,
+  dividerCells as dividerCellCount,
   isSpace,
   LineIndex,
   parseFootnoteDef,
   quoteMarkers,
   tableHeader,
   tableRow,
+  tableRowCells,
   tableRowWidth,
   type Range,
 } from "./scan";
@@ -198,14 +199,14 @@ function checkTables(
     // Rows are read inside the header's quote or list item, and keep its prefix.
     const container = tableHeader(lines[i]);
     const dividerRow = tableRow(lines[i + 1], container);
-    if (!dividerRow || dividerRow.indent >= 4 || !isDividerRow(dividerRow.content)) continue;
+    const dividerCells = dividerRow && dividerRow.indent < 4 ? dividerCellCount(dividerRow.content) : 0;
+    if (!dividerRow || dividerCells === 0) continue;
     // Pipe lines the engine shows as written (raw HTML, indented code, front
     // matter) are no table, whatever they look like.
     const shown = literal(/^(?:\s*>)*(?: {4}|\t)/.test(container.header.prefix));
     if (shown && (shown[i] || shown[i + 1])) continue;
     // Counted, not split: a long row would make a string per cell, once per pass of the repair.
-    const h = tableRowWidth(container.header.content, 0).count;
-    const dividerCells = tableRowWidth(dividerRow.content, 0).count;
+    const h = tableRowCells(container.header.content);
     const body: number[] = [];
     const counts: number[] = [];
     const textWidths: number[] = [];

@@ -1,7 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { splitTableRow } from "@/check/table-model";
-import { findImages, isBlank, isDividerRow, tableRowWidth } from "./scan";
+import { dividerCells, findFootnoteRefs, findImages, isBlank, isDividerRow, tableRowCells, tableRowWidth } from "./scan";
 
 // The readings the scans replace: a split into cells and a pattern per cell.
 const dividerCell = /^\s*:?-+:?\s*$/;
@@ -39,14 +39,22 @@ describe("table scans without splitting", () => {
     expect(isDividerRow(line)).toBe(want);
   });
 
-  it("a divider row is read as the pattern reads it, on any row", () => {
-    fc.assert(fc.property(row, (line) => isDividerRow(line) === dividerByPattern(line)), { numRuns: 3000 });
+  it("a divider row is read as the pattern reads it, on any row, and its cells counted as the split counts them", () => {
+    fc.assert(
+      fc.property(row, (line) => {
+        const divider = dividerByPattern(line);
+        expect(isDividerRow(line)).toBe(divider);
+        expect(dividerCells(line)).toBe(divider ? splitTableRow(line).length : 0);
+      }),
+      { numRuns: 3000 },
+    );
   });
 
   it("a row's cells are counted as the split counts them, trailing empty cells past the header dropped", () => {
     fc.assert(
       fc.property(row, fc.integer({ min: 0, max: 6 }), (line, h) => {
         expect(tableRowWidth(line, h)).toEqual(widthBySplit(line, h));
+        expect(tableRowCells(line)).toBe(splitTableRow(line).length);
       }),
       { numRuns: 3000 },
     );
@@ -62,6 +70,22 @@ describe("images on a line", () => {
     fc.assert(
       fc.property(fc.array(piece, { maxLength: 30 }).map((parts) => parts.join("")), (line) => {
         expect(findImages(line)).toEqual(byPattern(line));
+      }),
+      { numRuns: 5000 },
+    );
+  });
+});
+
+describe("footnote references on a line", () => {
+  const pattern = /\[\^([^\]\s]+)\](?!:)/g;
+  const byPattern = (line: string) =>
+    [...line.matchAll(pattern)].map((m) => ({ label: m[1], start: m.index, end: m.index + m[0].length }));
+  const piece = fc.constantFrom("[^", "[", "^", "]", "]:", ":", " ", "\u3000", "a", "1", "[^1]", "[^a]:");
+
+  it("finds what a global search with the pattern finds", () => {
+    fc.assert(
+      fc.property(fc.array(piece, { maxLength: 30 }).map((parts) => parts.join("")), (line) => {
+        expect(findFootnoteRefs(line)).toEqual(byPattern(line));
       }),
       { numRuns: 5000 },
     );

@@ -178,40 +178,85 @@ export function isHeadingLine(line: string): boolean {
 /**
  * A table divider row: optional outer pipes around one or more cells of an
  * optional colon, hyphens and an optional colon, each between optional white
- * space. Read character by character: a pattern backtracks quadratically on
- * long runs of spaces, and splitting a long row makes a string per cell.
+ * space.
  */
 export function isDividerRow(line: string): boolean {
+  return dividerCells(line) > 0;
+}
+
+/**
+ * The cells of a divider row (as `tableRowWidth` counts them), or 0 when the
+ * line is no divider row. Read character by character, once: a pattern
+ * backtracks quadratically on long runs of spaces, and splitting a long row
+ * makes a string per cell.
+ */
+export function dividerCells(line: string): number {
   let start = 0;
   let end = line.length;
   while (start < end && isSpaceCode(line.charCodeAt(start))) start++;
   while (end > start && isSpaceCode(line.charCodeAt(end - 1))) end--;
   if (start < end && line.charCodeAt(start) === 124) start++;
   if (end > start && line.charCodeAt(end - 1) === 124) end--;
-  if (start === end) return false;
+  if (start === end) return 0;
   // Per cell: 0 before anything, 1 after a leading colon, 2 in the hyphens,
   // 3 after the closing colon or the white space after the hyphens.
   let state = 0;
+  let cells = 0;
   for (let i = start; i <= end; i++) {
     const c = i === end ? 124 : line.charCodeAt(i);
-    if (c === 124) {
-      if (state < 2) return false;
-      state = 0;
-    } else if (c === 45) {
-      if (state === 3) return false;
+    if (c === 45) {
+      if (state === 3) return 0;
       state = 2;
+    } else if (c === 124) {
+      if (state < 2) return 0;
+      state = 0;
+      cells++;
+    } else if (c === 32) {
+      if (state === 1) return 0;
+      if (state === 2) state = 3;
     } else if (c === 58) {
       if (state === 0) state = 1;
       else if (state === 2) state = 3;
-      else return false;
+      else return 0;
     } else if (isSpaceCode(c)) {
-      if (state === 1) return false;
+      if (state === 1) return 0;
       if (state === 2) state = 3;
     } else {
-      return false;
+      return 0;
     }
   }
-  return true;
+  return cells;
+}
+
+/** Where a row's cells lie once white space and its outer pipes are dropped, as `splitTableRow` drops them. */
+function rowStart(line: string): number {
+  let start = 0;
+  while (start < line.length && isSpaceCode(line.charCodeAt(start))) start++;
+  return start < line.length && line.charCodeAt(start) === 124 ? start + 1 : start;
+}
+
+function rowEnd(line: string, start: number): number {
+  let end = line.length;
+  while (end > start && isSpaceCode(line.charCodeAt(end - 1))) end--;
+  if (end > start && line.charCodeAt(end - 1) === 124 && !(end - 2 >= start && line.charCodeAt(end - 2) === 92)) end--;
+  return end;
+}
+
+/** Pipes in [start, end) that are not escaped by a backslash in front. */
+function pipesIn(line: string, start: number, end: number): number {
+  // A search per pipe rather than a test per character: rows can be
+  // 100,000 characters long, and the check reads each once per pass.
+  let pipes = 0;
+  for (let p = line.indexOf("|", start); p !== -1 && p < end; p = line.indexOf("|", p + 1)) {
+    if (!(p > start && line.charCodeAt(p - 1) === 92)) pipes++;
+  }
+  return pipes;
+}
+
+/** The cells a table row holds, counted as `splitTableRow` splits them, without making a string per cell. */
+export function tableRowCells(line: string): number {
+  const start = rowStart(line);
+  return pipesIn(line, start, rowEnd(line, start)) + 1;
 }
 
 /**
@@ -221,31 +266,21 @@ export function isDividerRow(line: string): boolean {
  * without making a string per cell.
  */
 export function tableRowWidth(line: string, h: number): { count: number; withText: number } {
-  let start = 0;
-  let end = line.length;
-  while (start < end && isSpaceCode(line.charCodeAt(start))) start++;
-  while (end > start && isSpaceCode(line.charCodeAt(end - 1))) end--;
-  if (start < end && line.charCodeAt(start) === 124) start++;
-  if (end > start && line.charCodeAt(end - 1) === 124 && !(end - 2 >= start && line.charCodeAt(end - 2) === 92)) end--;
-  let cell = 0;
-  let lastText = -1;
-  let text = false;
-  for (let i = start; i < end; i++) {
-    const c = line.charCodeAt(i);
-    if (c === 92 && i + 1 < end && line.charCodeAt(i + 1) === 124) {
-      text = true;
-      i++;
-    } else if (c === 124) {
-      if (text) lastText = cell;
-      cell++;
-      text = false;
-    } else if (!text && !isSpaceCode(c)) {
-      text = true;
-    }
+  const start = rowStart(line);
+  const end = rowEnd(line, start);
+  const count = pipesIn(line, start, end) + 1;
+  if (count <= h) return { count, withText: count };
+  // The last cell with text: back from the end over white space and the
+  // pipes that end empty cells. An escaped pipe, as any other character, is text.
+  let emptyAfter = 0;
+  let p = end - 1;
+  for (; p >= start; p--) {
+    const c = line.charCodeAt(p);
+    if (c === 124 && !(p > start && line.charCodeAt(p - 1) === 92)) emptyAfter++;
+    else if (!isSpaceCode(c)) break;
   }
-  if (text) lastText = cell;
-  const count = cell + 1;
-  return { count, withText: count <= h ? count : Math.max(h, lastText + 1) };
+  const lastText = p < start ? -1 : count - 1 - emptyAfter;
+  return { count, withText: Math.max(h, lastText + 1) };
 }
 
 /**
