@@ -93,7 +93,6 @@ test("opening hostile documents sends no request with remote content off", async
   await expect(page.locator(".md-mermaid:not([data-rendered]):not([data-failed])")).toHaveCount(0, { timeout: 60_000 });
   await expect(page.locator(".tq-embed")).toContainText(`${base}/bare-link`);
   await page.locator(`a[href="${base}/hovered"]`).hover();
-  await page.waitForTimeout(800);
   await expect(page.locator(".tq-linkcard")).toContainText(`${base}/hovered`);
   // The look-alike placeholder written in the document switches nothing on.
   await page.getByText("Looks like a placeholder").click();

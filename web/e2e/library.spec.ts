@@ -1,4 +1,5 @@
 import { test, expect, type Page } from "@playwright/test";
+import { storedNames } from "./support/library-db";
 
 // The browser build's library screen at /app: pages by address fragment,
 // the sample document, opening and dropping files, dialogs, the entry menu
@@ -94,8 +95,8 @@ test.describe("library screen", () => {
     await expect(canvas.locator("table")).toHaveCount(1);
     await expect(canvas.locator(".katex").first()).toBeVisible();
     await expect(canvas.locator("input[type=checkbox]")).toHaveCount(3);
-    // The draft is written into the library 1500 ms later and listed after a reload.
-    await page.waitForTimeout(2200);
+    // The draft is written into the library a moment later and listed after a reload.
+    await expect.poll(() => storedNames(page), { timeout: 15_000 }).toEqual(["northwind-q3-plan.md"]);
     await openApp(page);
     await expect(main(page).locator(".tq-entry-row")).toHaveCount(1);
     await expect(main(page).locator(".tq-entry-row")).toContainText("northwind-q3-plan.md");

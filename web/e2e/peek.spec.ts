@@ -192,15 +192,20 @@ test("the framing rule matches what Chromium frames", async ({ page }) => {
     await page.goto("/app");
     for (let i = 0; i < cases.length; i++) {
       const src = `http://127.0.0.1:${port}/?case=${i}`;
-      await page.evaluate((s) => {
-        document.querySelector("#probe")?.remove();
-        const f = document.createElement("iframe");
-        f.id = "probe";
-        f.src = s;
-        document.body.append(f);
-      }, src);
+      // A frame fires its load event once it shows the page or the refusal.
+      await page.evaluate(
+        (s) =>
+          new Promise<void>((loaded) => {
+            document.querySelector("#probe")?.remove();
+            const f = document.createElement("iframe");
+            f.id = "probe";
+            f.onload = () => loaded();
+            f.src = s;
+            document.body.append(f);
+          }),
+        src,
+      );
       const frame = await (await page.waitForSelector("#probe", { state: "attached" })).contentFrame();
-      await page.waitForTimeout(600);
       const shown = frame ? await frame.locator("#inside").count().catch(() => 0) : 0;
       expect(isFramable(cases[i]![0], cases[i]![1]), JSON.stringify(cases[i])).toBe(shown === 1);
     }

@@ -2,6 +2,7 @@
 // and survives a reload; two windows of one origin do not undo each other;
 // clearing the library says so only when it worked.
 import { test, expect, type Page } from "@playwright/test";
+import { storedNames } from "./support/library-db";
 
 test.describe.configure({ timeout: 90_000 });
 
@@ -108,7 +109,7 @@ test("two windows of one origin keep each other's changes", async ({ context }) 
 
 test("clearing the library asks first and reports success only after it", async ({ page }) => {
   await openDocument(page);
-  await page.waitForTimeout(1800); // the draft reaches the library
+  await expect.poll(() => storedNames(page), { timeout: 15_000 }).toHaveLength(1); // the draft reaches the library
   await openSettings(page);
   const row = page.locator(".tq-dash-setting", { hasText: "Clear the library" });
   await expect(row).toContainText("1 document listed, 1 draft stored only here.");

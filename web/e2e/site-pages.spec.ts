@@ -258,7 +258,9 @@ test.describe("the site stylesheet and /app", () => {
     await page.goto("/app");
     await expect(page.locator("[data-app-shell]")).toBeVisible({ timeout: 20_000 });
     // Let the entrance settle so nothing is mid-transition when sampled.
-    await page.waitForTimeout(800);
+    await page.waitForFunction(() =>
+      document.getAnimations().every((a) => a.playState !== "running" || a.effect?.getComputedTiming().endTime === Infinity),
+    );
     const loaded = await page.evaluate(() => Array.from(document.querySelectorAll<HTMLLinkElement>('link[rel="stylesheet"]')).map((l) => l.href));
     for (const href of siteSheets) expect(loaded).not.toContain(href);
 
