@@ -26,7 +26,9 @@ def keys(win, *names):
     xdotool(env, "windowfocus", "--sync", win)
     for name in names:
         xdotool(env, "key", "--window", win, name)
-    time.sleep(1.0)
+
+
+BLOCK_TEXT = "return document.querySelector(arguments[0]).textContent"
 
 
 d = Driver(binary, args=[doc], env=env)
@@ -46,7 +48,15 @@ try:
         time.sleep(0.1)
     block = d.cmd("POST", "/element", {"using": "css selector", "value": f'.tq-canvas .tq-block[data-line="{target}"]'})
     d.script("arguments[0].scrollIntoView({block: 'center'})", block)
-    time.sleep(0.5)
+    # The blocks drawn around it as it comes into view move it until they are laid out.
+    where = "const r = arguments[0].getBoundingClientRect(); return [r.top, r.height]"
+    seen = []
+
+    def still():
+        seen.append(d.script(where, block))
+        return len(seen) >= 3 and seen[-1] == seen[-2] == seen[-3]
+
+    wait_for(still, timeout=20, what="the block to stay where it is")
     d.cmd("POST", f"/element/{list(block.values())[0]}/click", {})
     wait_for(lambda: d.script("return document.querySelector('.tq-canvas .tq-edit')?.dataset.line"), timeout=20, what="the editor")
     check(d.script("return document.querySelector('.tq-canvas .tq-edit').dataset.line") == str(target), "the clicked block is open")
@@ -55,7 +65,7 @@ try:
     xdotool(env, "type", "--window", win, "--delay", "40", " Added")
     keys(win, "Escape")
     wait_for(lambda: not d.script("return !!document.querySelector('.tq-canvas .tq-edit')"), timeout=20, what="the editor closed")
-    shown = d.script("return document.querySelector(arguments[0]).textContent", f'.tq-canvas .tq-block[data-line="{target}"]')
+    shown = d.script(BLOCK_TEXT, f'.tq-canvas .tq-block[data-line="{target}"]')
     check("marker word. Added" in shown, f"the typed text shows: {shown!r}")
 
     keys(win, "ctrl+s")
@@ -64,14 +74,17 @@ try:
     wait_for(lambda: open(doc).read() == "\n".join(lines), timeout=20, what="the saved file to hold the edit alone")
 
     keys(win, "ctrl+z")
-    shown = d.script("return document.querySelector(arguments[0]).textContent", f'.tq-canvas .tq-block[data-line="{target}"]')
-    check("Added" not in shown, f"undo takes the edit back: {shown!r}")
+    selector = f'.tq-canvas .tq-block[data-line="{target}"]'
+    wait_for(lambda: "Added" not in d.script(BLOCK_TEXT, selector), timeout=20, what="undo to take the edit back")
 
     keys(win, "ctrl+f")
+    wait_for(lambda: d.script("return document.activeElement?.getAttribute('aria-label') === 'Find in document'"),
+             timeout=20, what="the find field to take the keys")
     xdotool(env, "type", "--window", win, "--delay", "40", "marker")
     wait_for(lambda: d.script("return document.querySelector('.tq-find-count')?.textContent") == "1 of 600",
              timeout=60, what="find to count the marker in every paragraph")
     keys(win, "Escape")
+    wait_for(lambda: d.script("return !document.querySelector('.tq-find')"), timeout=20, what="find to close")
 
     # Select all takes the whole document, far blocks included, as copying would.
     d.script("document.activeElement?.blur(); document.querySelector('.tq-canvas').scrollTo(0, 0)")

@@ -141,7 +141,10 @@ try:
     measure = ("const r = document.querySelector('.tq-peek-native')?.getBoundingClientRect();"
                "return r && r.width ? [r.width, r.height] : null")
     wait_for(lambda: driver.script(measure), what="the panel's placeholder")
-    time.sleep(1.0)  # the card slides in; the view follows when it has arrived
+    # The card slides in; the view follows when it has arrived.
+    arrived = ("return document.querySelector('.tq-peek').getAnimations({subtree: true})"
+               ".every(a => a.playState !== 'running' || a.effect?.getComputedTiming().endTime === Infinity)")
+    wait_for(lambda: driver.script(arrived), timeout=20, what="the panel to finish sliding in")
     holder = driver.script(measure)
     shown = wait_for(lambda: (lambda b: b if b and size_of(b) == (round(holder[0]), round(holder[1])) else None)(
         boxes(wid)["magenta"]), timeout=30, what=f"the view over the placeholder {holder}")
