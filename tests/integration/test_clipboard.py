@@ -4,7 +4,6 @@ front matter included."""
 import os
 import subprocess
 import sys
-import time
 
 from harness import check, clipboard, private_env, visible_windows, wait_for
 from webdriver import Driver
@@ -22,7 +21,7 @@ try:
     wait_for(lambda: d.show_window_where("return !!document.querySelector('.tq-canvas h1')"), timeout=90, what="the document")
     win = wait_for(lambda: visible_windows("^clip[.]md$"), what="its window")[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, capture_output=True)
-    time.sleep(0.5)
+    wait_for(lambda: d.script("return document.hasFocus()"), timeout=20, what="the page to have the keys")
     subprocess.run(["xdotool", "key", "ctrl+shift+c"], env=env, capture_output=True)
     wait_for(lambda: "Copied as Markdown" in d.script(
         "return Array.from(document.querySelectorAll('.tq-toast')).map(t => t.textContent).join('|')"),

@@ -6,7 +6,6 @@ xdotool under Xvfb."""
 import os
 import subprocess
 import sys
-import time
 
 from harness import check, private_env, visible_windows, wait_for
 from webdriver import Driver
@@ -29,7 +28,7 @@ try:
     # The accelerator goes through the native menu, which sends "outline".
     subprocess.run(["xdotool", "windowraise", win], env=env)
     subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env)
-    time.sleep(0.5)
+    wait_for(lambda: driver.script("return document.hasFocus()"), timeout=20, what="the page to have the keys")
     subprocess.run(["xdotool", "key", "--window", win, "ctrl+alt+1"], env=env)
     wait_for(lambda: driver.script("return !!document.querySelector('.tq-edge[data-edge=left][data-open]')"),
              timeout=20, what="the chapters panel to open from the Outline accelerator")
