@@ -65,6 +65,23 @@
     return env.value;
   }
 
+  // A window made for a file asks for the file's path and text at once,
+  // while the page's own scripts still load, so the document is at hand when
+  // the application starts. The page takes the answer once; a reloaded page
+  // asks again and hears that nothing is pending.
+  let startDocument = call("take_pending_path").then((path) => {
+    if (typeof path !== "string" || !path) return null;
+    const read = call("read_file", { path });
+    read.catch(() => {});
+    return { path, read };
+  });
+  startDocument.catch(() => {});
+  function takeStartDocument() {
+    const answer = startDocument;
+    startDocument = null;
+    return answer;
+  }
+
   const listeners = new Map();
   function listen(event, handler) {
     const name = String(event);
@@ -117,6 +134,7 @@
       call("shell:event.emit", { event: String(event), payload: payload === undefined ? null : payload }).then(
         () => undefined,
       ),
+    takeStartDocument,
     convertFileSrc: (path) => ASSET + "://localhost/" + encodeURIComponent(String(path)) + "?t=" + ASSET_TOKEN,
   });
   Object.defineProperty(window, NAME, { value: api, enumerable: false, configurable: false, writable: false });

@@ -53,6 +53,23 @@ export async function confirmLeave(): Promise<boolean> {
   }
 }
 
+// A lookup started ahead for the file a window was made for (the database
+// opens while the page's code still loads); taken by the first showing of it.
+let lookedUp: { path: string; id: Promise<string | null> } | null = null;
+
+/** Starts finding the library id of `path` now, for the showing that follows. */
+export function prefetchLibraryId(path: string): void {
+  const id = libraryIdOfPath(path);
+  lookedUp = { path, id };
+}
+
+function takeLookedUp(path: string): Promise<string | null> | null {
+  if (lookedUp?.path !== path) return null;
+  const id = lookedUp.id;
+  lookedUp = null;
+  return id;
+}
+
 async function libraryIdOfPath(path: string): Promise<string | null> {
   const listed = getLibrarySnapshot().docs.find((entry) => entry.path === path);
   if (listed) return listed.id;
@@ -67,7 +84,7 @@ async function libraryIdOfPath(path: string): Promise<string | null> {
 
 /** Shows a file under its library id (the given one, the entry of its path, or a new one). */
 export async function showFile(file: OpenedFile, id?: string): Promise<void> {
-  const docId = id ?? (file.path != null ? await libraryIdOfPath(file.path) : null);
+  const docId = id ?? (file.path != null ? await (takeLookedUp(file.path) ?? libraryIdOfPath(file.path)) : null);
   if (docId) docActions.open(file, docId);
   else docActions.open(file);
   await syncLibraryEntry();

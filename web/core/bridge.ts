@@ -8,6 +8,7 @@ import { resolveImageWith } from "./image-resolve";
 import { assetRoots } from "./asset-roots";
 import { SHELL_COMMANDS, type DialogFilter } from "./shell-services";
 import { getDocState } from "./store";
+import { takeStartRead } from "./start-document";
 
 export type { BrowserFileHandle, DecodedText, FileRef, OpenedFile, LineEnding } from "./file-types";
 export { baseName, decodeText, normalizePath, menuStatePayload } from "./text-decode";
@@ -63,7 +64,7 @@ async function fileText(file: Blob): Promise<string> {
 }
 
 export async function readPath(path: string): Promise<OpenedFile> {
-  const answer = await host().invoke<{ text: string; mtime: number }>("read_file", { path });
+  const answer = await (takeStartRead(path) ?? host().invoke<{ text: string; mtime: number }>("read_file", { path }));
   return opened(baseName(path), path, null, answer.mtime, decodeText(answer.text));
 }
 

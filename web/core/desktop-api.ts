@@ -2,6 +2,7 @@
 // `isDesktop` first; every method answers a promise.
 import { hostIpc, type HostIpc } from "./host-ipc";
 import { SHELL_COMMANDS, SHELL_EVENTS } from "./shell-services";
+import { startPath } from "./start-document";
 import { menuStatePayload } from "./text-decode";
 
 export interface PeekRect {
@@ -52,7 +53,11 @@ export function dropPaths(payload: unknown): string[] {
 }
 
 export const desktopApi = {
-  takePendingPath: async (): Promise<string | null> => (await call<string | null>("take_pending_path")) ?? null,
+  takePendingPath: async (): Promise<string | null> => {
+    const early = await startPath();
+    if (early !== undefined) return early;
+    return (await call<string | null>("take_pending_path")) ?? null;
+  },
   setWindowState: async (state: WindowStateReport): Promise<void> => {
     await call("set_window_state", { path: state.path, dirty: state.dirty, blank: state.blank });
   },

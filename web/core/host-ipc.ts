@@ -10,6 +10,18 @@ export const APP_ORIGIN = "tolvane://localhost";
 
 export type HostUnlisten = () => void;
 
+/** The text of a file as the host's `read_file` answers it. */
+export interface HostFileText {
+  text: string;
+  mtime: number;
+}
+
+export interface StartDocument {
+  path: string;
+  /** Rejects with the host's error text when the file could not be read. */
+  read: Promise<HostFileText>;
+}
+
 export interface HostIpc {
   /** Calls a host command; rejects with the host's error text (a plain string). */
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;
@@ -17,6 +29,12 @@ export interface HostIpc {
   listen(event: string, handler: (payload: unknown) => void): HostUnlisten;
   /** Sends an event to the host's listeners. */
   emit(event: string, payload?: unknown): Promise<void>;
+  /**
+   * The file this window was made for, asked for by the host's bridge as the
+   * page started: its path and the read of its text (null when no file was
+   * pending). Answers once, then null; absent from hosts that do not ask early.
+   */
+  takeStartDocument?(): Promise<StartDocument | null> | null;
   /** The address under which the web view may load a local file. */
   convertFileSrc(path: string): string;
 }

@@ -46,6 +46,34 @@ test.describe("desktop boot", () => {
     await expect(page.locator(".tq-drag[data-drag-region]")).toHaveCount(1);
   });
 
+  test("a window whose file the host read as the page started shows it without asking again", async ({ page }) => {
+    await boot(page, { early: true, pending: "/home/tester/notes.md", files: { "/home/tester/notes.md": NOTES } });
+    await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });
+    await expect.poll(async () => (await reports(page)).at(-1)).toEqual({ path: "/home/tester/notes.md", dirty: false, blank: false });
+    expect((await titles(page)).at(-1)).toBe("notes.md");
+    const log = await calls(page);
+    expect(log.filter((c) => c[0] === "take_pending_path" || c[0] === "read_file")).toEqual([]);
+    // The library screen never came first; the window's state waited for the file.
+    const marks = await page.evaluate(() => performance.getEntriesByType("mark").map((m) => m.name));
+    expect(marks).toContain("tq-document-shown");
+    expect(marks).not.toContain("tq-library-shown");
+    expect(await reports(page)).toEqual([{ path: "/home/tester/notes.md", dirty: false, blank: false }]);
+    // Listeners were all registered before the window said what it shows.
+    const firstReport = log.findIndex((c) => c[0] === "set_window_state");
+    for (const event of ["menu", "open-path", "window:close-requested", "window:file-drop"]) {
+      const listenAt = log.findIndex((c) => c[0] === "listen" && c[1] === event);
+      expect(listenAt, event).toBeGreaterThanOrEqual(0);
+      expect(listenAt, event).toBeLessThan(firstReport);
+    }
+  });
+
+  test("a file the host could not read early fails as a read of the page's own would, on the library", async ({ page }) => {
+    await boot(page, { early: true, pending: "/home/tester/gone.md", files: {} });
+    await expect(page.locator("[data-app-shell]")).toBeVisible({ timeout: 20_000 });
+    await expect(page.getByRole("status")).toContainText("Something went wrong.");
+    await expect.poll(() => reports(page)).toEqual([{ path: null, dirty: false, blank: true }]);
+  });
+
   test("open-path sent right after the first blank report is not lost", async ({ page }) => {
     await boot(page, { openOnFirstBlankReport: "/home/tester/notes.md", files: { "/home/tester/notes.md": NOTES } });
     await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });

@@ -11,11 +11,20 @@ import { afterFirstPaint } from "@/core/after-first-paint";
 import { LIBRARY_SHOWN, markShown, onDocumentExpected, useFirstScreenHeld } from "./first-screen";
 import { lazyModule, useLazyModule } from "@/core/lazy-module";
 import { useDocState } from "@/core/store";
+import { startPath } from "@/core/start-document";
+import { prefetchLibraryId } from "@/core/actions";
 import { ContextMenuHost, ToastHost } from "@/ui";
 
 installInspectorCommands();
 
 const documentScreen = lazyModule(() => import("./DocumentScreen"));
+// A window made for a file loads the document screen's code, and looks the
+// file up in the library, beside the rest of the page's start, not after it.
+void startPath().then((path) => {
+  if (typeof path !== "string") return;
+  prefetchLibraryId(path);
+  void documentScreen.load().catch(() => undefined);
+});
 
 export function AppShell({ embedded = false }: { embedded?: boolean }) {
   const screen = useDocState((s) => s.screen);

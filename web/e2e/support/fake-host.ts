@@ -6,6 +6,11 @@ export interface FakeHostOptions {
   files?: Record<string, string>;
   pending?: string | null;
   confirm?: boolean;
+  /**
+   * As the desktop's bridge: the pending path and its text are asked for as
+   * the page starts (recorded as "early take_pending_path" and "early read_file").
+   */
+  early?: boolean;
   /** Deliver "open-path" with this path the moment the first blank window state arrives. */
   openOnFirstBlankReport?: string | null;
 }
@@ -78,6 +83,26 @@ export function installFakeHost(options: FakeHostOptions): void {
     },
     convertFileSrc: (path: string) => "tolvane-asset://localhost/" + encodeURIComponent(path),
   };
+  if (options.early) {
+    let startDocument: Promise<{ path: string; read: Promise<unknown> } | null> | null = (async () => {
+      calls.push(["early take_pending_path"]);
+      const path = pending;
+      pending = null;
+      if (!path) return null;
+      calls.push(["early read_file", path]);
+      const text = files[path];
+      const read = text === undefined ? Promise.reject("No such file or directory (os error 2)") : Promise.resolve({ text, mtime: 1000 });
+      read.catch(() => undefined);
+      return { path, read };
+    })();
+    Object.assign(host, {
+      takeStartDocument: () => {
+        const answer = startDocument;
+        startDocument = null;
+        return answer;
+      },
+    });
+  }
   Object.defineProperty(window, "__tolvaneHost", { value: host });
   Object.defineProperty(window, "__fakeHost", {
     value: { calls, deliver, files, state, listening: (e: string) => (listeners.get(e)?.size ?? 0) > 0 },
