@@ -13,6 +13,7 @@ import time
 import zipfile
 import zlib
 
+from desktop import wait_settled
 from harness import check, clipboard, menu_action, private_env, stop, visible_windows, wait_for, xdotool
 
 binary = sys.argv[1]
@@ -65,7 +66,7 @@ before = [set()]
 try:
     win = wait_for(lambda: visible_windows("^pics[.]md$"), timeout=90, what="its window")[0]
     xdotool(env, "windowfocus", "--sync", win)
-    time.sleep(2.0)
+    wait_settled(binary, home, "after opening the document", limit=0.1)
 
     # Rich copy: both pictures inline, as a PNG and as cleaned SVG markup.
     menu_action(env, "copy-rich", settle=0)
@@ -98,7 +99,7 @@ try:
     before[0] = set(visible_windows("."))
     menu_action(env, "export-docx", settle=0)
     save_as(word, "the Word export")
-    time.sleep(1.0)
+    wait_for(lambda: zipfile.is_zipfile(word), timeout=30, what="the Word document to be written whole")
     with zipfile.ZipFile(word) as z:
         media = [n for n in z.namelist() if n.startswith("word/media/")]
         check(len(media) == 2, f"pictures in the Word document: {z.namelist()}")

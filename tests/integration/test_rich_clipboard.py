@@ -6,9 +6,9 @@ import os
 import re
 import subprocess
 import sys
-import time
 from html import unescape
 
+from desktop import wait_settled
 from harness import check, clipboard, menu_action, private_env, stop, visible_windows, wait_for
 
 binary = sys.argv[1]
@@ -27,7 +27,7 @@ app = subprocess.Popen([binary, doc], env=env)
 try:
     win = wait_for(lambda: visible_windows("^rich[.]md$"), timeout=90, what="its window")[0]
     subprocess.run(["xdotool", "windowfocus", "--sync", win], env=env, capture_output=True)
-    time.sleep(1.5)
+    wait_settled(binary, home, "after opening the document", limit=0.1)
     menu_action(env, "copy-rich", settle=0)
     wait_for(lambda: "text/html" in clipboard(env, "TARGETS"), timeout=20, what="the HTML flavour")
     targets = clipboard(env, "TARGETS")
