@@ -8,6 +8,7 @@ figures as ratios (targets: the 50-page layout at most 1.5x Chromium's; the
 200-page layout at most 4.5x the 50-page one; the first page drawn within
 1 s; no task of 200 ms or more while laying out; export at most 1.5x
 Chromium); never fails on timing. Build web/out first (npx next build).
+STEPS=1 adds the time of each of the layout's steps.
 
     xvfb-run -a -s '-screen 0 1600x1200x24' dbus-run-session -- python3 tests/bench/pdf_export.py build/tolvane
 """
@@ -153,6 +154,8 @@ def describe(engine, figures):
         label = "note" if name == "note" else f"{name} sections"
         print(f"{engine}, {label}: {r['pages']} pages laid out in {r['done']:.0f} ms ({r['done'] / r['pages']:.0f} ms a page), "
               f"first page drawn at {r['first']:.0f} ms, longest task {r['longest']:.0f} ms")
+        if os.environ.get("STEPS"):
+            print("  steps (ms): " + ", ".join(f"{k} {v}" for k, v in r.get("steps", {}).items()))
     if len(SECTIONS) > 1:
         a, b = figures[SECTIONS[0]], figures[SECTIONS[1]]
         print(f"{engine}: {b['pages']} pages take {b['done'] / a['done']:.2f}x the time of {a['pages']} pages "

@@ -1,7 +1,8 @@
 // Installed in the page just before a layout starts (the inspector opened or
 // a setting changed); the figures collect in window.__pdfProbe: ms to the
 // first page drawn, ms to the last page checked, the longest stretch the
-// page could not answer (a 0 ms timer that came late), and the page count.
+// page could not answer (a 0 ms timer that came late), the page count and
+// the time of each of the layout's steps.
 // Shared by the Chromium and the desktop benchmarks, as a function body.
 (() => {
   const probe = { first: null, done: null, longest: 0, pages: 0 };
@@ -23,6 +24,11 @@
     if (fresh && list.hasAttribute("data-zoomed")) {
       probe.done = now - t0;
       probe.pages = fresh.querySelectorAll(".pagedjs_page").length;
+      // The layout's own steps (marks named pdf:*), in ms from the start.
+      probe.steps = {};
+      for (const mark of performance.getEntriesByType("mark")) {
+        if (mark.name.startsWith("pdf:") && mark.startTime >= t0) probe.steps[mark.name.slice(4)] = Math.round(mark.startTime - t0);
+      }
       return;
     }
     setTimeout(tick, 0);

@@ -6,7 +6,8 @@
 // 4.5x), the time to the first page drawn (at most 1 s for 50 pages) and the
 // longest stretch the page could not answer (under 200 ms).
 // Run: node bench/pdf.bench.mjs (SECTIONS="58 232" for the long documents;
-// JSON=1 prints one JSON line instead, for tests/bench/pdf_export.py).
+// JSON=1 prints one JSON line instead, for tests/bench/pdf_export.py; STEPS=1
+// adds the time of each of the layout's steps).
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -64,6 +65,7 @@ try {
         `${name === "note" ? "note" : `${name} sections`}: ${r.pages} pages laid out in ${r.done.toFixed(0)} ms ` +
           `(${(r.done / r.pages).toFixed(0)} ms a page), first page drawn at ${r.first.toFixed(0)} ms, longest task ${r.longest.toFixed(0)} ms`,
       );
+      if (process.env.STEPS) console.log(`  steps (ms): ${Object.entries(r.steps ?? {}).map(([k, v]) => `${k} ${v}`).join(", ")}`);
     }
     if (fifty && twoHundred) {
       console.log(

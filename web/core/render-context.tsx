@@ -191,7 +191,10 @@ export const EXPORT_SLICE_MS = 30;
 /**
  * The same as `renderForExport`, with the blocks sanitised a slice at a
  * time and the page given its turn between slices, so a long document never
- * holds the page for the whole of it. Rejects once `signal` aborts.
+ * holds the page for the whole of it; the parse starts in a task of its own.
+ * Within a slice the blocks go through
+ * the sanitiser in batches that share one parsed document, sized from the
+ * time the last batch took. Rejects once `signal` aborts.
  */
 export async function renderForExportInSlices(
   source: string,
@@ -199,18 +202,32 @@ export async function renderForExportInSlices(
   signal?: AbortSignal,
 ): Promise<{ block: Block; html: string }[]> {
   signal?.throwIfAborted();
+  // The parse of the whole text gets a task of its own, not the caller's.
+  await pageTurn();
+  signal?.throwIfAborted();
   const env: RenderEnv = { math, exporting: true };
   const blocks = parseDocument(source, env).blocks;
+  performance.mark("pdf:export-parsed");
   const policy = exportPolicy();
   const out: { block: Block; html: string }[] = [];
+  let batch = 4;
   let sliceStart = performance.now();
-  for (const block of blocks) {
+  while (out.length < blocks.length) {
     if (performance.now() - sliceStart >= EXPORT_SLICE_MS) {
       await pageTurn();
       signal?.throwIfAborted();
       sliceStart = performance.now();
     }
-    out.push({ block, html: sanitizeHtml(block.html, policy) });
+    const started = performance.now();
+    const some = blocks.slice(out.length, out.length + batch);
+    const html = sanitizeHtmlMany(
+      some.map((block) => ({ html: block.html, balanced: !block.raw })),
+      policy,
+    );
+    some.forEach((block, i) => out.push({ block, html: html[i] }));
+    // A batch aims at a third of a slice, and grows at most twofold.
+    const took = performance.now() - started;
+    batch = Math.max(1, Math.min(batch * 2, Math.round((batch * EXPORT_SLICE_MS) / 3 / Math.max(took, 0.5))));
   }
   return out;
 }

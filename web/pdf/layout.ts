@@ -54,13 +54,21 @@ function loadLibrary(): Promise<PagedModule> {
         }
       }
       class ReportPages extends paged.Handler {
-        // Between reading the stylesheet, reading the content and laying out
-        // the first page the library never lets the page answer by itself;
-        // a hook that answers a promise gives it a turn.
+        // Between parsing the stylesheet, walking its rules, reading the
+        // content and laying out the first page the library never lets the
+        // page answer by itself; a hook that answers a promise gives it a turn.
+        beforeTreeWalk(): Promise<void> | void {
+          if (activeRun) return pageTurn();
+        }
+        afterTreeWalk(): Promise<void> | void {
+          if (activeRun) return pageTurn();
+        }
         beforeParsed(): Promise<void> | void {
+          step("polished");
           if (activeRun) return pageTurn();
         }
         afterParsed(): Promise<void> | void {
+          step("parsed");
           if (activeRun) return pageTurn();
         }
         afterPageLayout(page: Element, _page: unknown, _token: unknown, chunker: { total: number }): void {
@@ -70,6 +78,7 @@ function loadLibrary(): Promise<PagedModule> {
           // would start it over from the last page.
           run.signal?.throwIfAborted();
           page.setAttribute(PAGE_DONE_ATTR, "");
+          if (chunker.total === 1) step("first-page");
           run.onPage?.(chunker.total);
         }
       }
@@ -166,8 +175,11 @@ async function runLayout(
   const doc = container.ownerDocument;
   const geometry = pageGeometryFor(settings);
   const article = buildArticle(doc, blocks, settings);
+  step("article");
   await prepare(article, settings, geometry.contentWidthPx, progress.signal);
+  step("prepared");
   await markRefs(article, progress.signal);
+  step("refs");
 
   container.replaceChildren();
   removePagedStyles(doc);
@@ -177,6 +189,7 @@ async function runLayout(
 
   const { Previewer } = await loadLibrary();
   progress.signal?.throwIfAborted();
+  step("library");
   const previewer = new Previewer();
   const stylesheet = documentCss + printCss + pageStylesheet(settings, title);
   let flow;
@@ -191,6 +204,7 @@ async function runLayout(
   // The library loaded every font before the first page.
   await waitForImages(container);
   progress.signal?.throwIfAborted();
+  step("laid-out");
   const flags = await checkPagesInSlices(container, progress.signal);
   for (const page of container.querySelectorAll(`[${PAGE_DONE_ATTR}]`)) page.removeAttribute(PAGE_DONE_ATTR);
   return { pages: flow.total, flags };
@@ -239,6 +253,13 @@ async function markRefs(article: HTMLElement, signal?: AbortSignal): Promise<voi
     const element = node as Element;
     if (!element.hasAttribute("data-ref")) element.setAttribute("data-ref", `r${(next++).toString(36)}`);
   }
+}
+
+/** Marks a step of the layout on the page's performance timeline, for the benchmarks. */
+export function step(name: string): void {
+  // A new layout's steps replace the last one's.
+  if (name === "start") for (const mark of performance.getEntriesByType("mark")) if (mark.name.startsWith("pdf:")) performance.clearMarks(mark.name);
+  performance.mark(`pdf:${name}`);
 }
 
 let chain: Promise<unknown> = Promise.resolve();

@@ -2,12 +2,14 @@
 import { describe, expect, it } from "vitest";
 import { renderForExport, renderForExportInSlices } from "../render-context";
 
-// Long enough that the sliced rendering gives the page several turns.
+// Long enough that the sliced rendering gives the page several turns; every
+// kind of block the sanitiser sees, raw HTML among them.
 const longText = Array.from(
   { length: 120 },
   (_, i) =>
     `## Part ${i}\n\nA paragraph with *emphasis* and a [link](https://example.com/${i}).\n\n` +
-    `| A | B |\n|---|---:|\n| ${i} | ${i * 2} |\n\n$$\nx_{${i}} = \\frac{1}{${i + 1}}\n$$\n\n<span onclick="x()">raw ${i}</span>\n`,
+    `| A | B |\n|---|---:|\n| ${i} | ${i * 2} |\n\n$$\nx_{${i}} = \\frac{1}{${i + 1}}\n$$\n\n<span onclick="x()">raw ${i}</span>\n\n` +
+    "```js\nconst a = " + i + ' < 2 && "<b>";\n```\n\n- [ ] task ' + i + "\n- item with `code`\n\n![pic](img" + i + '.png "t")\n',
 ).join("\n");
 
 describe("export rendering in slices", () => {

@@ -7,7 +7,7 @@ import { renderForExportInSlices } from "@/core/render-context";
 import { diagramVersion, diagramsBusy, subscribeDiagrams } from "@/render/diagrams";
 import { useDocState } from "@/core/store";
 import { toastError } from "@/core/toast";
-import { layoutDocument, preloadLayout, removePagedStyles } from "../layout";
+import { layoutDocument, preloadLayout, removePagedStyles, step } from "../layout";
 import type { PageFlag, PageLayout } from "../page-checks";
 import type { PrintBlock } from "../print-blocks";
 import type { PdfSettings } from "../settings";
@@ -63,7 +63,9 @@ export function usePageLayout(
     setPagesDone(0);
     preloadLayout();
     requestLayout(async (signal) => {
+      step("start");
       const blocks = await printBlocksOf(source, signal);
+      step("rendered");
       // Rendering queued drawings in the print tone: their end raises the
       // diagram version, and the layout that follows is the one that counts.
       if (diagramsBusy()) return null;
