@@ -192,9 +192,9 @@ export const EXPORT_SLICE_MS = 30;
  * The same as `renderForExport`, with the blocks sanitised a slice at a
  * time and the page given its turn between slices, so a long document never
  * holds the page for the whole of it; the parse starts in a task of its own.
- * Within a slice the blocks go through
- * the sanitiser in batches that share one parsed document, sized from the
- * time the last batch took. Rejects once `signal` aborts.
+ * Within a slice the blocks go through the sanitiser in batches that share
+ * one parsed document, sized from the time the last batch took. Rejects
+ * once `signal` aborts.
  */
 export async function renderForExportInSlices(
   source: string,

@@ -11,10 +11,11 @@ import { pageGeometryFor } from "./geometry";
 import { loadAllFonts, waitForImages } from "./media-wait";
 import { replaceSlowFilters } from "./paged-filters";
 import type { PageFlag, PageLayout } from "./page-checks";
-import { printArticleClass, printBlocks, type PrintBlock } from "./print-blocks";
+import { buildPrintArticle } from "./print-article";
+import type { PrintBlock } from "./print-blocks";
 import { pageStylesheet, printCss } from "./print-css";
 import type { PdfSettings } from "./settings";
-import { breakOutsideDrawing, clampLinesToFrame } from "./whole-drawings";
+import { breakOutsideDrawing } from "./whole-drawings";
 
 export const PAGED_STYLE_ATTR = "data-pagedjs-inserted-styles";
 
@@ -105,14 +106,6 @@ export function removePagedStyles(doc: Document = document): void {
   previousSheet = null;
 }
 
-function buildArticle(doc: Document, blocks: readonly PrintBlock[], settings: PdfSettings): HTMLElement {
-  const article = doc.createElement("article");
-  article.className = printArticleClass(settings);
-  article.setAttribute("data-tables", settings.tables);
-  article.innerHTML = printBlocks(blocks);
-  for (const svg of Array.from(article.querySelectorAll<SVGSVGElement>(".md-mermaid svg"))) clampLinesToFrame(svg);
-  return article;
-}
 
 // Fitting measures tables as laid out in the article; only the top-level
 // blocks holding one are moved into an off-screen copy of the article, a
@@ -174,7 +167,7 @@ async function runLayout(
   progress.signal?.throwIfAborted();
   const doc = container.ownerDocument;
   const geometry = pageGeometryFor(settings);
-  const article = buildArticle(doc, blocks, settings);
+  const article = await buildPrintArticle(doc, blocks, settings, progress.signal);
   step("article");
   await prepare(article, settings, geometry.contentWidthPx, progress.signal);
   step("prepared");

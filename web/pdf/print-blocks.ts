@@ -28,6 +28,11 @@ function wrapper(block: PrintBlock): string {
 }
 
 export function printBlocks(blocks: readonly PrintBlock[]): string {
+  return printBlockParts(blocks).join("");
+}
+
+/** The print article's body as its top-level elements' HTML, in order. */
+export function printBlockParts(blocks: readonly PrintBlock[]): string[] {
   const shown = blocks.filter((b) => !hidden.has(b.kind));
   const out: string[] = [];
   for (let i = 0; i < shown.length; i++) {
@@ -40,7 +45,7 @@ export function printBlocks(blocks: readonly PrintBlock[]): string {
       out.push(wrapper(block));
     }
   }
-  return out.join("");
+  return out;
 }
 
 /** Class list of the print article for a preset. */
