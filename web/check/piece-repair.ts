@@ -85,6 +85,8 @@ export class RepairJob {
   private applied = 0;
   private literal = false;
   private literalKnown = false;
+  /** Whether a fix changed a piece; until then the pieces joined are the text itself. */
+  private edited = false;
   /** Pieces that make up the first stretch, or -1 once a seam inside it or after it gave way. */
   private headPieces = 0;
   private output: string | null = null;
@@ -247,6 +249,7 @@ export class RepairJob {
     if (this.applied < this.pieces.length) {
       const k = this.applied++;
       const piece = this.pieces[k];
+      this.edited = true;
       let lines = piece.lines;
       for (const e of piece.edits) lines += e.lines.length - (e.end - e.start);
       // Only the last piece can lose every line (the others end in a blank line no fix touches).
@@ -265,7 +268,10 @@ export class RepairJob {
    * is done and its lines go to the parse.
    */
   private linesStep(): void {
-    const text = (this.joined ??= this.pieces.map((p) => p.text).join("\n"));
+    // The pieces are the text cut at line breaks: unless a fix changed one,
+    // they join to the text as it came, and a long draft is not copied whole
+    // in one step (some hundred milliseconds for 10 MB on a busy machine).
+    const text = (this.joined ??= this.edited ? this.pieces.map((p) => p.text).join("\n") : this.text);
     if (this.splitAt <= text.length) {
       // About a piece's worth of characters per step.
       const cut = text.indexOf("\n", this.splitAt + this.sizes.piece);

@@ -93,7 +93,10 @@ export function plainHtml(html: string): { html: string; cacheable: true } | nul
   if (!html.startsWith("<")) return null;
   const open: string[] = [];
   const tags = new Map<string, string | null>();
-  let out = "";
+  // Written out as parts joined once at the end: the answer is kept for as
+  // long as the block, and text added piece by piece would be kept as a tree
+  // of every piece (dozens of small strings per block in a long draft).
+  const out: string[] = [];
   let at = 0;
   while (at < html.length) {
     if (html[at] !== "<") {
@@ -104,7 +107,7 @@ export function plainHtml(html: string): { html: string; cacheable: true } | nul
       const parent = open.length ? open[open.length - 1] : "";
       // Words straight inside a list or at the top level: left to the sanitiser.
       if (written.trim() !== "" && !(TEXT_BLOCKS.has(parent) || INLINE.has(parent) || parent === "li")) return null;
-      out += written;
+      out.push(written);
       at = stop;
       continue;
     }
@@ -115,7 +118,7 @@ export function plainHtml(html: string): { html: string; cacheable: true } | nul
     at += whole.length;
     if (closing) {
       if (attributes || open.pop() !== tag) return null;
-      out += `</${tag}>`;
+      out.push(`</${tag}>`);
       continue;
     }
     if (!placeFits(tag, open.length ? open[open.length - 1] : "")) return null;
@@ -126,8 +129,8 @@ export function plainHtml(html: string): { html: string; cacheable: true } | nul
       tags.set(whole, written);
     }
     if (written === null) return null;
-    out += written;
+    out.push(written);
     if (!VOID.has(tag)) open.push(tag);
   }
-  return open.length === 0 ? { html: out, cacheable: true } : null;
+  return open.length === 0 ? { html: out.join(""), cacheable: true } : null;
 }

@@ -9,6 +9,7 @@ import { texMark } from "./engine";
 import { renderCache } from "./render-cache";
 import { filterStyleAttribute } from "./style-policy";
 import { plainHtml } from "./plain-html";
+import { heapString } from "./heap-string";
 
 export type { MediaPolicy } from "./media";
 
@@ -85,7 +86,7 @@ function typesetMath(node: Element): boolean {
 function serialise(frag: DocumentFragment): string {
   const box = frag.ownerDocument.createElement("div");
   box.appendChild(frag);
-  return box.innerHTML;
+  return heapString(box.innerHTML);
 }
 
 const XLINK = "http://www.w3.org/1999/xlink";
@@ -287,7 +288,7 @@ export function sanitizeHtmlMany(items: readonly SanitizeItem[], policy: MediaPo
     if (frag && boxes.length === joined.length && boxes.every((b) => b instanceof Element && b.localName === "div" && b.getAttribute(SLOT) === "" && b.attributes.length === 1)) {
       finish(frag, policy);
       joined.forEach((i, k) => {
-        const html = (boxes[k] as Element).innerHTML;
+        const html = heapString((boxes[k] as Element).innerHTML);
         out[i] = html;
         const key = items[i].key;
         if (key !== undefined) renderCache.set(key, html);

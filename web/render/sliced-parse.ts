@@ -320,8 +320,6 @@ export class ParseJob {
   private drawContents(): boolean {
     const blocks = this.blocks;
     let found = false;
-    const entries = this.toc.map(({ level, slug, text }) => ({ level, slug, text }));
-    const html = tocListHtml(entries);
     for (let i = 0; i < blocks.length; i++) {
       const b = blocks[i];
       if (b.kind !== "toc") continue;
@@ -332,6 +330,8 @@ export class ParseJob {
       else this.prefixes.delete(old);
     }
     if (!found) return false;
+    // Every heading written out: only for a text that shows them.
+    const html = tocListHtml(this.toc.map(({ level, slug, text }) => ({ level, slug, text })));
     for (let i = 0; i < blocks.length; i++) {
       const b = blocks[i];
       if (b.kind === "toc") blocks[i] = { ...b, html, key: this.keyFor("toc", blockHash(this.lines, b.start, b.end, html)) };
