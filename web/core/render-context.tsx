@@ -16,6 +16,7 @@ import { useEffectiveTheme, useSettings } from "@/render/reading";
 import { fitRenderCache, renderCache, renderCacheKey } from "@/render/render-cache";
 import { pageTurn, runInSlices } from "@/render/run-in-slices";
 import { sanitizeHtml, sanitizeHtmlMany } from "@/render/sanitize";
+import { ShardedMap } from "@/render/sharded-map";
 
 export type DocumentContext = {
   parsed: ParsedDocument;
@@ -95,19 +96,14 @@ export function DocumentProvider({ children }: { children?: ReactNode }) {
   // looks up each unchanged block without building its cache key again.
   const render = useMemo(() => {
     const keyInput = { remoteImages, path, diagramVersion: version, tone, imageRoot };
-    const byKey = new Map<string, string>();
+    const byKey = new ShardedMap<string>();
     const remember = (block: Block, html: string): void => {
       // Each commit leaves the edited block's old key behind. Clearing the
       // whole memo when it filled up made the next commit render every
-      // block of a long document again; the oldest half goes instead, and
-      // only after as many edits as the document has blocks.
-      if (byKey.size >= renderCache.capacity * 2) {
-        let drop = byKey.size >> 1;
-        for (const key of byKey.keys()) {
-          if (drop-- <= 0) break;
-          byKey.delete(key);
-        }
-      }
+      // block of a long document again; the oldest half of the entries
+      // beside the new one goes instead, and only after as many edits as
+      // the document has blocks.
+      if (byKey.size >= renderCache.capacity * 2) byKey.dropOldestNear(block.key, byKey.sizeNear(block.key) >> 1);
       byKey.set(block.key, html);
     };
     const renderBlock = (block: Block): string => {

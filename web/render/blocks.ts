@@ -5,6 +5,7 @@ import type { Token } from "markdown-it";
 import { diagramSource } from "./diagrams";
 import { envSettings, fenceLanguage, inlinePlainText, markdownEngine, parseMarkdown, renderTokens, type RenderEnv } from "./engine";
 import { replaceLines as replaceSourceLines } from "./lines";
+import { ShardedMap } from "./sharded-map";
 
 export type BlockKind =
   | "heading"
@@ -199,11 +200,14 @@ export interface TokenBlocks {
 
 export type KeyMaker = (kind: BlockKind, hash: string) => string;
 
+/** Blocks counted per key prefix (a long draft has nearly one prefix per block). */
+export type BlockCounts = ShardedMap<number>;
+
 /**
  * Key maker with one counter per prefix: the count of earlier equal prefixes
  * (`counts`: blocks already keyed before these, per prefix; taken over).
  */
-export function keyMaker(counts = new Map<string, number>()): KeyMaker {
+export function keyMaker(counts: BlockCounts = new ShardedMap<number>()): KeyMaker {
   return (kind, hash) => {
     const prefix = `${kind}-${hash}`;
     const n = counts.get(prefix) ?? 0;

@@ -15,6 +15,7 @@ import {
   parseDocumentWithTokens,
   titleOf,
   type Block,
+  type BlockCounts,
   type HeadingEntry,
   type ParsedDocument,
 } from "./blocks";
@@ -40,7 +41,7 @@ interface ParseMemo {
   slugs: SlugEntry[];
   hasToc: boolean;
   /** Blocks per key prefix; handed on to the next parse, null once handed on. */
-  prefixes: Map<string, number> | null;
+  prefixes: BlockCounts | null;
 }
 
 const memos = new WeakMap<ParsedDocument, ParseMemo>();

@@ -1,14 +1,16 @@
-// Sanitised block HTML by render key, least recently used first out. The
-// bound follows the largest document seen so that scrolling a long document
-// never evicts blocks it is about to show again.
+// Sanitised block HTML by render key, least recently used first out (among
+// the keys of one small map, see sharded-map.ts). The bound follows the
+// largest document seen so that scrolling a long document never evicts
+// blocks it is about to show again.
 import type { Block } from "./blocks";
+import { ShardedMap } from "./sharded-map";
 
 export const RENDER_CACHE_MIN = 4000;
 /** Room per block of the largest document: both tones and both remote settings. */
 const PER_BLOCK = 4;
 
 let capacity = RENDER_CACHE_MIN;
-const entries = new Map<string, string>();
+const entries = new ShardedMap<string>();
 
 export const renderCache = {
   get(key: string): string | undefined {
@@ -22,10 +24,8 @@ export const renderCache = {
   set(key: string, html: string): void {
     entries.delete(key);
     entries.set(key, html);
-    while (entries.size > capacity) {
-      const oldest = entries.keys().next().value as string;
-      entries.delete(oldest);
-    }
+    // The newest entry stays: only those before it in its small map go.
+    if (entries.size > capacity) entries.dropOldestNear(key, Math.min(entries.size - capacity, entries.sizeNear(key) - 1));
   },
   get size(): number {
     return entries.size;

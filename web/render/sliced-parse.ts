@@ -20,6 +20,7 @@ import {
   titleOf,
   topLevelGroups,
   type Block,
+  type BlockCounts,
   type HeadingEntry,
   type ImageEntry,
   type KeyMaker,
@@ -28,6 +29,7 @@ import {
 } from "./blocks";
 import { inlinePlainText, parseMarkdown, slugBase, tocListHtml, type RenderEnv, type TocEntry } from "./engine";
 import { splitLines } from "./lines";
+import { ShardedMap } from "./sharded-map";
 import { lineChange } from "./text-diff";
 import type { ReadingSettings } from "./reading";
 
@@ -56,8 +58,8 @@ export function prefixOf(key: string): string {
 }
 
 /** Blocks per key prefix. */
-export function prefixCounts(blocks: readonly Block[]): Map<string, number> {
-  const counts = new Map<string, number>();
+export function prefixCounts(blocks: readonly Block[]): BlockCounts {
+  const counts: BlockCounts = new ShardedMap<number>();
   for (const b of blocks) {
     const p = prefixOf(b.key);
     counts.set(p, (counts.get(p) ?? 0) + 1);
@@ -125,7 +127,7 @@ export interface ParseOutcome {
   slugs: SlugEntry[];
   hasToc: boolean;
   /** Blocks per key prefix, when known. */
-  prefixes?: Map<string, number>;
+  prefixes?: BlockCounts;
 }
 
 /**
@@ -148,7 +150,7 @@ export class ParseJob {
   private toc: (TocEntry & { line: number })[] = [];
   private slugSet = new SlugSet();
   /** Blocks keyed so far per key prefix: the key maker's counters. */
-  private prefixes = new Map<string, number>();
+  private prefixes: BlockCounts = new ShardedMap<number>();
   private keyFor: KeyMaker = keyMaker(this.prefixes);
   private covered: Uint8Array;
   /** Lines of the next piece. */

@@ -17,14 +17,18 @@ describe("renderCacheKey", () => {
 describe("renderCache", () => {
   beforeEach(() => renderCache.clear());
 
-  it("evicts the least recently used entry, not everything, past its bound", () => {
+  it("evicts least recently used entries, not everything, past its bound", () => {
     for (let i = 0; i < RENDER_CACHE_MIN; i++) renderCache.set(`k${i}`, String(i));
-    renderCache.get("k0"); // recently used: survives
-    renderCache.set("new", "n");
+    // The second half is used again: those stay, and the first half makes room.
+    const half = RENDER_CACHE_MIN / 2;
+    for (let i = half; i < RENDER_CACHE_MIN; i++) renderCache.get(`k${i}`);
+    for (let i = 0; i < half / 2; i++) renderCache.set(`new${i}`, "n");
     expect(renderCache.size).toBe(RENDER_CACHE_MIN);
-    expect(renderCache.get("k0")).toBe("0");
-    expect(renderCache.get("k1")).toBeUndefined();
-    expect(renderCache.get("k2")).toBe("2");
+    for (let i = 0; i < half / 2; i++) expect(renderCache.get(`new${i}`)).toBe("n");
+    for (let i = half; i < RENDER_CACHE_MIN; i++) expect(renderCache.get(`k${i}`)).toBe(String(i));
+    let gone = 0;
+    for (let i = 0; i < half; i++) if (renderCache.get(`k${i}`) === undefined) gone++;
+    expect(gone).toBe(half / 2);
   });
 
   it("grows with the document so a long document never thrashes", () => {
