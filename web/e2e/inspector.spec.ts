@@ -215,7 +215,9 @@ test.describe("PDF inspector", () => {
     const width = await shownPages.first().evaluate((p) => p.getBoundingClientRect().width);
     await inspector(page).getByRole("button", { name: "Zoom out" }).click();
     await expect(percent).not.toHaveText(before!);
-    await expect.poll(() => shownPages.first().evaluate((p) => p.getBoundingClientRect().width)).toBeLessThan(width);
+    // The first page, scaled whether the layout still runs or has just ended.
+    const firstPage = inspector(page).locator(".pagedjs_page").first();
+    await expect.poll(() => firstPage.evaluate((p) => p.getBoundingClientRect().width)).toBeLessThan(width);
 
     // Letter paper while A4 pages are laid out replaces the layout; Export
     // pressed meanwhile waits for the pages and prints them once.

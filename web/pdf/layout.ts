@@ -1,8 +1,8 @@
 // The layout job: the document's blocks become real pages in the caller's
 // container. Jobs never overlap; the paged-media library is loaded on the
-// first layout only. The library fills one page per animation frame, so the
-// pages show as they are finished and the page stays responsive; a run can
-// be stopped between two pages.
+// first layout only. The library fills one page per task, so the pages show
+// as they are finished and the page stays responsive; a run can be stopped
+// between two pages.
 import { documentCss } from "@/render/document-css";
 import { pageTurn } from "@/render/run-in-slices";
 import { checkPage } from "./checks";
@@ -27,6 +27,10 @@ export interface LayoutProgress {
   signal?: AbortSignal;
   /** Called as each page is finished, with the number of pages finished so far. */
   onPage?: (done: number) => void;
+}
+
+function nextTask(next: () => void): void {
+  void pageTurn().then(next);
 }
 
 // The run the library's page hooks report to; runs never overlap.
@@ -64,9 +68,15 @@ function loadLibrary(): Promise<PagedModule> {
         afterTreeWalk(): Promise<void> | void {
           if (activeRun) return pageTurn();
         }
-        beforeParsed(): Promise<void> | void {
+        beforeParsed(_content: unknown, chunker: { q: { tick: (next: () => void) => void } }): Promise<void> | void {
           step("polished");
-          if (activeRun) return pageTurn();
+          if (!activeRun) return;
+          // The library waits for the next animation frame before each page.
+          // WebKit draws a frame only on its own clock, so each page waited
+          // there for nothing; a task of its own still lets the page answer
+          // and draw in between.
+          chunker.q.tick = nextTask;
+          return pageTurn();
         }
         afterParsed(): Promise<void> | void {
           step("parsed");
@@ -206,9 +216,8 @@ async function runLayout(
 /** Time one slice of page checks may take before the page gets its turn. */
 const CHECK_SLICE_MS = 30;
 
-// The checks a few pages at a time. Finished pages may be shown zoomed; each
-// is measured as laid out, unzoomed for the moment, which lays out that page
-// alone, then zoomed again.
+// The checks a few pages at a time. Finished pages may be shown scaled; each
+// is measured as laid out, unscaled for the moment, then scaled again.
 async function checkPagesInSlices(container: HTMLElement, signal?: AbortSignal): Promise<PageFlag[]> {
   const pages = Array.from(container.querySelectorAll(".pagedjs_page"));
   const flags: PageFlag[] = [];
@@ -220,10 +229,10 @@ async function checkPagesInSlices(container: HTMLElement, signal?: AbortSignal):
       sliceStart = performance.now();
     }
     const page = pages[i];
-    const zoomed = page.hasAttribute(PAGE_DONE_ATTR);
+    const scaled = page.hasAttribute(PAGE_DONE_ATTR);
     page.removeAttribute(PAGE_DONE_ATTR);
     flags.push(...checkPage(page, i));
-    if (zoomed) page.setAttribute(PAGE_DONE_ATTR, "");
+    if (scaled) page.setAttribute(PAGE_DONE_ATTR, "");
   }
   return flags;
 }

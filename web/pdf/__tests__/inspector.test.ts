@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { withExtension } from "../export-name";
 import { layingOutText, pageCountText, quickFixes } from "../inspector/findings";
 import { raiseLayoutGeneration, requestLayout } from "../inspector/layout-queue";
-import { fitZoomFor, zoomIn, zoomLabel, zoomOut } from "../inspector/zoom";
+import { FIRST_ROOM_PAGES, fitZoomFor, roomFor, zoomIn, zoomLabel, zoomOut } from "../inspector/zoom";
 import type { PageFlag, PageLayout } from "../page-checks";
 import { PDF_DEFAULTS, type PdfSettings } from "../settings";
 
@@ -22,6 +22,22 @@ describe("zoom", () => {
     let z = 1;
     for (let i = 0; i < 30; i++) z = zoomIn(z);
     expect(z).toBe(2);
+  });
+});
+
+describe("room kept for pages still to come", () => {
+  it.each([50, 200, 2000])("stays ahead of %d pages and grows a handful of times", (pages) => {
+    let room = FIRST_ROOM_PAGES;
+    let changes = 0;
+    for (let done = 1; done <= pages; done++) {
+      const next = roomFor(done, room);
+      if (next !== room) changes += 1;
+      room = next;
+      // The page being filled and the next one fit in the room.
+      expect(room).toBeGreaterThanOrEqual(done + 3);
+    }
+    expect(changes).toBeLessThanOrEqual(Math.ceil(Math.log2(pages)));
+    expect(room).toBeLessThanOrEqual(2 * (pages + 3));
   });
 });
 

@@ -12,8 +12,12 @@ import type { PageFlag, PageLayout } from "../page-checks";
 import type { PrintBlock } from "../print-blocks";
 import type { PdfSettings } from "../settings";
 import { raiseLayoutGeneration, requestLayout } from "./layout-queue";
+import { FIRST_ROOM_PAGES, roomFor } from "./zoom";
 
 const noDiagrams = () => 0;
+
+/** The room, in pages, the page list keeps while a layout runs. */
+const ROOM_VAR = "--pdf-room";
 
 /** Set on the page container once its pages may be shown at the inspector's zoom. */
 export const ZOOMED_ATTR = "data-zoomed";
@@ -69,12 +73,16 @@ export function usePageLayout(
       // Rendering queued drawings in the print tone: their end raises the
       // diagram version, and the layout that follows is the one that counts.
       if (diagramsBusy()) return null;
-      // The paginator measures as it goes; under a zoom WebKit reports sizes
-      // it misreads and pages overflow unbroken. Only finished pages are
-      // zoomed until all are laid out.
+      // The paginator measures as it goes, on pages shown as they are: only
+      // finished pages are scaled to the zoom until all are laid out.
       container.removeAttribute(ZOOMED_ATTR);
+      let room = FIRST_ROOM_PAGES;
+      container.style.setProperty(ROOM_VAR, String(room));
       const onPage = (done: number) => {
-        if (live) setPagesDone(done);
+        if (!live) return;
+        setPagesDone(done);
+        const next = roomFor(done, room);
+        if (next !== room) container.style.setProperty(ROOM_VAR, String((room = next)));
       };
       return layoutDocument(container, blocks, settings, title, { signal, onPage });
     }).then(

@@ -24,3 +24,17 @@ export function zoomOut(shown: number): number {
 export function zoomLabel(shown: number): string {
   return `${Math.round(shown * 100)}%`;
 }
+
+/** Pages' worth of room the page list keeps while a layout starts. */
+export const FIRST_ROOM_PAGES = 8;
+
+/**
+ * The room, in pages, the page list keeps ahead of a layout with `done`
+ * pages finished and `room` kept so far: it doubles once the pages come
+ * near its end. In WebKit every change of the list's height paints all of
+ * the stage again; with the room kept the height changes a few times per
+ * layout instead of twice per page.
+ */
+export function roomFor(done: number, room: number): number {
+  return done + 3 > room ? 2 * (done + 3) : room;
+}
