@@ -49,9 +49,23 @@ export function preloadLayout(): void {
   void loadAllFonts();
 }
 
+// The library sets the page count on the page list once every page is laid
+// out, as a custom property that only the list's own counters read. As an
+// inherited property it restyled every element of every page at that point
+// (about a second for 200 pages); registered as one that is not inherited,
+// with the same starting value, it restyles the list alone.
+function registerPageCount(): void {
+  try {
+    CSS.registerProperty({ name: "--pagedjs-page-count", syntax: "<integer>", inherits: false, initialValue: "0" });
+  } catch {
+    // Registered already, or an engine without registered properties: it stays inherited.
+  }
+}
+
 function loadLibrary(): Promise<PagedModule> {
   library ??= import("pagedjs").then(
     (paged) => {
+      registerPageCount();
       // The library keeps its page-break hooks for every later layout.
       class KeepDrawingsWhole extends paged.Handler {
         onOverflow(overflow: Range | undefined, rendered: Element): Range | undefined {
