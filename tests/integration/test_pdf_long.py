@@ -94,6 +94,9 @@ try:
     check(pages == count, f"{pages} sheets for {count} pages shown")
     last = subprocess.run(["pdftotext", "-f", str(pages), "-l", str(pages), target, "-"], capture_output=True, text=True).stdout
     check("Closing notes" in last, f"last sheet: {last[:200]!r}")
+    # Every sheet numbers itself against the count set once all pages were laid out.
+    first = subprocess.run(["pdftotext", "-f", "1", "-l", "1", target, "-"], capture_output=True, text=True).stdout
+    check(f"1 / {pages}" in first and f"{pages} / {pages}" in last, f"page numbers: {first[-80:]!r}, {last[-80:]!r}")
     print("pdf long document: ok")
 finally:
     d.close()
