@@ -45,13 +45,33 @@ const HITS_PER_LOOK = 16;
 // clamping), so the browser paints and handles input between them. Idle
 // callbacks were tried first: on a busy machine they starve, and the rest of
 // a long document trickled in at a fraction of the speed.
+// While held, the jobs whose turn comes wait, in order, for the release.
+let held = false;
+const waiting: (() => void)[] = [];
+
+/**
+ * Holds the background rendering of documents (a screen covers them, and
+ * wants the page to itself) or lets it go on where it stopped.
+ */
+export function holdBackgroundRendering(hold: boolean): void {
+  held = hold;
+  if (hold) return;
+  // Each goes back to the front of its queue: the last first, so they keep their order.
+  for (const resume of waiting.splice(0).reverse()) resume();
+}
+
 function messageChannelRunner(): ((work: () => void) => { cancelled: boolean }) | null {
   if (typeof MessageChannel === "undefined") return null;
   const channel = new MessageChannel();
   const queue: { work: () => void; cancelled: boolean }[] = [];
   channel.port1.onmessage = () => {
     const job = queue.shift();
-    if (job && !job.cancelled) job.work();
+    if (!job || job.cancelled) return;
+    if (!held) return job.work();
+    waiting.push(() => {
+      queue.unshift(job);
+      channel.port2.postMessage(null);
+    });
   };
   return (work) => {
     const job = { work, cancelled: false };

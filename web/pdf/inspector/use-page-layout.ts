@@ -5,6 +5,7 @@
 import { useEffect, useState, useSyncExternalStore } from "react";
 import { renderForExportInSlices } from "@/core/render-context";
 import { diagramVersion, diagramsBusy, subscribeDiagrams } from "@/render/diagrams";
+import { holdBackgroundRendering } from "@/render/progressive";
 import { useDocState } from "@/core/store";
 import { toastError } from "@/core/toast";
 import { layoutDocument, preloadLayout, removePagedStyles, step } from "../layout";
@@ -105,14 +106,17 @@ export function usePageLayout(
     };
   }, [container, source, settings, title, remoteImages, version]);
 
-  // Closing stops the running layout, skips every queued one and takes the library's styles away.
-  useEffect(
-    () => () => {
+  // The document behind waits with its background rendering while the
+  // inspector covers it. Closing stops the running layout, skips every
+  // queued one, takes the library's styles away and lets the document go on.
+  useEffect(() => {
+    holdBackgroundRendering(true);
+    return () => {
       raiseLayoutGeneration();
       removePagedStyles();
-    },
-    [],
-  );
+      holdBackgroundRendering(false);
+    };
+  }, []);
 
   return { layout, layingOut, pagesDone };
 }

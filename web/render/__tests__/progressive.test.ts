@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Block } from "../blocks";
-import { ProgressiveRender, type IdleScheduler } from "../progressive";
+import { ProgressiveRender, browserScheduler, holdBackgroundRendering, type IdleScheduler } from "../progressive";
 
 function blocks(n: number, linesEach = 2): Block[] {
   return Array.from({ length: n }, (_, i) => ({
@@ -144,5 +144,31 @@ describe("ProgressiveRender", () => {
     const view = new ProgressiveRender([], m.render, {}, m.s);
     expect(view.done).toBe(true);
     expect(view.html(0)).toBeNull();
+  });
+});
+
+describe("background rendering held", () => {
+  const turns = async (n: number) => {
+    for (let i = 0; i < n; i++) await new Promise<void>((r) => setTimeout(r, 0));
+  };
+
+  it("waits while held and goes on, in order, once let go; a job cancelled meanwhile never runs", async () => {
+    const ran: string[] = [];
+    holdBackgroundRendering(true);
+    try {
+      browserScheduler.request(() => ran.push("a"));
+      const dropped = browserScheduler.request(() => ran.push("dropped"));
+      browserScheduler.request(() => ran.push("b"));
+      browserScheduler.cancel(dropped);
+      await turns(5);
+      expect(ran).toEqual([]);
+    } finally {
+      holdBackgroundRendering(false);
+    }
+    await turns(5);
+    expect(ran).toEqual(["a", "b"]);
+    browserScheduler.request(() => ran.push("c"));
+    await turns(3);
+    expect(ran).toEqual(["a", "b", "c"]);
   });
 });
