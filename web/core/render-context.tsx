@@ -14,7 +14,7 @@ import { renderInlineMarkdown, type RenderEnv } from "@/render/engine";
 import type { MediaPolicy } from "@/render/media";
 import { useEffectiveTheme, useSettings } from "@/render/reading";
 import { fitRenderCache, renderCache, renderCacheKey } from "@/render/render-cache";
-import { pageTurn, runInSlices } from "@/render/run-in-slices";
+import { nextBatchSize, pageTurn, runInSlices } from "@/render/run-in-slices";
 import { sanitizeHtml, sanitizeHtmlMany } from "@/render/sanitize";
 import { ShardedMap } from "@/render/sharded-map";
 
@@ -221,9 +221,7 @@ export async function renderForExportInSlices(
       policy,
     );
     some.forEach((block, i) => out.push({ block, html: html[i] }));
-    // A batch aims at a third of a slice, and grows at most twofold.
-    const took = performance.now() - started;
-    batch = Math.max(1, Math.min(batch * 2, Math.round((batch * EXPORT_SLICE_MS) / 3 / Math.max(took, 0.5))));
+    batch = nextBatchSize(batch, performance.now() - started, EXPORT_SLICE_MS);
   }
   return out;
 }

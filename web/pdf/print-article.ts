@@ -1,6 +1,6 @@
 // The print article the paginator reads: the blocks' wrappers under an
 // article carrying the preset's classes and the table mode.
-import { pageTurn } from "@/render/run-in-slices";
+import { nextBatchSize, pageTurn } from "@/render/run-in-slices";
 import { printArticleClass, printBlockParts, type PrintBlock } from "./print-blocks";
 import type { PdfSettings } from "./settings";
 import { clampLinesToFrame } from "./whole-drawings";
@@ -36,9 +36,7 @@ export async function buildPrintArticle(
     const started = performance.now();
     article.insertAdjacentHTML("beforeend", parts.slice(at, at + batch).join(""));
     at += batch;
-    // A batch aims at a third of a slice, and grows at most twofold.
-    const took = performance.now() - started;
-    batch = Math.max(1, Math.min(batch * 2, Math.round((batch * BUILD_SLICE_MS) / 3 / Math.max(took, 0.5))));
+    batch = nextBatchSize(batch, performance.now() - started, BUILD_SLICE_MS);
   }
   for (const svg of Array.from(article.querySelectorAll<SVGSVGElement>(".md-mermaid svg"))) clampLinesToFrame(svg);
   return article;

@@ -48,3 +48,12 @@ export function pageTurn(): Promise<void> {
     channel.port2.postMessage(null);
   });
 }
+
+/**
+ * The size of the next batch of a sliced job whose last batch of `batch`
+ * items took `tookMs`: a batch aims at a third of a slice of `sliceMs`, and
+ * grows at most twofold.
+ */
+export function nextBatchSize(batch: number, tookMs: number, sliceMs: number): number {
+  return Math.max(1, Math.min(batch * 2, Math.round((batch * sliceMs) / 3 / Math.max(tookMs, 0.5))));
+}
