@@ -2,7 +2,10 @@
 // generated 1 MB assistant draft, against markdown-it parsing the same text,
 // and the slowest of a set of adversarial 100,000-character lines, against
 // the same lines at 10,000 characters and markdown-it parsing them.
-// Run: node bench/check.bench.mjs (ONLY=lines: the adversarial lines alone)
+// The incremental check of drafts with findings in every segment, at 1 and
+// 4 MB, as a ratio: linear growth keeps it near 4x.
+// Run: node bench/check.bench.mjs (ONLY=lines: the adversarial lines alone;
+// ONLY=incremental: the incremental check alone)
 import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
 import { cpuTime, median, timeTogether } from "./cpu-timing.mjs";
@@ -13,10 +16,29 @@ const server = await moduleServer();
 try {
   const { checkDocument } = await server.ssrLoadModule("/check/rules.ts");
   const { repairDocument } = await server.ssrLoadModule("/check/repair.ts");
+  const { updateCheck } = await server.ssrLoadModule("/check/incremental-check.ts");
   const md = new MarkdownIt({ html: true, linkify: true });
 
   if (process.env.DUMP_DRAFT) (await import("node:fs")).writeFileSync(process.env.DUMP_DRAFT, generateDraft(1_000_000, true));
-  for (const [name, text] of process.env.ONLY === "lines" ? [] : [
+  const only = process.env.ONLY;
+  if (!only || only === "incremental") {
+    // A fresh check, and one line typed at the top, which moves every segment below it.
+    const drafts = [1_000_000, 4_000_000].map((size) => sandboxDraft(size));
+    const fresh = drafts.map((text) => () => updateCheck(null, text));
+    const edited = drafts.map((text) => {
+      const before = updateCheck(null, text);
+      const after = "x\n" + text;
+      return () => updateCheck(before, after);
+    });
+    const rounds = timeTogether(Number(process.env.ROUNDS ?? 3), [...fresh, ...edited]);
+    const [f1, f4, e1, e4] = rounds.map((list) => Math.min(...list));
+    const findings = updateCheck(null, drafts[1]).issues.length;
+    console.log(`incremental check, a finding in every segment (${findings} findings at 4 MB; fastest of the rounds):`);
+    console.log(`  whole draft   1 MB ${f1.toFixed(1)} ms, 4 MB ${f4.toFixed(1)} ms, 4 MB / 1 MB ${(f4 / f1).toFixed(2)}x (linear: about 4x)`);
+    console.log(`  line typed at the top   1 MB ${e1.toFixed(1)} ms, 4 MB ${e4.toFixed(1)} ms, 4 MB / 1 MB ${(e4 / e1).toFixed(2)}x (linear: about 4x)`);
+  }
+
+  for (const [name, text] of only === "lines" || only === "incremental" ? [] : [
     ["damaged draft", generateDraft(1_000_000, true)],
     ["clean draft", generateDraft(1_000_000, false)],
   ]) {
@@ -32,7 +54,7 @@ try {
     console.log(`  ratio repair / parse: median ${(repair / parse).toFixed(2)}x, fastest runs ${(fastest[1] / fastest[2]).toFixed(2)}x (target at most 0.5x)`);
   }
 
-  if (process.env.ONLY !== "lines") {
+  if (!only) {
   console.log("repair time by size (damaged drafts; linear growth keeps ms/MB flat; fastest and median of the rounds):");
   const sizes = [250_000, 500_000, 1_000_000, 2_000_000].map((size) => generateDraft(size, true));
   const bySize = timeTogether(Number(process.env.ROUNDS ?? 9), sizes.map((text) => () => repairDocument(text)));
@@ -44,6 +66,7 @@ try {
   });
   }
 
+  if (only !== "incremental") {
   const units = ["![a](", "|---", "[^", "【", "【1", "\uE200", "`", "``x", "![", " ", "> ```", "[oaicite:1", "| a ", "?utm_source=claude&", "cite"];
   const lineText = (unit, length) => {
     const line = unit.repeat(Math.ceil(length / unit.length)).slice(0, length);
@@ -59,6 +82,7 @@ try {
   for (const r of rows.slice(0, 5))
     console.log(`  ${JSON.stringify(r.unit).padEnd(24)} ${r.ms.toFixed(1)} ms; 10,000 characters ${r.small.toFixed(1)} ms (${(r.ms / r.small).toFixed(1)}x for 10x the length); markdown-it parse ${r.parse.toFixed(1)} ms (${(r.ms / r.parse).toFixed(2)}x)`);
   console.log(`worst: ${JSON.stringify(rows[0].unit)} ${rows[0].ms.toFixed(1)} ms (target at most 20 ms), ${(rows[0].ms / rows[0].small).toFixed(1)}x its 10,000-character figure`);
+  }
 } finally {
   await server.close();
 }
@@ -68,6 +92,20 @@ function timeRuns(count, fn) {
   const times = [];
   for (let i = 0; i < count; i++) times.push(cpuTime(fn));
   return median(times);
+}
+
+// Paragraphs with an image from the chat's sandbox every few blocks, so that
+// every segment of the incremental check holds a finding, and no finding the
+// whole check sums into one.
+function sandboxDraft(size) {
+  const parts = [];
+  let length = 0;
+  for (let k = 0; length < size; k++) {
+    const piece = k % 4 === 0 ? `![chart ${k}](sandbox:/mnt/data/chart${k}.png)` : `Paragraph ${k} of the report, on the growth of the quarter and the plan for the next one.`;
+    parts.push(piece);
+    length += piece.length + 2;
+  }
+  return parts.join("\n\n") + "\n";
 }
 
 // A deterministic mix of the blocks an assistant draft holds, with the usual

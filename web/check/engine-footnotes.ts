@@ -32,16 +32,19 @@ function engine(): MarkdownIt {
 
 const literalTokens = new Set(["code_block", "fence", "html_block", "front_matter"]);
 
-export function engineFootnotes(text: string, lineCount: number): EngineFootnotes {
+/** `inside`: the text comes from further down a longer one, so it opens with no front matter. */
+export function engineFootnotes(text: string, lineCount: number, inside = false): EngineFootnotes {
   const env: { footnotes?: { refs?: Record<string, number> } } = {};
-  const tokens = engine().parse(text, env);
+  // A blank line before the text reads it as it reads below other blocks.
+  const shift = inside ? 1 : 0;
+  const tokens = engine().parse(inside ? "\n" + text : text, env);
   const defined = new Set<string>();
   for (const key of Object.keys(env.footnotes?.refs ?? {})) defined.add(key.slice(1));
   const literal = new Uint8Array(lineCount);
   for (const t of tokens) {
     if (!literalTokens.has(t.type) || !t.map) continue;
-    const end = Math.min(t.map[1], lineCount);
-    for (let i = t.map[0]; i < end; i++) literal[i] = 1;
+    const end = Math.min(t.map[1] - shift, lineCount);
+    for (let i = Math.max(t.map[0] - shift, 0); i < end; i++) literal[i] = 1;
   }
   return { defined, literal };
 }

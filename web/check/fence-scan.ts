@@ -31,6 +31,8 @@ export class FenceScan {
     private readonly lines: string[],
     private readonly record: Recorder,
     candidates: number[],
+    /** Number of the first line in the whole text, for the lines the texts name. */
+    private readonly base = 0,
   ) {
     this.fenced = new Uint8Array(lines.length);
     this.records = new Array<FenceLine | null>(lines.length).fill(null);
@@ -179,7 +181,7 @@ export class FenceScan {
           i,
           1,
           "A code block inside a code block ends it early",
-          `The block that opens on line ${i + 1} contains another fenced block with the same ${kind}, so it closes at the inner block and the rest spills out as text. Lengthening the outer fence to ${size} keeps the inner block inside it.`,
+          `The block that opens on line ${this.base + i + 1} contains another fenced block with the same ${kind}, so it closes at the inner block and the rest spills out as text. Lengthening the outer fence to ${size} keeps the inner block inside it.`,
           {
             label: `Use ${size} ${kind} on the outer fence`,
             edits: [
@@ -209,9 +211,9 @@ export class FenceScan {
           i,
           1,
           "A code block is never closed",
-          `The fence that opens on line ${i + 1} has no closing fence, so everything after it is treated as code.`,
+          `The fence that opens on line ${this.base + i + 1} has no closing fence, so everything after it is treated as code.`,
           {
-            label: `Close the code block after line ${insertAt}`,
+            label: `Close the code block after line ${this.base + insertAt}`,
             edits: [{ start: insertAt, end: insertAt, lines: [closingPrefix(lines[i], opener) + opener.char.repeat(opener.len)] }],
           },
         );

@@ -30,6 +30,7 @@ const LINES = [
   "`【9†x】` in code",
   "A note[^1]",
   "[^1]: The note.",
+  "    | a | b |",
 ];
 
 const line = fc.constantFrom(...LINES);
@@ -48,6 +49,11 @@ const BLOCKS = [
   ["See 【4†source】 here"],
   ["[site](https://example.org/?utm_source=chatgpt.com)"],
 ];
+// Front matter (only at the top) and raw HTML: the tables inside are text.
+const LITERAL = [
+  ["---", "| a | b |", "| --- |", "---"],
+  ["<div>", "| a | b |", "| --- |", "</div>"],
+];
 const block = fc.oneof(
   { weight: 8, arbitrary: fc.constantFrom(...BLOCKS) },
   { weight: 1, arbitrary: fc.array(plain, { minLength: 1, maxLength: 3 }) },
@@ -57,11 +63,26 @@ const doc = fc
     fc.array(block, { minLength: 20, maxLength: 120 }).map((bs) => bs.map((b) => b.join("\n")).join("\n\n")),
     fc.array(line, { maxLength: 60 }).map((ls) => ls.join("\n")),
   );
+const withLiteral = fc
+  .array(fc.oneof({ weight: 4, arbitrary: fc.constantFrom(...BLOCKS) }, { weight: 1, arbitrary: fc.constantFrom(...LITERAL) }), {
+    minLength: 1,
+    maxLength: 30,
+  })
+  .map((bs) => bs.map((b) => b.join("\n")).join("\n\n"));
 // Small segments, so that most documents are cut many times.
 const sizes = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }) });
 const edit = randomEdit(fc.oneof(plain, plain, line), ["x", "`", "|", "~"]);
 
 describe("incremental check", () => {
+  test("a text checked with a line base finds what a check after as many empty lines finds", () => {
+    fc.assert(
+      fc.property(fc.oneof(doc, withLiteral), fc.nat({ max: 40 }), (text, base) => {
+        expect(checkDocument(text, { lineBase: base })).toEqual(checkDocument("\n".repeat(base) + text));
+      }),
+      { numRuns: 300 },
+    );
+  });
+
   test("a run of edits finds what a check of the final text finds", () => {
     fc.assert(
       fc.property(doc, fc.array(edit, { minLength: 1, maxLength: 6 }), sizes, (start, edits, size) => {

@@ -15,9 +15,9 @@ interface Segment {
   start: number;
   end: number;
   /**
-   * The segment's findings. Their texts name lines, so a segment with
-   * findings is checked at its place in the document (after as many empty
-   * lines) and again whenever it moves; one without findings moves freely.
+   * The segment's findings, named by their lines in the whole document. Their
+   * texts name lines, so a segment with findings is checked again whenever it
+   * moves; one without findings moves freely.
    */
   result: CheckResult;
 }
@@ -103,10 +103,7 @@ function found(result: CheckResult): boolean {
 }
 
 function checkSegment(lines: readonly string[], start: number, end: number): Segment {
-  const text = lines.slice(start, end).join("\n");
-  let result = checkDocument(text);
-  if (start > 0 && found(result)) result = checkDocument("\n".repeat(start) + text);
-  return { start, end, result };
+  return { start, end, result: checkDocument(lines.slice(start, end).join("\n"), { lineBase: start }) };
 }
 
 function segmentsOf(lines: readonly string[], starts: readonly number[], to: number): Segment[] {

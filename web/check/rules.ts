@@ -63,21 +63,30 @@ export interface CheckOptions {
    * holds none: a piece of a longer text is then read as the whole text is.
    */
   literalBlocks?: boolean;
+  /**
+   * Number of the text's first line in a longer text it was cut from: the
+   * findings name lines, and fix them, as a check of the whole text would.
+   * The text is read as it reads there, not at the top (no front matter).
+   */
+  lineBase?: number;
 }
 
 /** Checks a text with LF line breaks. */
 export function checkDocument(text: string, options: CheckOptions = {}): CheckResult {
   const lines = text.split("\n");
+  const base = options.lineBase ?? 0;
   const recorded: CheckIssue[] = [];
   const record: Recorder = (rule, severity, line, count, title, detail, fix) => {
-    recorded.push({ rule, severity, line, count, title, detail, fix, id: `${rule}:${line}:${recorded.length}` });
+    const at = line + base;
+    const shifted = base === 0 ? fix : { ...fix, edits: fix.edits.map((e) => ({ ...e, start: e.start + base, end: e.end + base })) };
+    recorded.push({ rule, severity, line: at, count, title, detail, fix: shifted, id: `${rule}:${at}:${recorded.length}` });
   };
 
   // Lines that can hold what a step looks for, found with one search each.
   const index = new LineIndex(text, lines.length);
 
   // Fences.
-  const fences = new FenceScan(lines, record, index.holdingAny(["```", "~~~"]));
+  const fences = new FenceScan(lines, record, index.holdingAny(["```", "~~~"]), base);
   fences.scan(0, lines.length, true);
   const fenced = fences.fenced;
 
@@ -94,13 +103,13 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
 
   // The engine's own reading, asked at most once and only where it can change an answer.
   let engineAnswer: EngineFootnotes | null = null;
-  const engine = (): EngineFootnotes => (engineAnswer ??= engineFootnotes(text, lines.length));
+  const engine = (): EngineFootnotes => (engineAnswer ??= engineFootnotes(text, lines.length, base > 0));
   let mayHoldLiteral: boolean | null = null;
   const mightHoldLiteral = (): boolean =>
-    (mayHoldLiteral ??= options.literalBlocks === true || mightHoldLiteralBlocks(lines, index.holding("<")));
+    (mayHoldLiteral ??= options.literalBlocks === true || mightHoldLiteralBlocks(lines, index.holding("<"), base > 0));
   const literal = (indented: boolean): Uint8Array | null => (mightHoldLiteral() || indented ? engine().literal : null);
 
-  checkTables(lines, fenced, index.holding("|"), literal, record);
+  checkTables(lines, fenced, index.holding("|"), literal, record, base);
 
   // Images.
   for (const i of index.holding("![")) {
@@ -125,14 +134,14 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
   for (const i of index.holdingAny(["【", "\uE200", "cite"])) {
     const ranges = findCitationMarkers(blanked(i));
     if (ranges.length === 0) continue;
-    for (const [s, e] of ranges) stray.push({ token: lines[i].slice(s, e), line: i });
+    for (const [s, e] of ranges) stray.push({ token: lines[i].slice(s, e), line: i + base });
     markerEdits.push({ start: i, end: i + 1, lines: [removeRanges(lines[i], ranges)] });
   }
   if (stray.length > 0) {
     record(
       "citation-stray",
       "warn",
-      stray[0].line,
+      stray[0].line - base,
       stray.length,
       countPhrase(stray.length, "leftover citation marker", "leftover citation markers"),
       `Markers such as ${stray[0].token} are placeholders from the chat window. They do not link to anything here. Removing them leaves the sentences and every real link untouched.`,
@@ -141,6 +150,11 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
   }
 
   const footnotes = checkFootnotes(lines, index, blanked, fenced, engine, mightHoldLiteral, record);
+  if (base > 0)
+    for (const f of footnotes) {
+      f.line += base;
+      if (f.definitionLine !== null) f.definitionLine += base;
+    }
 
   // Tracking tags.
   let tags = 0;
@@ -189,6 +203,7 @@ function checkTables(
   pipeLines: number[],
   literal: (indented: boolean) => Uint8Array | null,
   record: Recorder,
+  base: number,
 ): void {
   const hasPipe = new Uint8Array(lines.length + 1);
   for (const p of pipeLines) hasPipe[p] = 1;
@@ -249,7 +264,7 @@ function checkTables(
         wide[0],
         wide.length,
         `${countPhrase(wide.length, "row has", "rows have")} more cells than the table has columns`,
-        `The table has ${h} columns. Cells past the last column are dropped when the table is rendered (line ${wide.map((w) => w + 1).join(", ")}). Adding ${columns} to the header makes them visible so you can decide where they belong.`,
+        `The table has ${h} columns. Cells past the last column are dropped when the table is rendered (line ${wide.map((w) => w + base + 1).join(", ")}). Adding ${columns} to the header makes them visible so you can decide where they belong.`,
         {
           label: `Add ${columns} to the header`,
           edits: [
@@ -270,7 +285,7 @@ function checkTables(
         short[0],
         short.length,
         `${countPhrase(short.length, "row is", "rows are")} missing cells`,
-        `The table has ${h} columns; line ${short.map((s) => s + 1).join(", ")} ${short.length === 1 ? "has" : "have"} fewer. They render with empty cells at the end. Padding the rows makes the source match what is shown.`,
+        `The table has ${h} columns; line ${short.map((s) => s + base + 1).join(", ")} ${short.length === 1 ? "has" : "have"} fewer. They render with empty cells at the end. Padding the rows makes the source match what is shown.`,
         {
           label: "Pad the short rows",
           edits: shortRows.map((k) => ({
@@ -456,10 +471,11 @@ const htmlStart = /^\s{0,3}<[A-Za-z/!?]/;
 
 /**
  * Front matter at the top or raw HTML blocks anywhere: the engine shows their
- * lines as written. `candidates`: the lines that hold "<", when known.
+ * lines as written. `candidates`: the lines that hold "<", when known;
+ * `inside`: the lines come from further down a text, where no front matter is.
  */
-export function mightHoldLiteralBlocks(lines: readonly string[], candidates?: readonly number[]): boolean {
-  if (lines[0].trimEnd() === "---") return true;
+export function mightHoldLiteralBlocks(lines: readonly string[], candidates?: readonly number[], inside = false): boolean {
+  if (!inside && lines[0].trimEnd() === "---") return true;
   const starts = (line: string) => htmlStart.test(line.slice(quoteMarkers(line).end));
   if (candidates) return candidates.some((i) => starts(lines[i]));
   return lines.some((line) => line.includes("<") && starts(line));
