@@ -17,6 +17,7 @@ import { fitRenderCache, renderCache, renderCacheKey } from "@/render/render-cac
 import { nextBatchSize, pageTurn, runInSlices } from "@/render/run-in-slices";
 import { sanitizeHtml, sanitizeHtmlMany } from "@/render/sanitize";
 import { ShardedMap } from "@/render/sharded-map";
+import { shareShownParse, shownBlocksFor } from "@/render/shown-parse";
 
 export type DocumentContext = {
   parsed: ParsedDocument;
@@ -86,6 +87,8 @@ export function DocumentProvider({ children }: { children?: ReactNode }) {
     // `progress`: a slice run that stopped to show progress goes on.
   }, [parsed, partial, lint, checking, source, progress]);
   const imageRoot = useMemo(() => frontMatterRoot(source), [source]);
+  // A whole parse is what an export of the same text would parse again.
+  useEffect(() => (partial ? undefined : shareShownParse(parsed, source, reading)), [parsed, partial, source, reading]);
 
   const policy = useMemo<MediaPolicy>(
     () => ({ remoteImages, resolveImage: (src) => resolveImage(src, path), tone }),
@@ -187,10 +190,13 @@ export const EXPORT_SLICE_MS = 30;
 /**
  * The same as `renderForExport`, with the blocks sanitised a slice at a
  * time and the page given its turn between slices, so a long document never
- * holds the page for the whole of it; the parse starts in a task of its own.
- * Within a slice the blocks go through the sanitiser in batches that share
- * one parsed document, sized from the time the last batch took. Rejects
- * once `signal` aborts.
+ * holds the page for the whole of it. The blocks are those the document on
+ * screen was drawn from when they are the same (see `shownBlocksFor`), and
+ * a block the screen already sanitised under the same media is taken from
+ * the render cache; otherwise the parse starts in a task of its own. Within
+ * a slice the blocks go through the sanitiser in batches that share one
+ * parsed document, sized from the time the last batch took. Rejects once
+ * `signal` aborts.
  */
 export async function renderForExportInSlices(
   source: string,
@@ -202,9 +208,18 @@ export async function renderForExportInSlices(
   await pageTurn();
   signal?.throwIfAborted();
   const env: RenderEnv = { math, exporting: true };
-  const blocks = parseDocument(source, env).blocks;
+  const blocks = shownBlocksFor(source, env) ?? parseDocument(source, env).blocks;
   performance.mark("pdf:export-parsed");
   const policy = exportPolicy();
+  const state = getDocState();
+  // The screen's cache keys: the same key, the same sanitised HTML under the export's media.
+  const keyInput = {
+    remoteImages: policy.remoteImages,
+    path: state.path,
+    diagramVersion: diagramVersion(),
+    tone: policy.tone,
+    imageRoot: frontMatterRoot(source),
+  };
   const out: { block: Block; html: string }[] = [];
   let batch = 4;
   let sliceStart = performance.now();
@@ -217,7 +232,7 @@ export async function renderForExportInSlices(
     const started = performance.now();
     const some = blocks.slice(out.length, out.length + batch);
     const html = sanitizeHtmlMany(
-      some.map((block) => ({ html: block.html, balanced: !block.raw })),
+      some.map((block) => ({ html: block.html, key: renderCacheKey(block, keyInput), balanced: !block.raw })),
       policy,
     );
     some.forEach((block, i) => out.push({ block, html: html[i] }));

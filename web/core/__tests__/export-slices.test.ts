@@ -1,5 +1,13 @@
 // @vitest-environment jsdom
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
+import { resolveImage } from "@/core/bridge";
+import { frontMatterRoot } from "@/core/image-resolve";
+import { diagramVersion } from "@/render/diagrams";
+import { updateParse } from "@/render/incremental-parse";
+import { getSettings, updateSettings } from "@/render/reading";
+import { renderCache, renderCacheKey } from "@/render/render-cache";
+import { sanitizeHtml } from "@/render/sanitize";
+import { shareShownParse } from "@/render/shown-parse";
 import { renderForExport, renderForExportInSlices } from "../render-context";
 
 // Long enough that the sliced rendering gives the page several turns; every
@@ -9,7 +17,8 @@ const longText = Array.from(
   (_, i) =>
     `## Part ${i}\n\nA paragraph with *emphasis* and a [link](https://example.com/${i}).\n\n` +
     `| A | B |\n|---|---:|\n| ${i} | ${i * 2} |\n\n$$\nx_{${i}} = \\frac{1}{${i + 1}}\n$$\n\n<span onclick="x()">raw ${i}</span>\n\n` +
-    "```js\nconst a = " + i + ' < 2 && "<b>";\n```\n\n- [ ] task ' + i + "\n- item with `code`\n\n![pic](img" + i + '.png "t")\n',
+    "```js\nconst a = " + i + ' < 2 && "<b>";\n```\n\n- [ ] task ' + i + "\n- item with `code`\n\n![pic](img" + i + '.png "t")\n\n' +
+    `One line ${i}\nand the next, joined or kept.\n`,
 ).join("\n");
 
 describe("export rendering in slices", () => {
@@ -30,5 +39,46 @@ describe("export rendering in slices", () => {
     const run = renderForExportInSlices(longText.repeat(4), "html", during.signal);
     setTimeout(() => during.abort(), 0);
     await expect(run).rejects.toThrow();
+  });
+});
+
+describe("export rendering from the parse on screen", () => {
+  let stopSharing = () => {};
+  afterEach(() => {
+    stopSharing();
+    updateSettings({ preserveLineBreaks: false, exportPreserveLineBreaks: false });
+    renderCache.clear();
+  });
+
+  // The screen's parse of the text and its sanitised blocks in the cache, as the canvas leaves them (dark tone).
+  function showOnScreen(text: string): readonly { key: string }[] {
+    const reading = getSettings();
+    const parsed = updateParse(null, text, reading);
+    stopSharing = shareShownParse(parsed, text, reading);
+    const keys = { remoteImages: false, path: null, diagramVersion: diagramVersion(), tone: "dark" as const, imageRoot: frontMatterRoot(text) };
+    const policy = { remoteImages: false, resolveImage: (src: string) => resolveImage(src, null), tone: "dark" as const };
+    for (const block of parsed.blocks) sanitizeHtml(block.html, policy, renderCacheKey(block, keys));
+    return parsed.blocks;
+  }
+  const shape = (rows: { block: { start: number; end: number; kind: string }; html: string }[]) =>
+    rows.map((r) => [r.block.start, r.block.end, r.block.kind, r.html]);
+
+  it("takes the blocks and sanitised HTML the screen has and answers what a fresh rendering does", async () => {
+    const shown = showOnScreen(longText);
+    const reused = await renderForExportInSlices(longText, "html");
+    expect(reused.every((r, i) => r.block === shown[i])).toBe(true);
+    expect(shape(reused)).toEqual(shape(renderForExport(longText, "html")));
+  });
+
+  it.each([
+    ["line breaks kept on screen but not in exports", { preserveLineBreaks: true, exportPreserveLineBreaks: false }, longText],
+    ["line breaks kept in exports but not on screen", { preserveLineBreaks: false, exportPreserveLineBreaks: true }, longText],
+    ["another text on screen", {}, longText.replace("Part 7", "Part seven")],
+  ])("parses afresh with %s", async (_, settings, onScreen) => {
+    updateSettings(settings);
+    const shown = showOnScreen(onScreen);
+    const rendered = await renderForExportInSlices(longText, "html");
+    expect(rendered.some((r, i) => r.block === shown[i])).toBe(false);
+    expect(shape(rendered)).toEqual(shape(renderForExport(longText, "html")));
   });
 });
