@@ -8,7 +8,8 @@ figures as ratios (targets: the 50-page layout at most 1.5x Chromium's; the
 200-page layout at most 4.5x the 50-page one; the first page drawn within
 1 s; no task of 200 ms or more while laying out; export at most 1.5x
 Chromium); never fails on timing. Build web/out first (npx next build).
-STEPS=1 adds the time of each of the layout's steps.
+STEPS=1 adds the time of each of the layout's steps and the stretches of
+100 ms or more the page could not answer.
 
     xvfb-run -a -s '-screen 0 1600x1200x24' dbus-run-session -- python3 tests/bench/pdf_export.py build/tolvane
 """
@@ -155,7 +156,9 @@ def describe(engine, figures):
         print(f"{engine}, {label}: {r['pages']} pages laid out in {r['done']:.0f} ms ({r['done'] / r['pages']:.0f} ms a page), "
               f"first page drawn at {r['first']:.0f} ms, longest task {r['longest']:.0f} ms")
         if os.environ.get("STEPS"):
-            print("  steps (ms): " + ", ".join(f"{k} {v}" for k, v in r.get("steps", {}).items()))
+            steps = sorted(r.get("steps", {}).items(), key=lambda kv: kv[1])
+            print("  steps (ms): " + ", ".join(f"{k} {v}" for k, v in steps))
+            print("  stalls (at+ms): " + ", ".join(f"{at}+{ms}" for at, ms in r.get("stalls", [])))
     if len(SECTIONS) > 1:
         a, b = figures[SECTIONS[0]], figures[SECTIONS[1]]
         print(f"{engine}: {b['pages']} pages take {b['done'] / a['done']:.2f}x the time of {a['pages']} pages "

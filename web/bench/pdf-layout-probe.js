@@ -2,10 +2,12 @@
 // a setting changed); the figures collect in window.__pdfProbe: ms to the
 // first page drawn, ms to the last page checked, the longest stretch the
 // page could not answer (a 0 ms timer that came late), the page count and
-// the time of each of the layout's steps.
+// the time of each of the layout's steps and the stretches of 100 ms or more
+// the page could not answer (ms from the start at which each began, and its
+// length), to place them between the steps.
 // Shared by the Chromium and the desktop benchmarks, as a function body.
 (() => {
-  const probe = { first: null, done: null, longest: 0, pages: 0 };
+  const probe = { first: null, done: null, longest: 0, pages: 0, stalls: [] };
   window.__pdfProbe = probe;
   const t0 = performance.now();
   const old = document.querySelector("#pdf-root .pdf-pages > .pagedjs_pages");
@@ -14,6 +16,7 @@
   const tick = () => {
     const now = performance.now();
     probe.longest = Math.max(probe.longest, now - last);
+    if (now - last >= 100) probe.stalls.push([Math.round(last - t0), Math.round(now - last)]);
     last = now;
     const list = document.querySelector("#pdf-root .pdf-pages");
     const fresh = list && list.querySelector(":scope > .pagedjs_pages:not([data-old])");

@@ -65,7 +65,10 @@ try {
         `${name === "note" ? "note" : `${name} sections`}: ${r.pages} pages laid out in ${r.done.toFixed(0)} ms ` +
           `(${(r.done / r.pages).toFixed(0)} ms a page), first page drawn at ${r.first.toFixed(0)} ms, longest task ${r.longest.toFixed(0)} ms`,
       );
-      if (process.env.STEPS) console.log(`  steps (ms): ${Object.entries(r.steps ?? {}).map(([k, v]) => `${k} ${v}`).join(", ")}`);
+      if (process.env.STEPS) {
+        console.log(`  steps (ms): ${Object.entries(r.steps ?? {}).map(([k, v]) => `${k} ${v}`).join(", ")}`);
+        console.log(`  stalls (at+ms): ${(r.stalls ?? []).map(([at, ms]) => `${at}+${ms}`).join(", ")}`);
+      }
     }
     if (fifty && twoHundred) {
       console.log(
