@@ -138,6 +138,23 @@ test("SVG links and image-map areas leave the app tab where it is; a document ca
   expect(errors).toEqual([]);
 });
 
+/**
+ * The clipboard's HTML flavour, or null while a write is landing: the browser
+ * may commit a write after its promise resolved, and a flavour asked for
+ * after that belongs to no read any more.
+ */
+function clipboardHtml(page: Page): Promise<string | null> {
+  return page.evaluate(async () => {
+    try {
+      const [item] = await navigator.clipboard.read();
+      return await (await item.getType("text/html")).text();
+    } catch (error) {
+      if (error instanceof DOMException && error.message.includes("Clipboard data has changed")) return null;
+      throw error;
+    }
+  });
+}
+
 test("a drawing's pictures stay unloaded on every way out of the page", async ({ page, context }) => {
   await context.grantPermissions(["clipboard-read", "clipboard-write"]);
   await start(page);
@@ -162,11 +179,7 @@ test("a drawing's pictures stay unloaded on every way out of the page", async ({
   };
   await menu("Copy as rich text");
   await expect(page.getByText("Copied. Paste it into Teams, Word, an email or a doc.")).toBeVisible();
-  const copied = await page.evaluate(async () => {
-    const [item] = await navigator.clipboard.read();
-    return (await item.getType("text/html")).text();
-  });
-  expect(copied).toMatch(/<img[^>]*src="data:image\/png/);
+  await expect.poll(() => clipboardHtml(page)).toMatch(/<img[^>]*src="data:image\/png/);
   // A selection holding the drawing, copied with the keyboard.
   await page.keyboard.press("Escape");
   await page.evaluate(() => {
@@ -176,9 +189,7 @@ test("a drawing's pictures stay unloaded on every way out of the page", async ({
     getSelection()!.addRange(range);
   });
   await page.keyboard.press("Control+c");
-  await expect
-    .poll(() => page.evaluate(async () => (await (await navigator.clipboard.read())[0].getType("text/html")).text()))
-    .toMatch(/<img[^>]*src="data:image\/png/);
+  await expect.poll(() => clipboardHtml(page)).toMatch(/<img[^>]*src="data:image\/png/);
   await page.evaluate(() => getSelection()!.removeAllRanges());
   for (const item of ["Export HTML…", "Export Word…"]) {
     const download = page.waitForEvent("download");

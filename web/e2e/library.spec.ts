@@ -117,6 +117,8 @@ test.describe("library screen", () => {
     await main(page).getByRole("button", { name: "Open file" }).click();
     await expect(page.locator(".tq-canvas h1")).toHaveText("Field notes");
     await expect(page.locator(".tq-canvas p")).toHaveText("Revenue rose 12%.");
+    // The entry is written once the repair is done, a moment after the document shows.
+    await expect.poll(() => storedNames(page)).toEqual(["notes.md"]);
     await openApp(page);
     await expect(main(page).locator(".tq-entry-row")).toContainText("notes.md");
     await expect(main(page).locator(".tq-entry-row")).toContainText("File on this computer");
