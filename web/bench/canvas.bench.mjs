@@ -17,7 +17,9 @@
 //   the heap after opening it.
 // Run: node bench/canvas.bench.mjs (ROUNDS=n, SIZES=10,5000; OPEN=0 skips the
 // large drafts, OPEN=10 adds the 10 MB draft, which takes many minutes;
-// HEAP=0 skips the heap figures)
+// HEAP=0 skips the heap figures; TASKS=1 lists the longest tasks after the
+// first screen of each draft opened; PROFILE=file.cpuprofile saves a
+// processor profile of the last draft opened)
 import { spawn } from "node:child_process";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
@@ -235,16 +237,27 @@ async function bareKeys() {
  */
 async function openFigures(doc) {
   const p = await newHarness();
+  const cdp = process.env.PROFILE ? await p.context().newCDPSession(p) : null;
   const raw = await p.evaluate((t) => window.__canvasHarness.rawRender(t), doc);
   // The reference's page (a million elements for 10 MB) is garbage now: it is
   // collected before the draft opens, not timed as one of the draft's tasks.
   await p.evaluate(() => window.gc?.());
+  if (cdp) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 500 });
+    await cdp.send("Profiler.start");
+  }
   const times = await p.evaluate(async (t) => {
     const tasks = [];
     const observer = new PerformanceObserver((list) => {
       for (const e of list.getEntries()) tasks.push({ start: e.startTime, ms: e.duration });
     });
     observer.observe({ type: "longtask" });
+    // A few busy milliseconds under a name of their own mark the start in a profile.
+    (function benchOpenStarts() {
+      const until = performance.now() + 5;
+      while (performance.now() < until);
+    })();
     const t0 = performance.now();
     window.__canvasHarness.load(t);
     let first = null;
@@ -269,8 +282,14 @@ async function openFigures(doc) {
     const longest = Math.max(0, ...after.map((x) => x.ms));
     // Tasks that started while the parse and the check ran.
     const whileParsing = Math.max(0, ...after.filter((x) => x.start < t0 + (settled ?? now)).map((x) => x.ms));
-    return { first: first ?? now, all: all ?? now, settled: settled ?? now, longest, whileParsing };
+    const top = [...after].sort((a, b) => b.ms - a.ms).slice(0, 10).map((x) => ({ at: x.start - t0, ms: x.ms }));
+    return { first: first ?? now, all: all ?? now, settled: settled ?? now, longest, whileParsing, top };
   }, doc);
+  if (cdp) {
+    const { profile } = await cdp.send("Profiler.stop");
+    (await import("node:fs")).writeFileSync(process.env.PROFILE, JSON.stringify(profile));
+  }
+  if (process.env.TASKS) console.log(`  longest tasks (start after load, ms): ${times.top.map((x) => `${x.at.toFixed(0)}:${x.ms.toFixed(0)}`).join(" ")}`);
   return { p, raw, ...times };
 }
 

@@ -4,8 +4,11 @@
 // the same lines at 10,000 characters and markdown-it parsing them.
 // The incremental check of drafts with findings in every segment, at 1 and
 // 4 MB, as a ratio: linear growth keeps it near 4x.
+// The repair of a long draft a slice at a time: its longest slice at 2.5
+// and 10 MB against the slice asked for, which must not grow with the size.
 // Run: node bench/check.bench.mjs (ONLY=lines: the adversarial lines alone;
-// ONLY=incremental: the incremental check alone)
+// ONLY=incremental: the incremental check alone; ONLY=slices: the sliced
+// repair alone)
 import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
 import { cpuTime, median, timeTogether } from "./cpu-timing.mjs";
@@ -17,6 +20,7 @@ try {
   const { checkDocument } = await server.ssrLoadModule("/check/rules.ts");
   const { repairDocument } = await server.ssrLoadModule("/check/repair.ts");
   const { updateCheck } = await server.ssrLoadModule("/check/incremental-check.ts");
+  const { startRepair } = await server.ssrLoadModule("/check/piece-repair.ts");
   const md = new MarkdownIt({ html: true, linkify: true });
 
   if (process.env.DUMP_DRAFT) (await import("node:fs")).writeFileSync(process.env.DUMP_DRAFT, generateDraft(1_000_000, true));
@@ -38,7 +42,27 @@ try {
     console.log(`  line typed at the top   1 MB ${e1.toFixed(1)} ms, 4 MB ${e4.toFixed(1)} ms, 4 MB / 1 MB ${(e4 / e1).toFixed(2)}x (linear: about 4x)`);
   }
 
-  for (const [name, text] of only === "lines" || only === "incremental" ? [] : [
+  if (!only || only === "slices") {
+    // Damage in every few blocks and no footnotes, so the repair runs in pieces; slices of 12 ms, as the page asks.
+    console.log("sliced repair of a damaged draft (12 ms slices; the longest should not grow with the size):");
+    const longest = [];
+    for (const size of [2_500_000, 10_000_000]) {
+      const text = sandboxDraft(size, true);
+      const { job } = startRepair(text);
+      const slices = [];
+      for (let done = false; !done; ) {
+        const t0 = performance.now();
+        done = job.run(12);
+        slices.push(performance.now() - t0);
+      }
+      slices.sort((a, b) => b - a);
+      longest.push(slices[0]);
+      console.log(`  ${(size / 1e6).toFixed(1)} MB: ${slices.length} slices, longest ${slices.slice(0, 3).map((x) => x.toFixed(0)).join(", ")} ms`);
+    }
+    console.log(`  longest slice 10 MB / 2.5 MB ${(longest[1] / longest[0]).toFixed(2)}x; 10 MB ${(longest[1] / 12).toFixed(1)}x the slice (target under 100 ms)`);
+  }
+
+  for (const [name, text] of only === "lines" || only === "incremental" || only === "slices" ? [] : [
     ["damaged draft", generateDraft(1_000_000, true)],
     ["clean draft", generateDraft(1_000_000, false)],
   ]) {
@@ -66,7 +90,7 @@ try {
   });
   }
 
-  if (only !== "incremental") {
+  if (!only || only === "lines") {
   const units = ["![a](", "|---", "[^", "【", "【1", "\uE200", "`", "``x", "![", " ", "> ```", "[oaicite:1", "| a ", "?utm_source=claude&", "cite"];
   const lineText = (unit, length) => {
     const line = unit.repeat(Math.ceil(length / unit.length)).slice(0, length);
@@ -96,12 +120,19 @@ function timeRuns(count, fn) {
 
 // Paragraphs with an image from the chat's sandbox every few blocks, so that
 // every segment of the incremental check holds a finding, and no finding the
-// whole check sums into one.
-function sandboxDraft(size) {
+// whole check sums into one; `mixed`: broken tables, citation markers and
+// tracking tags between them too.
+function sandboxDraft(size, mixed = false) {
   const parts = [];
   let length = 0;
+  const damage = ["| a | b |\n|---|\n| 1 | 2 |", "See 【4†source】 here.", "[x](https://example.org/?utm_source=chatgpt.com) words"];
   for (let k = 0; length < size; k++) {
-    const piece = k % 4 === 0 ? `![chart ${k}](sandbox:/mnt/data/chart${k}.png)` : `Paragraph ${k} of the report, on the growth of the quarter and the plan for the next one.`;
+    const piece =
+      k % 4 === 0
+        ? `![chart ${k}](sandbox:/mnt/data/chart${k}.png)`
+        : mixed && k % 4 === 2
+          ? damage[(k >> 2) % 3]
+          : `Paragraph ${k} of the report, on the growth of the quarter and the plan for the next one.`;
     parts.push(piece);
     length += piece.length + 2;
   }

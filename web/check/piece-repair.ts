@@ -17,7 +17,7 @@ import { rememberLines } from "@/render/lines";
 import { commonPrefixLength, commonSuffixLength } from "@/render/text-diff";
 import { RECORD_ORDER, SEVERITY_RANK, SUMMED } from "./incremental-check";
 import { MAX_PASSES, repairDocument, takeFixes } from "./repair";
-import { endsPiece, nextCut, startsPiece } from "./repair-cuts";
+import { CutScan, endsPiece, nextCut, startsPiece } from "./repair-cuts";
 import { applyLineEdits, checkDocument, mightHoldLiteralBlocks, type CheckResult, type IssueFix, type LineEdit } from "./rules";
 
 export interface RepairSizes {
@@ -69,13 +69,65 @@ function htmlIn(text: string): boolean {
   return false;
 }
 
+/** Feeds a piece's lines to a scan, up to where it is stuck. */
+function feedLines(scan: CutScan, text: string): void {
+  for (let at = 0; !scan.stuck; ) {
+    const nl = text.indexOf("\n", at);
+    scan.feed(nl === -1 ? text.slice(at) : text.slice(at, nl));
+    if (nl === -1) break;
+    at = nl + 1;
+  }
+}
+
+/** Pieces in a row as one, which `ends` as given: the lines and raw HTML of each are its own. */
+function joinPieces(run: readonly Piece[], ends: boolean): Piece {
+  let lines = 0;
+  for (const p of run) lines += p.lines;
+  return {
+    text: run.map((p) => p.text).join("\n"),
+    lines,
+    result: null,
+    literal: false,
+    html: run.some((p) => p.html),
+    ends,
+    starts: run[0].starts,
+    edits: [],
+  };
+}
+
+/** A fix's edit moved to the whole text's lines, with the piece it belongs to. */
+type OwnedEdit = LineEdit & { piece: number };
+
+interface GatheredEntry {
+  severity: number;
+  line: number;
+  order: number;
+  piece: number;
+  index: number;
+  edits: OwnedEdit[];
+}
+
+interface Gathered {
+  entries: GatheredEntry[];
+  /** The entry of each rule whose findings the whole check sums into one. */
+  summed: Map<string, GatheredEntry>;
+  /** The next piece to gather, and the whole text's line it starts at. */
+  piece: number;
+  offset: number;
+}
+
+/** Edits gathered per step, about. */
+const GATHER_PER_STEP = 4000;
+
 /** The repair of one text, a piece or a pass step at a time. */
 export class RepairJob {
   private pieces: Piece[] = [];
   /** Where the text not yet cut into pieces starts. */
   private at = 0;
   private pass = 0;
-  private stage: "cut" | "check" | "apply" | "lines" = "cut";
+  private stage: "cut" | "check" | "gather" | "apply" | "lines" = "cut";
+  /** The pass's findings over the pieces gathered so far (see `gatherStep`). */
+  private gathered: Gathered = { entries: [], summed: new Map(), piece: 0, offset: 0 };
   /** The next piece to check in a pass. */
   private due = 0;
   /** The repaired text, its lines split a stretch at a time once the repair is done, and where the next stretch starts. */
@@ -133,6 +185,7 @@ export class RepairJob {
   private step(): void {
     if (this.stage === "cut") this.cutStep();
     else if (this.stage === "check") this.checkStep();
+    else if (this.stage === "gather") this.gatherStep();
     else if (this.stage === "apply") this.applyStep();
     else this.linesStep();
   }
@@ -199,48 +252,59 @@ export class RepairJob {
       this.stage = "lines";
       return;
     }
+    this.gathered = { entries: [], summed: new Map(), piece: 0, offset: 0 };
+    this.stage = "gather";
+  }
+
+  /**
+   * Gathers the findings of the next pieces, moved to the whole text's lines,
+   * a few thousand at a time: a long draft's findings over all its pieces are
+   * too many for one step. After the last piece the fixes are handed out.
+   */
+  private gatherStep(): void {
+    const g = this.gathered;
+    let taken = 0;
+    while (g.piece < this.pieces.length && taken < GATHER_PER_STEP) {
+      const k = g.piece++;
+      const piece = this.pieces[k];
+      for (const issue of piece.result!.issues) {
+        const edits: OwnedEdit[] = issue.fix.edits.map((e) => ({ start: e.start + g.offset, end: e.end + g.offset, lines: e.lines, piece: k }));
+        taken += edits.length + 1;
+        const index = Number(issue.id.slice(issue.id.lastIndexOf(":") + 1));
+        const entry = { severity: SEVERITY_RANK[issue.severity], line: issue.line + g.offset, order: RECORD_ORDER[issue.rule], piece: k, index, edits };
+        const whole = SUMMED.has(issue.rule) ? g.summed.get(issue.rule) : undefined;
+        if (whole) for (const e of edits) whole.edits.push(e);
+        else {
+          if (SUMMED.has(issue.rule)) g.summed.set(issue.rule, entry);
+          g.entries.push(entry);
+        }
+      }
+      g.offset += piece.lines;
+    }
+    if (g.piece < this.pieces.length) return;
     this.handOutFixes();
+    this.gathered = { entries: [], summed: new Map(), piece: 0, offset: 0 };
     this.stage = "apply";
     this.applied = 0;
   }
 
   /** The pass's fixes over all pieces, in the order of the whole check, handed to their pieces. */
   private handOutFixes(): void {
-    type Entry = { severity: number; line: number; order: number; piece: number; index: number; edits: LineEdit[] };
-    const entries: Entry[] = [];
-    const summed = new Map<string, Entry>();
-    const owner = new Map<LineEdit, number>();
-    let offset = 0;
-    this.pieces.forEach((piece, k) => {
-      for (const issue of piece.result!.issues) {
-        const edits = issue.fix.edits.map((e) => {
-          const moved = { start: e.start + offset, end: e.end + offset, lines: e.lines };
-          owner.set(moved, k);
-          return moved;
-        });
-        const index = Number(issue.id.slice(issue.id.lastIndexOf(":") + 1));
-        const entry = { severity: SEVERITY_RANK[issue.severity], line: issue.line + offset, order: RECORD_ORDER[issue.rule], piece: k, index, edits };
-        const whole = SUMMED.has(issue.rule) ? summed.get(issue.rule) : undefined;
-        if (whole) whole.edits.push(...edits);
-        else {
-          if (SUMMED.has(issue.rule)) summed.set(issue.rule, entry);
-          entries.push(entry);
-        }
-      }
-      offset += piece.lines;
-    });
+    const { entries, offset: lines } = this.gathered;
     entries.sort((a, b) => a.severity - b.severity || a.line - b.line || a.order - b.order || a.piece - b.piece || a.index - b.index);
     const fixes: IssueFix[] = entries.map((e) => ({ label: "", edits: e.edits }));
     for (const piece of this.pieces) piece.edits = [];
     const starts: number[] = [];
-    offset = 0;
+    let offset = 0;
     for (const piece of this.pieces) {
       starts.push(offset);
       offset += piece.lines;
     }
-    for (const e of takeFixes(fixes, offset)) {
-      const k = owner.get(e)!;
-      this.pieces[k].edits.push({ start: e.start - starts[k], end: e.end - starts[k], lines: e.lines });
+    // The edits were made for this pass alone: each is moved back to its piece's lines where it stands.
+    for (const e of takeFixes(fixes, lines) as OwnedEdit[]) {
+      e.start -= starts[e.piece];
+      e.end -= starts[e.piece];
+      this.pieces[e.piece].edits.push(e);
     }
   }
 
@@ -295,17 +359,33 @@ export class RepairJob {
       this.pieces = [this.makePiece(this.pieces.map((p) => p.text).join("\n"), true)];
       this.headPieces = -1;
     }
-    for (let k = 0; k + 1 < this.pieces.length; ) {
-      const a = this.pieces[k];
-      const b = this.pieces[k + 1];
-      if (a.ends && b.starts) {
-        k++;
-        continue;
+    // A run of pieces whose seams gave way is joined at once, its end read on
+    // from where the run's scan stood: joining them two by two read the
+    // growing piece again for each, which took time growing with the
+    // square of the run.
+    const pieces = this.pieces;
+    const settled: Piece[] = [];
+    for (let k = 0; k < pieces.length; ) {
+      let m = k + 1;
+      let ends = pieces[k].ends;
+      let scan: CutScan | null = null;
+      while (m < pieces.length && !(ends && pieces[m].starts)) {
+        if (!scan) {
+          scan = new CutScan(settled.length === 0);
+          feedLines(scan, pieces[k].text);
+        }
+        feedLines(scan, pieces[m++].text);
+        ends = scan.closed;
       }
-      this.pieces.splice(k, 2, this.makePiece(`${a.text}\n${b.text}`, k === 0));
-      if (k + 1 < this.headPieces) this.headPieces--;
-      else if (k + 1 === this.headPieces) this.headPieces = -1;
+      settled.push(m === k + 1 ? pieces[k] : joinPieces(pieces.slice(k, m), ends));
+      // Pieces joined inside the first stretch leave fewer there; a join across its end undoes it.
+      if (m > k + 1 && this.headPieces >= 0) {
+        if (m <= this.headPieces) this.headPieces -= m - k - 1;
+        else if (k + 1 <= this.headPieces) this.headPieces = -1;
+      }
+      k = m;
     }
+    this.pieces = settled;
     this.literal = this.pieces.some((p) => p.html);
   }
 }
