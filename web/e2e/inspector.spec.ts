@@ -282,6 +282,18 @@ test.describe("PDF inspector", () => {
     expect(prevented).toBe(false);
     await expect(inspector(page)).toHaveCount(0);
   });
+
+  test("the paged-media library loads once a document is shown and the page idles, not before, and before the inspector opens", async ({ page }) => {
+    // The library registers the page count as a property of its own: a
+    // registered property has its starting value everywhere, "0".
+    const pageCount = () => page.evaluate(() => getComputedStyle(document.body).getPropertyValue("--pagedjs-page-count").trim());
+    await page.goto("/app");
+    await expect(page.locator("main#main .tq-dash-title")).toBeVisible({ timeout: 20_000 });
+    expect(await pageCount()).toBe("");
+    await openDocument(page, FIXTURES.plain);
+    await expect.poll(pageCount, { timeout: 20_000 }).toBe("0");
+    await expect(inspector(page)).toHaveCount(0);
+  });
 });
 
 test.describe("PDF inspector, desktop path", () => {

@@ -49,6 +49,15 @@ export function preloadLayout(): void {
   void loadAllFonts();
 }
 
+/**
+ * Starts loading the paged-media library alone, ahead of any layout: its
+ * code takes a long task to evaluate, better spent while the page idles
+ * than between opening the inspector and its first page.
+ */
+export function preloadPagedLibrary(): void {
+  loadLibrary().catch(() => undefined);
+}
+
 // The library sets the page count on the page list once every page is laid
 // out, as a custom property that only the list's own counters read. As an
 // inherited property it restyled every element of every page at that point

@@ -2,7 +2,7 @@
 // The document screen with its layout, inside the rendering context. It is
 // loaded apart from the library screen, so a window that starts on the
 // library parses none of the renderer and editors before its first paint.
-import { useLayoutEffect } from "react";
+import { useEffect, useLayoutEffect } from "react";
 import Canvas from "@/editor/Canvas";
 import "@/links/peek-install";
 import "@/pdf/rich";
@@ -10,6 +10,7 @@ import { DocumentProvider } from "@/core/render-context";
 import { useDocumentTheme, useSettings } from "@/render/reading";
 import { isDesktop } from "@/core/bridge";
 import { DOCUMENT_SHOWN, markShown } from "./first-screen";
+import { afterFirstPaint } from "@/core/after-first-paint";
 import { lazyModule, useLazyModule } from "@/core/lazy-module";
 import { DiskChangeBanner } from "./disk-change-banner";
 import { SplitLayout } from "./panels/SplitLayout";
@@ -22,6 +23,20 @@ import { dragRegionProps } from "@/core/window-drag";
 const pdfInspector = lazyModule(() => import("@/pdf/inspector/PdfInspector"));
 const sourceView = lazyModule(() => import("@/editor/SourceView"));
 const formatToolbar = lazyModule(() => import("@/editor/format/FormatToolbar"));
+
+/**
+ * Loads the inspector's code and then its paged-media library, each in a
+ * task of its own, once the document is painted and the page idles: the
+ * library takes a third of a second to evaluate, which would otherwise come
+ * between opening the inspector and its first page.
+ */
+function preloadInspector(): void {
+  pdfInspector
+    .load()
+    .then(() => import("@/pdf/layout"))
+    .then((layout) => layout.preloadPagedLibrary())
+    .catch(() => undefined);
+}
 
 export default function DocumentScreen({ embedded }: { embedded: boolean }) {
   return (
@@ -43,6 +58,7 @@ function DocumentLayout({ embedded }: { embedded: boolean }) {
   // The page behind a full-window document screen takes its colour and
   // never scrolls; marked here rather than found by the stylesheet.
   useLayoutEffect(() => markShown(DOCUMENT_SHOWN), []);
+  useEffect(() => afterFirstPaint(preloadInspector), []);
   useLayoutEffect(() => {
     if (embedded) return;
     document.body.setAttribute("data-document", "");
