@@ -210,6 +210,15 @@ test.describe("PDF inspector", () => {
     // Opened again: finished pages show, zoomed, while the header counts on.
     await page.keyboard.press("Control+p");
     await expect(status(page)).toContainText(/Laying out page ([3-9]|\d\d)…/, { timeout: 30_000 });
+    // The room kept for pages still to come is the list's own: changing it
+    // must not restyle the pages, so they do not inherit it.
+    const room = await page.evaluate(() => {
+      const list = document.querySelector("#pdf-root .pdf-pages")!;
+      const own = (el: Element) => getComputedStyle(el).getPropertyValue("--pdf-room").trim();
+      return { list: own(list), page: own(list.querySelector(".pagedjs_page")!) };
+    });
+    expect(Number(room.list)).toBeGreaterThan(0);
+    expect(room.page).toBe("0");
     const percent = inspector(page).getByTitle("Fit to width");
     const before = await percent.textContent();
     const width = await shownPages.first().evaluate((p) => p.getBoundingClientRect().width);

@@ -20,6 +20,21 @@ const noDiagrams = () => 0;
 /** The room, in pages, the page list keeps while a layout runs. */
 const ROOM_VAR = "--pdf-room";
 
+// The room is set on the page list and read by the list alone. As an
+// inherited property each change restyled every element of every page laid
+// out so far (half a second some 35 pages in); registered as one that is
+// not inherited, with the same starting value, it restyles the list alone.
+let roomRegistered = false;
+function registerRoom(): void {
+  if (roomRegistered) return;
+  roomRegistered = true;
+  try {
+    CSS.registerProperty({ name: ROOM_VAR, syntax: "<number>", inherits: false, initialValue: "0" });
+  } catch {
+    // An engine without registered properties: it stays inherited.
+  }
+}
+
 /** Set on the page container once its pages may be shown at the inspector's zoom. */
 export const ZOOMED_ATTR = "data-zoomed";
 
@@ -63,6 +78,7 @@ export function usePageLayout(
 
   useEffect(() => {
     if (!container || diagramsBusy()) return;
+    registerRoom();
     let live = true;
     setLayingOut(true);
     setPagesDone(0);
