@@ -158,7 +158,8 @@ def describe(engine, figures):
         if os.environ.get("STEPS"):
             steps = sorted(r.get("steps", {}).items(), key=lambda kv: kv[1])
             print("  steps (ms): " + ", ".join(f"{k} {v}" for k, v in steps))
-            print("  stalls (at+ms): " + ", ".join(f"{at}+{ms}" for at, ms in r.get("stalls", [])))
+            print("  stalls (at+ms): " + ", ".join(f"{at}+{ms}" for at, ms in r.get("stalls", [])[:12])
+                  + f"; library loaded ahead: {r.get('libraryAhead')}")
     if len(SECTIONS) > 1:
         a, b = figures[SECTIONS[0]], figures[SECTIONS[1]]
         print(f"{engine}: {b['pages']} pages take {b['done'] / a['done']:.2f}x the time of {a['pages']} pages "

@@ -10,6 +10,8 @@
   const probe = { first: null, done: null, longest: 0, pages: 0, stalls: [] };
   window.__pdfProbe = probe;
   const t0 = performance.now();
+  // Whether the paged-media library was loaded ahead (it registers this property).
+  probe.libraryAhead = getComputedStyle(document.body).getPropertyValue("--pagedjs-page-count").trim() !== "";
   const old = document.querySelector("#pdf-root .pdf-pages > .pagedjs_pages");
   if (old) old.dataset.old = "1";
   let last = t0;

@@ -86,9 +86,11 @@ function loadLibrary(): Promise<PagedModule> {
         // content and laying out the first page the library never lets the
         // page answer by itself; a hook that answers a promise gives it a turn.
         beforeTreeWalk(): Promise<void> | void {
+          step("css-parsed");
           if (activeRun) return pageTurn();
         }
         afterTreeWalk(): Promise<void> | void {
+          step("css-walked");
           if (activeRun) return pageTurn();
         }
         beforeParsed(_content: unknown, chunker: { q: { tick: (next: () => void) => void } }): Promise<void> | void {
