@@ -116,6 +116,18 @@ interface Gathered {
   offset: number;
 }
 
+interface Settling {
+  settled: Piece[];
+  /** The first piece of the run being read, the piece after its last, how it ends, and its scan once it holds two pieces. */
+  k: number;
+  run: { m: number; ends: boolean; scan: CutScan | null } | null;
+  /** A joined run being cut again: where the next piece starts, and the pieces so far. */
+  recut: { joined: Piece; at: number; first: boolean; out: Piece[] } | null;
+}
+
+/** Pieces' worth of text read per step while pieces are joined. */
+const SETTLE_PIECES = 16;
+
 /** Edits gathered per step, about. */
 const GATHER_PER_STEP = 4000;
 
@@ -125,7 +137,9 @@ export class RepairJob {
   /** Where the text not yet cut into pieces starts. */
   private at = 0;
   private pass = 0;
-  private stage: "cut" | "check" | "gather" | "apply" | "lines" = "cut";
+  private stage: "cut" | "check" | "gather" | "apply" | "settle" | "lines" = "cut";
+  /** Pieces settled so far after a pass, and the run of pieces being joined (see `settleStep`). */
+  private settling: Settling | null = null;
   /** The pass's findings over the pieces gathered so far (see `gatherStep`). */
   private gathered: Gathered = { entries: [], summed: new Map(), piece: 0, offset: 0 };
   /** The next piece to check in a pass. */
@@ -187,6 +201,7 @@ export class RepairJob {
     else if (this.stage === "check") this.checkStep();
     else if (this.stage === "gather") this.gatherStep();
     else if (this.stage === "apply") this.applyStep();
+    else if (this.stage === "settle") this.settleStep();
     else this.linesStep();
   }
 
@@ -320,10 +335,7 @@ export class RepairJob {
       this.pieces[k] = lines === 0 ? { ...piece, text: "", lines: 0, edits: [] } : this.makePiece(applyLineEdits(piece.text, piece.edits), k === 0);
       return;
     }
-    this.settlePieces();
-    this.pass++;
-    this.stage = "check";
-    this.due = 0;
+    this.beginSettle();
   }
 
   /**
@@ -350,8 +362,8 @@ export class RepairJob {
     this.joined = null;
   }
 
-  /** Drops emptied pieces and joins those whose seam no longer holds. */
-  private settlePieces(): void {
+  /** Drops emptied pieces; the pieces whose seam no longer holds are joined by `settleStep`. */
+  private beginSettle(): void {
     this.pieces = this.pieces.filter((p) => p.lines > 0);
     if (this.headPieces > this.pieces.length) this.headPieces = -1;
     // Footnotes are read over the whole text: one piece.
@@ -359,34 +371,82 @@ export class RepairJob {
       this.pieces = [this.makePiece(this.pieces.map((p) => p.text).join("\n"), true)];
       this.headPieces = -1;
     }
-    // A run of pieces whose seams gave way is joined at once, its end read on
-    // from where the run's scan stood: joining them two by two read the
-    // growing piece again for each, which took time growing with the
-    // square of the run.
+    this.settling = { settled: [], k: 0, run: null, recut: null };
+    this.stage = "settle";
+  }
+
+  /**
+   * Joins the next runs of pieces whose seams gave way, reading about
+   * `SETTLE_PIECES` pieces' worth of text per step. A run is joined at once,
+   * its end read on from where the run's scan stood: joined two by two, the
+   * growing piece was read again for each, in time growing with the square
+   * of the run.
+   */
+  private settleStep(): void {
     const pieces = this.pieces;
-    const settled: Piece[] = [];
-    for (let k = 0; k < pieces.length; ) {
-      let m = k + 1;
-      let ends = pieces[k].ends;
-      let scan: CutScan | null = null;
-      while (m < pieces.length && !(ends && pieces[m].starts)) {
-        if (!scan) {
-          scan = new CutScan(settled.length === 0);
-          feedLines(scan, pieces[k].text);
+    const state = this.settling!;
+    const { settled } = state;
+    // Never none: every step reads at least one piece.
+    let budget = SETTLE_PIECES * Math.max(1, this.sizes.piece);
+    for (;;) {
+      const recut = state.recut;
+      if (recut) {
+        // Past the first stretch a joined run is cut again where it may be,
+        // so no step checks a long run whole.
+        const { joined, first, out } = recut;
+        const text = joined.text;
+        while (recut.at <= text.length) {
+          if (budget <= 0) return;
+          const at = recut.at;
+          const cut = nextCut(text, at, this.sizes.piece, first && at === 0);
+          const piece = this.makePiece(text.slice(at, cut >= text.length ? text.length : cut - 1), first && at === 0);
+          budget -= piece.text.length + 1;
+          out.push(piece);
+          recut.at = cut >= text.length ? text.length + 1 : cut;
         }
-        feedLines(scan, pieces[m++].text);
-        ends = scan.closed;
+        // Unless no cut was found, or the last piece would not end as the whole does.
+        if (out.length > 1 && out[out.length - 1].ends === joined.ends) for (const p of out) settled.push(p);
+        else settled.push(joined);
+        state.recut = null;
       }
-      settled.push(m === k + 1 ? pieces[k] : joinPieces(pieces.slice(k, m), ends));
-      // Pieces joined inside the first stretch leave fewer there; a join across its end undoes it.
-      if (m > k + 1 && this.headPieces >= 0) {
-        if (m <= this.headPieces) this.headPieces -= m - k - 1;
-        else if (k + 1 <= this.headPieces) this.headPieces = -1;
+      if (state.k >= pieces.length) break;
+      const k = state.k;
+      const run = (state.run ??= { m: k + 1, ends: pieces[k].ends, scan: null });
+      while (run.m < pieces.length && !(run.ends && pieces[run.m].starts)) {
+        if (budget <= 0) return;
+        if (!run.scan) {
+          run.scan = new CutScan(settled.length === 0);
+          feedLines(run.scan, pieces[k].text);
+          budget -= pieces[k].text.length + 1;
+        }
+        budget -= pieces[run.m].text.length + 1;
+        feedLines(run.scan, pieces[run.m++].text);
+        run.ends = run.scan.closed;
       }
-      k = m;
+      const m = run.m;
+      if (m === k + 1) settled.push(pieces[k]);
+      else {
+        const joined = joinPieces(pieces.slice(k, m), run.ends);
+        budget -= joined.text.length;
+        // The first stretch keeps its count of pieces.
+        if (this.headPieces < 0 || k >= this.headPieces) state.recut = { joined, at: 0, first: settled.length === 0, out: [] };
+        else settled.push(joined);
+        // Pieces joined inside the first stretch leave fewer there; a join across its end undoes it.
+        if (this.headPieces >= 0) {
+          if (m <= this.headPieces) this.headPieces -= m - k - 1;
+          else if (k + 1 <= this.headPieces) this.headPieces = -1;
+        }
+      }
+      state.k = m;
+      state.run = null;
+      if (budget <= 0) return;
     }
     this.pieces = settled;
+    this.settling = null;
     this.literal = this.pieces.some((p) => p.html);
+    this.pass++;
+    this.stage = "check";
+    this.due = 0;
   }
 }
 
