@@ -6,6 +6,7 @@
 import { documentCss } from "@/render/document-css";
 import { pageTurn } from "@/render/run-in-slices";
 import { checkPage } from "./checks";
+import { cssPieces } from "./css-pieces";
 import { fitTables } from "./fit-tables";
 import { pageGeometryFor } from "./geometry";
 import { loadAllFonts, waitForImages } from "./media-wait";
@@ -18,6 +19,9 @@ import type { PdfSettings } from "./settings";
 import { breakOutsideDrawing } from "./whole-drawings";
 
 export const PAGED_STYLE_ATTR = "data-pagedjs-inserted-styles";
+
+/** Characters of stylesheet the paginator reads and walks at a time. */
+const STYLESHEET_PIECE = 4000;
 
 /** Set on a page once the paginator has finished it and moved on. */
 export const PAGE_DONE_ATTR = "data-page-done";
@@ -220,10 +224,12 @@ async function runLayout(
   step("library");
   const previewer = new Previewer();
   const stylesheet = documentCss + printCss + pageStylesheet(settings, title);
+  // In order, as one sheet would be; the paginator reads and walks each piece in a task of its own.
+  const sheets = cssPieces(stylesheet, STYLESHEET_PIECE).map((css, i) => ({ [`document-${i}.css`]: css }));
   let flow;
   activeRun = progress;
   try {
-    flow = await previewer.preview(template.content, [{ "document.css": stylesheet }], container);
+    flow = await previewer.preview(template.content, sheets, container);
   } finally {
     activeRun = null;
     previousSheet = previewer.polisher.styleEl ?? null;
