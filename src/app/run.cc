@@ -202,8 +202,8 @@ void run(int argc, char** argv) {
     if (bench && label == "main" && e == platform::WindowEvent::PageLoadFinished)
       app->platform->when_painted(
           label,
-          [] {
-            std::printf("first-paint\n");
+          [](const std::string& steps) {
+            std::printf("first-paint\nsteps %s\n", steps.c_str());
             std::fflush(stdout);
             std::_Exit(0);
           },

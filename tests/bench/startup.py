@@ -2,10 +2,14 @@
 showing one static page, alternating in the same run: "/app" with no file
 (the library), and with a file given on the command line, to the first frame
 that shows the document (a short README and a 1 MB draft). Prints figures
-(target: the document's ratio at most 1.1); never fails on timing.
+(target: the document's ratio at most 1.1); never fails on timing. With
+STEPS=1 it also prints, for each case, the page's own timings up to that frame
+(ms from the page's start, medians): its marks, loading steps and frames, and
+the web faces loaded at the screen's first frame ("faces-seen") and at the end.
 
     xvfb-run -a dbus-run-session -- python3 tests/bench/startup.py build/tolvane build/tests/tolvane_bench_bare
 """
+import json
 import os
 import statistics
 import subprocess
@@ -15,6 +19,7 @@ import time
 
 program, bare = sys.argv[1], sys.argv[2]
 runs = int(os.environ.get("RUNS", "7"))
+show_steps = os.environ.get("STEPS") == "1"
 
 
 def once(cmd, env):
@@ -22,10 +27,15 @@ def once(cmd, env):
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     line = p.stdout.readline()
     elapsed = time.perf_counter() - start
+    rest = p.stdout.read()
     p.wait(60)
     if line.strip() != "first-paint":
         raise SystemExit(f"{cmd[0]} did not report a first paint")
-    return elapsed * 1000
+    steps = {}
+    for extra in rest.splitlines():
+        if extra.startswith("steps "):
+            steps = json.loads(extra[len("steps "):])
+    return elapsed * 1000, steps
 
 
 def readme(paragraphs):
@@ -57,14 +67,23 @@ for _, cmd, env in cases:
     once(cmd, env)
 base = []
 times = {name: [] for name, _, _ in cases}
+steps = {name: [] for name, _, _ in cases}
 for i in range(runs):
-    base.append(once([bare], base_env))
+    base.append(once([bare], base_env)[0])
     for name, cmd, env in cases:
-        times[name].append(once(cmd, env))
+        elapsed, page = once(cmd, env)
+        times[name].append(elapsed)
+        steps[name].append(page)
 b = statistics.median(base)
 print(f"bare WebKitGTK window        median {b:7.1f} ms  (min {min(base):.1f}, max {max(base):.1f})")
 for name, _, _ in cases:
     t = times[name]
     o = statistics.median(t)
     print(f"tolvane {name:<20} median {o:7.1f} ms  (min {min(t):.1f}, max {max(t):.1f})  ratio {o / b:.2f}x")
+if show_steps:
+    for name, _, _ in cases:
+        keys = sorted({k for page in steps[name] for k in page},
+                      key=lambda k: statistics.median(p[k] for p in steps[name] if k in p))
+        row = ", ".join(f"{k} {statistics.median(p[k] for p in steps[name] if k in p):.0f}" for k in keys)
+        print(f"  steps, {name}: {row}")
 print("target: the short document's first paint at most 1.10x the bare window")

@@ -75,28 +75,48 @@ void GtkPlatform::init() {
 
 void GtkPlatform::post_main(std::function<void()> job) { later(std::move(job)); }
 
-void GtkPlatform::when_painted(const std::string& label, std::function<void()> done, const std::string& mark) {
+void GtkPlatform::when_painted(const std::string& label, std::function<void(const std::string&)> done,
+                               const std::string& mark) {
   View* v = find(label);
   if (!v) return;
-  auto* job = new std::function<void()>(std::move(done));
+  auto* job = new std::function<void(const std::string&)>(std::move(done));
   // The mark is looked for once a frame; two frames after it the screen it
-  // names is painted.
+  // names is painted. The answer is the page's own timings up to then (its
+  // marks, its loading steps, the two frames) and how many web faces were
+  // loaded when the mark was seen and at the end, so a benchmark can tell
+  // where the time went and whether the first frame was drawn in them.
   const char* script =
       "if (mark) await new Promise(r => { const seen = () => performance.getEntriesByName(mark, 'mark').length ? r() "
       ": requestAnimationFrame(seen); seen(); });"
-      "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r))); return true;";
+      "const at = Math.round, loaded = () => [...document.fonts].filter(f => f.status === 'loaded').length;"
+      "const steps = { seen: at(performance.now()), 'faces-seen': loaded() };"
+      "await new Promise(r => requestAnimationFrame(() => { steps.frame = at(performance.now()); "
+      "  requestAnimationFrame(r); }));"
+      "steps.painted = at(performance.now());"
+      "const nav = performance.getEntriesByType('navigation')[0];"
+      "if (nav) Object.assign(steps, { response: at(nav.responseEnd), interactive: at(nav.domInteractive),"
+      "  loaded: at(nav.loadEventEnd) });"
+      "for (const m of performance.getEntriesByType('mark')) steps[m.name] ??= at(m.startTime);"
+      "steps.faces = loaded();"
+      "return JSON.stringify(steps);";
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&args, "{sv}", "mark", g_variant_new_string(mark.c_str()));
   webkit_web_view_call_async_javascript_function(
       v->view, script, -1, g_variant_builder_end(&args), nullptr, nullptr, nullptr,
       +[](GObject* source, GAsyncResult* result, gpointer data) {
-        auto* job = static_cast<std::function<void()>*>(data);
+        auto* job = static_cast<std::function<void(const std::string&)>*>(data);
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        std::string steps = "{}";
+        if (value && jsc_value_is_string(value)) {
+          char* text = jsc_value_to_string(value);
+          steps = text;
+          g_free(text);
+        }
         if (value) g_object_unref(value);
         if (error) g_error_free(error);
-        (*job)();
+        (*job)(steps);
         delete job;
       },
       job);

@@ -78,8 +78,9 @@ class GtkPlatform : public Platform {
 
   // Runs `done` once the view has painted a frame after its page loaded or,
   // with `mark`, after the page set that performance mark (for the start-up
-  // benchmark).
-  void when_painted(const std::string& label, std::function<void()> done, const std::string& mark = "");
+  // benchmark). It is given the page's timings up to that frame as JSON.
+  void when_painted(const std::string& label, std::function<void(const std::string&)> done,
+                    const std::string& mark = "");
 
   struct View;
 
