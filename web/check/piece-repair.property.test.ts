@@ -59,6 +59,10 @@ const sizes: fc.Arbitrary<RepairSizes> = fc.record({
   piece: fc.integer({ min: 0, max: 80 }),
 });
 
+function count(text: string, word: string): number {
+  return text.split(word).length - 1;
+}
+
 function repairInPieces(text: string, size: RepairSizes) {
   const { head, job } = startRepair(text, size);
   if (!job) return { head, whole: head, job };
@@ -109,10 +113,12 @@ describe("repair a piece at a time", () => {
         const edited = head.slice(0, from) + insert + head.slice(to);
         const carried = carryEdit(head, edited, job);
         if (whole === head || whole.startsWith(head + "\n")) expect(carried).toBe(edited + whole.slice(head.length));
-        // What was typed is kept in any case.
+        // What was typed is kept in any case, and so is every word after it.
         expect(carried.includes(edited.slice(0, from) + insert)).toBe(true);
+        const lost = Math.max(0, count(head, "words") - count(edited, "words"));
+        expect(count(carried, "words")).toBeGreaterThanOrEqual(count(whole, "words") - lost);
       }),
-      { numRuns: 500 },
+      { numRuns: 3000 },
     );
   });
 });

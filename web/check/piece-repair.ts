@@ -186,6 +186,11 @@ export class RepairJob {
       .join("\n");
   }
 
+  /** The text after the first stretch, as it came. */
+  get restAsGiven(): string {
+    return this.text.slice(this.headEnd);
+  }
+
   /** Works on for about `ms` milliseconds; true once done. */
   run(ms: number): boolean {
     const until = performance.now() + ms;
@@ -485,12 +490,12 @@ export function carryEdit(head: string, edited: string, job: RepairJob): string 
   if (whole.startsWith(head) && whole[head.length] === "\n") return edited + whole.slice(head.length);
   // The whole repaired the first stretch otherwise: an edit where the two
   // agree goes where it was made; any other keeps the edited stretch whole,
-  // before the rest as repaired.
+  // before the rest as repaired, or as it came when a seam in the stretch
+  // gave way and the rest has no repaired text of its own.
   const at = commonPrefixLength(head, edited);
   const tail = commonSuffixLength(head, edited, Math.min(head.length, edited.length) - at);
   if (head.length - tail <= commonPrefixLength(head, whole)) {
     return whole.slice(0, at) + edited.slice(at, edited.length - tail) + whole.slice(head.length - tail);
   }
-  const rest = job.rest;
-  return rest === null ? edited : `${edited}\n${rest}`;
+  return `${edited}\n${job.rest ?? job.restAsGiven}`;
 }
