@@ -252,6 +252,38 @@ test.describe("PDF inspector", () => {
     expect(done.marked).toBe(0);
   });
 
+  test("on a stage narrower than the paper, a page being filled moves no page already shown and leaves the stage's scroll width alone", async ({ page }) => {
+    // The stage is narrower than an unscaled A4 page here, so the fitting
+    // zoom is below 1 while the page being filled is measured unscaled.
+    await page.setViewportSize({ width: 1000, height: 800 });
+    await openDocument(page, FIXTURES.long);
+    // Read as each page is added, before the paginator fills it.
+    await page.evaluate(() => {
+      const seen: { list: number; first: number; scroll: number }[] = [];
+      (window as unknown as { seen: typeof seen }).seen = seen;
+      new MutationObserver((records) => {
+        const added = records.some((r) => Array.from(r.addedNodes).some((n) => n instanceof Element && n.classList.contains("pagedjs_page")));
+        const list = document.querySelector("#pdf-root .pagedjs_pages");
+        const first = list?.querySelector(".pagedjs_page[data-page-done]");
+        const stage = document.querySelector("#pdf-root .pdf-stage")!;
+        if (!added || !list || !first) return;
+        seen.push({ list: list.getBoundingClientRect().width, first: first.getBoundingClientRect().left, scroll: stage.scrollWidth - stage.clientWidth });
+      }).observe(document.body, { childList: true, subtree: true });
+    });
+    await openInspector(page);
+    const seen = await page.evaluate(() => (window as unknown as { seen: { list: number; first: number; scroll: number }[] }).seen);
+    const shown = await page.evaluate(() => {
+      const list = document.querySelector("#pdf-root .pagedjs_pages")!;
+      return { list: list.getBoundingClientRect().width, first: list.querySelector(".pagedjs_page")!.getBoundingClientRect().left };
+    });
+    expect(seen.length).toBeGreaterThan(3);
+    for (const s of seen) {
+      expect(s.list).toBeCloseTo(shown.list, 1);
+      expect(s.first).toBeCloseTo(shown.first, 1);
+      expect(s.scroll).toBe(0);
+    }
+  });
+
   test("in a browser, export opens the print dialog and only the pages print", async ({ page }) => {
     await openDocument(page, FIXTURES.plain);
     await page.evaluate(() => {
