@@ -8,11 +8,11 @@ import { getDocState, useDocState } from "@/core/store";
 import { resolveImage } from "@/core/bridge";
 import { frontMatterRoot } from "@/core/image-resolve";
 import { parseDocument, type Block, type ParsedDocument } from "@/render/blocks";
-import { isPartial, parseOn, updateParse } from "@/render/incremental-parse";
+import { isPartial, parseInSlices, parseOn, updateParse } from "@/render/incremental-parse";
 import { diagramVersion, subscribeDiagrams } from "@/render/diagrams";
 import { renderInlineMarkdown, type RenderEnv } from "@/render/engine";
 import type { MediaPolicy } from "@/render/media";
-import { useEffectiveTheme, useSettings } from "@/render/reading";
+import { getSettings, useEffectiveTheme, useSettings } from "@/render/reading";
 import { fitRenderCache, renderCache, renderCacheKey } from "@/render/render-cache";
 import { nextBatchSize, pageTurn, runInSlices } from "@/render/run-in-slices";
 import { sanitizeHtml, sanitizeHtmlMany } from "@/render/sanitize";
@@ -184,6 +184,22 @@ function exportPolicy(): MediaPolicy {
   };
 }
 
+/**
+ * The blocks of an export parse of `source`. When the screen's parse
+ * would give the same blocks (formulas as HTML, line breaks kept as on
+ * screen) it is run a piece at a time with the page given its turn between
+ * pieces; otherwise the whole text is parsed at once.
+ */
+async function exportBlocksInSlices(source: string, env: RenderEnv, signal?: AbortSignal): Promise<readonly Block[]> {
+  const reading = getSettings();
+  if (env.math === "mathml" || reading.exportPreserveLineBreaks !== reading.preserveLineBreaks) return parseDocument(source, env).blocks;
+  const between = async () => {
+    await pageTurn();
+    signal?.throwIfAborted();
+  };
+  return (await parseInSlices(source, reading, EXPORT_SLICE_MS, between)).blocks;
+}
+
 /** Time one slice of the export rendering may take before the page gets its turn. */
 export const EXPORT_SLICE_MS = 30;
 
@@ -208,7 +224,7 @@ export async function renderForExportInSlices(
   await pageTurn();
   signal?.throwIfAborted();
   const env: RenderEnv = { math, exporting: true };
-  const blocks = shownBlocksFor(source, env) ?? parseDocument(source, env).blocks;
+  const blocks = shownBlocksFor(source, env) ?? (await exportBlocksInSlices(source, env, signal));
   performance.mark("pdf:export-parsed");
   const policy = exportPolicy();
   const state = getDocState();

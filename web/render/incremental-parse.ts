@@ -75,6 +75,22 @@ function remember(outcome: ParseOutcome, source: string, reading: ReadingSetting
   return parsed;
 }
 
+/**
+ * The whole parse of `source`, the same as `fullParse`'s, a piece of about
+ * `ms` milliseconds at a time with `between` awaited after each piece (it
+ * may throw to stop). A text the pieces cannot stand for is parsed whole.
+ */
+export async function parseInSlices(
+  source: string,
+  reading: ReadingSettings,
+  ms: number,
+  between: () => Promise<void>,
+): Promise<ParsedDocument> {
+  const job = new ParseJob(source, reading, wholeParse);
+  while (!job.run(ms)) await between();
+  return job.result()!.parsed;
+}
+
 /** A full parse whose result later edits can update. */
 export function fullParse(source: string, reading: ReadingSettings, sizes?: PieceSizes): ParsedDocument {
   if (!sizes) return remember(wholeParse(source, reading), source, reading);

@@ -71,6 +71,16 @@ describe("export rendering from the parse on screen", () => {
   });
 
   it.each([
+    ["line breaks joined", { preserveLineBreaks: false, exportPreserveLineBreaks: false }],
+    ["line breaks kept", { preserveLineBreaks: true, exportPreserveLineBreaks: true }],
+  ])("parses a text the screen does not show a piece at a time, with the answer of a whole parse (%s)", async (_, settings) => {
+    updateSettings(settings);
+    const sliced = await renderForExportInSlices(longText, "html");
+    expect(shape(sliced)).toEqual(shape(renderForExport(longText, "html")));
+    expect(sliced.map((r) => r.html).join("")).toContain(settings.preserveLineBreaks ? "<br>" : "One line 3\nand");
+  });
+
+  it.each([
     ["line breaks kept on screen but not in exports", { preserveLineBreaks: true, exportPreserveLineBreaks: false }, longText],
     ["line breaks kept in exports but not on screen", { preserveLineBreaks: false, exportPreserveLineBreaks: true }, longText],
     ["another text on screen", {}, longText.replace("Part 7", "Part seven")],
