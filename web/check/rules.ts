@@ -8,20 +8,16 @@ import {
   blankCodeSpans,
   endsTableBody,
   findCitationMarkers,
-  findFootnoteRefs,
   findImages,
   findTrackingTags,
   isBlank,
   dividerCells as dividerCellCount,
-  isSpace,
   LineIndex,
-  parseFootnoteDef,
   quoteMarkers,
   tableHeader,
   tableRow,
   tableRowCells,
   tableRowWidth,
-  type Range,
 } from "./scan";
 import {
   countPhrase,
@@ -36,6 +32,9 @@ import {
   type Recorder,
 } from "./issues";
 import { FenceScan } from "./fence-scan";
+import { checkFootnotes, collectFootnotes, type FootnoteContext, type PieceFootnotes } from "./footnote-rule";
+export type { FootnoteContext, PieceFootnotes } from "./footnote-rule";
+export { footnotesDoubtful, mergeFootnotes } from "./footnote-rule";
 export {
   countPhrase,
   applyLineEdits,
@@ -69,6 +68,8 @@ export interface CheckOptions {
    * The text is read as it reads there, not at the top (no front matter).
    */
   lineBase?: number;
+  /** The whole text's footnote facts, when the text is a piece of it (see footnote-rule). */
+  footnotes?: FootnoteContext;
 }
 
 /** Checks a text with LF line breaks. */
@@ -149,7 +150,7 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
     );
   }
 
-  const footnotes = checkFootnotes(lines, index, blanked, fenced, engine, mightHoldLiteral, record);
+  const footnotes = checkFootnotes(lines, index, blanked, fenced, engine, mightHoldLiteral, record, options.footnotes);
   if (base > 0)
     for (const f of footnotes) {
       f.line += base;
@@ -195,6 +196,16 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
     )
     .map((x) => x.issue);
   return { issues, footnotes, stray };
+}
+
+/** The footnotes a piece holds, read as `checkDocument` reads them; `base`: its first line in the whole text. */
+export function pieceFootnotes(text: string, base: number): PieceFootnotes {
+  const lines = text.split("\n");
+  const index = new LineIndex(text, lines.length);
+  const fences = new FenceScan(lines, () => {}, index.holdingAny(["```", "~~~"]), 0);
+  fences.scan(0, lines.length, true);
+  const fenced = fences.fenced;
+  return collectFootnotes(lines, index, (i) => (fenced[i] ? "" : blankCodeSpans(lines[i])), fenced, base);
 }
 
 function checkTables(
@@ -298,173 +309,6 @@ function checkTables(
     }
     next = j;
   }
-}
-
-function checkFootnotes(
-  lines: string[],
-  index: LineIndex,
-  blanked: (line: number) => string,
-  fenced: Uint8Array,
-  engine: () => EngineFootnotes,
-  mightHoldLiteral: () => boolean,
-  record: Recorder,
-): FootnoteEntry[] {
-  const caretLines = index.holding("[^");
-  const definitions = new Map<string, { line: number; text: string }>();
-  for (const i of caretLines) {
-    if (fenced[i]) continue;
-    const def = parseFootnoteDef(lines[i]);
-    if (def && !definitions.has(def.label)) definitions.set(def.label, { line: i, text: def.text });
-  }
-
-  const entries = new Map<string, FootnoteEntry>();
-  const refs: Array<{ label: string; line: number; range: Range }> = [];
-  let candidates: Map<string, { line: number; text: string }> | null = null;
-  for (const i of caretLines) {
-    const b = blanked(i);
-    if (!b.includes("[^")) continue;
-    for (const ref of findFootnoteRefs(b)) {
-      // Bracketed text that is no footnote marker ("strip [^A-Za-z0-9-] first")
-      // is the writer's own, unless a definition makes it a footnote.
-      if (!definitions.has(ref.label) && !looksLikeMarker(ref.label, b[ref.end])) {
-        candidates ??= definitionCandidates(lines, index);
-        if (!candidates.has(ref.label)) continue;
-      }
-      refs.push({ label: ref.label, line: i, range: [ref.start, ref.end] });
-      const entry = entries.get(ref.label);
-      if (entry) entry.references++;
-      else {
-        const def = definitions.get(ref.label);
-        entries.set(ref.label, {
-          label: ref.label,
-          line: i,
-          definition: def ? def.text : null,
-          definitionLine: def ? def.line : null,
-          references: 1,
-        });
-      }
-    }
-  }
-
-  let unresolved = refs.filter((r) => !definitions.has(r.label));
-  if (unresolved.length > 0) {
-    // Only the engine knows every container a definition can sit in; a label
-    // it resolves, and a reference it shows as code, must stay as written.
-    // Its parse costs more than the whole check, so it is asked only when a
-    // definition elsewhere or a code line could change the answer.
-    const known = (candidates ??= definitionCandidates(lines, index));
-    const doubtful =
-      unresolved.some((r) => known.has(r.label) || indentedCode(lines[r.line])) || mightHoldLiteral();
-    if (doubtful) {
-      const answer = engine();
-      for (const entry of entries.values()) {
-        if (entry.definition === null && answer.defined.has(entry.label)) {
-          const found = known.get(entry.label);
-          entry.definition = found ? found.text : "";
-          entry.definitionLine = found ? found.line : null;
-        }
-      }
-      unresolved = unresolved.filter((r) => !answer.defined.has(r.label) && !answer.literal[r.line]);
-    }
-  }
-  const footnotes = [...entries.values()];
-  if (unresolved.length === 0) return footnotes;
-
-  const labelSet = new Set<string>();
-  const byLine = new Map<number, Range[]>();
-  for (const r of unresolved) {
-    labelSet.add(r.label);
-    const list = byLine.get(r.line);
-    if (list) list.push(r.range);
-    else byLine.set(r.line, [r.range]);
-  }
-  const edits: LineEdit[] = [...byLine.entries()]
-    .sort((a, b) => a[0] - b[0])
-    .map(([line, ranges]) => ({ start: line, end: line + 1, lines: [removeRanges(lines[line], ranges)] }));
-  const labels = [...labelSet];
-  // The issue points at the first reference of the first undefined label.
-  const firstLine = unresolved[0].line;
-  const named = labels.map((l) => `[^${l}]`).join(", ");
-  record(
-    "citation-undefined",
-    "warn",
-    firstLine,
-    unresolved.length,
-    `${countPhrase(labels.length, "footnote has", "footnotes have")} no source`,
-    `${named} ${labels.length === 1 ? "is" : "are"} cited in the text but never defined. Add the source yourself, or remove the markers. Nothing is filled in for you.`,
-    { label: "Remove the unresolved markers", edits },
-  );
-  return footnotes;
-}
-
-const markerLabel = /^[\p{L}\p{N}_.:-]+$/u;
-
-/** A run "a-z", "A-F" or "0-9": a character class, not a footnote label. */
-function hasCharacterRange(label: string): boolean {
-  for (let i = 1; i + 1 < label.length; i++) {
-    if (label[i] !== "-") continue;
-    const a = label[i - 1];
-    const b = label[i + 1];
-    const same =
-      (a >= "0" && a <= "9" && b >= "0" && b <= "9") ||
-      (a >= "a" && a <= "z" && b >= "a" && b <= "z") ||
-      (a >= "A" && a <= "Z" && b >= "A" && b <= "Z");
-    if (same && a <= b) return true;
-  }
-  return false;
-}
-
-/**
- * Whether "[^label]" plainly is a footnote marker: a label of letters,
- * digits and "_ . : -" that holds no character range and is not followed by
- * a repetition sign, as a negated character class in prose would be.
- */
-function looksLikeMarker(label: string, after: string | undefined): boolean {
-  if (!markerLabel.test(label) || hasCharacterRange(label)) return false;
-  return after !== "+" && after !== "*" && after !== "?" && after !== "{";
-}
-
-/**
- * Every "[^label]:" anywhere in the text, fenced lines included, with the
- * first line and text after the colon. The engine can define no other label.
- */
-function definitionCandidates(lines: string[], index: LineIndex): Map<string, { line: number; text: string }> {
-  const found = new Map<string, { line: number; text: string }>();
-  for (const i of index.holding("]:")) {
-    const line = lines[i];
-    let at = line.indexOf("[^");
-    let stop = -1;
-    while (at !== -1) {
-      // The engine's label runs to the first "]" and holds no space.
-      if (stop < at + 2) {
-        stop = at + 2;
-        while (stop < line.length && line[stop] !== "]" && line[stop] !== " ") stop++;
-      }
-      if (stop > at + 2 && line[stop] === "]" && line[stop + 1] === ":") {
-        const label = line.slice(at + 2, stop);
-        if (!found.has(label)) {
-          let t = stop + 2;
-          while (t < line.length && isSpace(line[t])) t++;
-          found.set(label, { line: i, text: line.slice(t) });
-        }
-      }
-      at = line.indexOf("[^", at + 1);
-    }
-  }
-  return found;
-}
-
-/** Whether the line is indented four columns or more inside its quotes: it may be indented code. */
-function indentedCode(line: string): boolean {
-  const rest = line.slice(quoteMarkers(line).end);
-  let width = 0;
-  for (const ch of rest) {
-    if (ch === " ") width++;
-    else if (ch === "\t") width += 4 - (width % 4);
-    else break;
-    if (width >= 4) return true;
-  }
-  return false;
 }
 
 const htmlStart = /^\s{0,3}<[A-Za-z/!?]/;

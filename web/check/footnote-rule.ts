@@ -1,0 +1,258 @@
+/**
+ * Footnote references and definitions: every reference whose label nothing
+ * defines is reported, and its marker removed by the fix. Which labels are
+ * defined is a fact of the whole text; a piece of a longer text is checked
+ * with the whole text's facts (`FootnoteContext`), gathered from every
+ * piece's own (`PieceFootnotes`) by `footnoteContext`.
+ */
+import type { EngineFootnotes } from "./engine-footnotes";
+import { countPhrase, removeRanges, type FootnoteEntry, type LineEdit, type Recorder } from "./issues";
+import { findFootnoteRefs, isSpace, LineIndex, parseFootnoteDef, quoteMarkers, type Range } from "./scan";
+/** A label's first definition: its line and the text after the colon. */
+export interface FootnoteDefinition {
+  line: number;
+  text: string;
+}
+
+/** What one piece holds, its lines numbered in the whole text. */
+export interface PieceFootnotes {
+  /** The first definition of each label outside fences, and the first "[^label]:" anywhere. */
+  definitions: Map<string, FootnoteDefinition>;
+  candidates: Map<string, FootnoteDefinition>;
+  /** Every reference outside fences and code spans, before it is weighed. */
+  refs: Array<{ label: string; line: number; marker: boolean; indented: boolean }>;
+}
+
+/** The whole text's facts a piece's footnotes are read with, lines numbered in the whole text. */
+export interface FootnoteContext {
+  definitions: Map<string, FootnoteDefinition>;
+  candidates: Map<string, FootnoteDefinition>;
+  /** Whether the check of the whole asks the engine: then the labels it defines anywhere. */
+  engineDefined: Set<string> | null;
+  /** The piece's first line in the whole text. */
+  offset: number;
+}
+
+/** Whether the whole check asks the engine, given its pieces' facts merged. */
+export function footnotesDoubtful(pieces: readonly PieceFootnotes[], merged: Pick<FootnoteContext, "definitions" | "candidates">, literal: boolean): boolean {
+  if (literal) return true;
+  for (const p of pieces)
+    for (const r of p.refs) {
+      if (merged.definitions.has(r.label)) continue;
+      const known = merged.candidates.has(r.label);
+      if ((r.marker || known) && (known || r.indented)) return true;
+    }
+  return false;
+}
+
+/** The first definition and candidate of each label over the pieces, in their order. */
+export function mergeFootnotes(pieces: readonly PieceFootnotes[]): Pick<FootnoteContext, "definitions" | "candidates"> {
+  const definitions = new Map<string, FootnoteDefinition>();
+  const candidates = new Map<string, FootnoteDefinition>();
+  for (const p of pieces) {
+    for (const [label, d] of p.definitions) if (!definitions.has(label)) definitions.set(label, d);
+    for (const [label, d] of p.candidates) if (!candidates.has(label)) candidates.set(label, d);
+  }
+  return { definitions, candidates };
+}
+
+/** A piece's own facts (see `PieceFootnotes`); `base`: its first line in the whole text. */
+export function collectFootnotes(lines: string[], index: LineIndex, blanked: (line: number) => string, fenced: Uint8Array, base: number): PieceFootnotes {
+  const caretLines = index.holding("[^");
+  const definitions = new Map<string, FootnoteDefinition>();
+  for (const i of caretLines) {
+    if (fenced[i]) continue;
+    const def = parseFootnoteDef(lines[i]);
+    if (def && !definitions.has(def.label)) definitions.set(def.label, { line: i + base, text: def.text });
+  }
+  const candidates = new Map<string, FootnoteDefinition>();
+  for (const [label, d] of definitionCandidates(lines, index)) candidates.set(label, { line: d.line + base, text: d.text });
+  const refs: PieceFootnotes["refs"] = [];
+  for (const i of caretLines) {
+    const b = blanked(i);
+    if (!b.includes("[^")) continue;
+    let indented: boolean | null = null;
+    for (const ref of findFootnoteRefs(b)) {
+      indented ??= indentedCode(lines[i]);
+      refs.push({ label: ref.label, line: i + base, marker: looksLikeMarker(ref.label, b[ref.end]), indented });
+    }
+  }
+  return { definitions, candidates, refs };
+}
+
+export function checkFootnotes(
+  lines: string[],
+  index: LineIndex,
+  blanked: (line: number) => string,
+  fenced: Uint8Array,
+  engine: () => EngineFootnotes,
+  mightHoldLiteral: () => boolean,
+  record: Recorder,
+  context?: FootnoteContext,
+): FootnoteEntry[] {
+  const caretLines = index.holding("[^");
+  // The whole text's lines, moved to the piece's.
+  const shift = context ? context.offset : 0;
+  let definitions: Map<string, FootnoteDefinition>;
+  if (context) definitions = context.definitions;
+  else {
+    definitions = new Map();
+    for (const i of caretLines) {
+      if (fenced[i]) continue;
+      const def = parseFootnoteDef(lines[i]);
+      if (def && !definitions.has(def.label)) definitions.set(def.label, { line: i, text: def.text });
+    }
+  }
+
+  const entries = new Map<string, FootnoteEntry>();
+  const refs: Array<{ label: string; line: number; range: Range }> = [];
+  let candidates: Map<string, FootnoteDefinition> | null = context ? context.candidates : null;
+  for (const i of caretLines) {
+    const b = blanked(i);
+    if (!b.includes("[^")) continue;
+    for (const ref of findFootnoteRefs(b)) {
+      // Bracketed text that is no footnote marker ("strip [^A-Za-z0-9-] first")
+      // is the writer's own, unless a definition makes it a footnote.
+      if (!definitions.has(ref.label) && !looksLikeMarker(ref.label, b[ref.end])) {
+        candidates ??= definitionCandidates(lines, index);
+        if (!candidates.has(ref.label)) continue;
+      }
+      refs.push({ label: ref.label, line: i, range: [ref.start, ref.end] });
+      const entry = entries.get(ref.label);
+      if (entry) entry.references++;
+      else {
+        const def = definitions.get(ref.label);
+        entries.set(ref.label, {
+          label: ref.label,
+          line: i,
+          definition: def ? def.text : null,
+          definitionLine: def ? def.line - shift : null,
+          references: 1,
+        });
+      }
+    }
+  }
+
+  let unresolved = refs.filter((r) => !definitions.has(r.label));
+  if (unresolved.length > 0) {
+    // Only the engine knows every container a definition can sit in; a label
+    // it resolves, and a reference it shows as code, must stay as written.
+    // Its parse costs more than the whole check, so it is asked only when a
+    // definition elsewhere or a code line could change the answer.
+    const known = (candidates ??= definitionCandidates(lines, index));
+    const doubtful = context
+      ? context.engineDefined !== null
+      : unresolved.some((r) => known.has(r.label) || indentedCode(lines[r.line])) || mightHoldLiteral();
+    if (doubtful) {
+      const answer = engine();
+      const defined = context ? context.engineDefined! : answer.defined;
+      for (const entry of entries.values()) {
+        if (entry.definition === null && defined.has(entry.label)) {
+          const found = known.get(entry.label);
+          entry.definition = found ? found.text : "";
+          entry.definitionLine = found ? found.line - shift : null;
+        }
+      }
+      unresolved = unresolved.filter((r) => !defined.has(r.label) && !answer.literal[r.line]);
+    }
+  }
+  const footnotes = [...entries.values()];
+  if (unresolved.length === 0) return footnotes;
+
+  const labelSet = new Set<string>();
+  const byLine = new Map<number, Range[]>();
+  for (const r of unresolved) {
+    labelSet.add(r.label);
+    const list = byLine.get(r.line);
+    if (list) list.push(r.range);
+    else byLine.set(r.line, [r.range]);
+  }
+  const edits: LineEdit[] = [...byLine.entries()]
+    .sort((a, b) => a[0] - b[0])
+    .map(([line, ranges]) => ({ start: line, end: line + 1, lines: [removeRanges(lines[line], ranges)] }));
+  const labels = [...labelSet];
+  // The issue points at the first reference of the first undefined label.
+  const firstLine = unresolved[0].line;
+  const named = labels.map((l) => `[^${l}]`).join(", ");
+  record(
+    "citation-undefined",
+    "warn",
+    firstLine,
+    unresolved.length,
+    `${countPhrase(labels.length, "footnote has", "footnotes have")} no source`,
+    `${named} ${labels.length === 1 ? "is" : "are"} cited in the text but never defined. Add the source yourself, or remove the markers. Nothing is filled in for you.`,
+    { label: "Remove the unresolved markers", edits },
+  );
+  return footnotes;
+}
+
+const markerLabel = /^[\p{L}\p{N}_.:-]+$/u;
+
+/** A run "a-z", "A-F" or "0-9": a character class, not a footnote label. */
+function hasCharacterRange(label: string): boolean {
+  for (let i = 1; i + 1 < label.length; i++) {
+    if (label[i] !== "-") continue;
+    const a = label[i - 1];
+    const b = label[i + 1];
+    const same =
+      (a >= "0" && a <= "9" && b >= "0" && b <= "9") ||
+      (a >= "a" && a <= "z" && b >= "a" && b <= "z") ||
+      (a >= "A" && a <= "Z" && b >= "A" && b <= "Z");
+    if (same && a <= b) return true;
+  }
+  return false;
+}
+
+/**
+ * Whether "[^label]" plainly is a footnote marker: a label of letters,
+ * digits and "_ . : -" that holds no character range and is not followed by
+ * a repetition sign, as a negated character class in prose would be.
+ */
+function looksLikeMarker(label: string, after: string | undefined): boolean {
+  if (!markerLabel.test(label) || hasCharacterRange(label)) return false;
+  return after !== "+" && after !== "*" && after !== "?" && after !== "{";
+}
+
+/**
+ * Every "[^label]:" anywhere in the text, fenced lines included, with the
+ * first line and text after the colon. The engine can define no other label.
+ */
+function definitionCandidates(lines: string[], index: LineIndex): Map<string, { line: number; text: string }> {
+  const found = new Map<string, { line: number; text: string }>();
+  for (const i of index.holding("]:")) {
+    const line = lines[i];
+    let at = line.indexOf("[^");
+    let stop = -1;
+    while (at !== -1) {
+      // The engine's label runs to the first "]" and holds no space.
+      if (stop < at + 2) {
+        stop = at + 2;
+        while (stop < line.length && line[stop] !== "]" && line[stop] !== " ") stop++;
+      }
+      if (stop > at + 2 && line[stop] === "]" && line[stop + 1] === ":") {
+        const label = line.slice(at + 2, stop);
+        if (!found.has(label)) {
+          let t = stop + 2;
+          while (t < line.length && isSpace(line[t])) t++;
+          found.set(label, { line: i, text: line.slice(t) });
+        }
+      }
+      at = line.indexOf("[^", at + 1);
+    }
+  }
+  return found;
+}
+
+/** Whether the line is indented four columns or more inside its quotes: it may be indented code. */
+function indentedCode(line: string): boolean {
+  const rest = line.slice(quoteMarkers(line).end);
+  let width = 0;
+  for (const ch of rest) {
+    if (ch === " ") width++;
+    else if (ch === "\t") width += 4 - (width % 4);
+    else break;
+    if (width >= 4) return true;
+  }
+  return false;
+}
+
