@@ -43,24 +43,29 @@ try {
   }
 
   if (!only || only === "slices") {
-    // Damage in every few blocks and no footnotes, so the repair runs in pieces; slices of 12 ms, as the page asks.
+    // Damage in every few blocks, so the repair runs in pieces; slices of 12 ms, as the page asks.
+    // The same draft with footnotes (cited, defined along the way and at the
+    // end, one never defined), whose facts span the whole text.
     console.log("sliced repair of a damaged draft (12 ms slices; the longest should not grow with the size):");
-    const longest = [];
-    for (const size of [2_500_000, 10_000_000]) {
-      const text = sandboxDraft(size, true);
-      const { job } = startRepair(text);
-      const slices = [];
-      for (let done = false; !done; ) {
-        const t0 = performance.now();
-        done = job.run(12);
-        slices.push(performance.now() - t0);
+    for (const notes of [false, true]) {
+      const longest = [];
+      for (const size of [2_500_000, 10_000_000]) {
+        const text = sandboxDraft(size, true, notes);
+        const { job } = startRepair(text);
+        const slices = [];
+        for (let done = false; !done; ) {
+          const t0 = performance.now();
+          done = job.run(12);
+          slices.push(performance.now() - t0);
+        }
+        slices.sort((a, b) => b - a);
+        longest.push(slices[0]);
+        console.log(`  ${notes ? "with footnotes, " : ""}${(size / 1e6).toFixed(1)} MB: ${slices.length} slices, longest ${slices.slice(0, 3).map((x) => x.toFixed(0)).join(", ")} ms`);
       }
-      slices.sort((a, b) => b - a);
-      longest.push(slices[0]);
-      console.log(`  ${(size / 1e6).toFixed(1)} MB: ${slices.length} slices, longest ${slices.slice(0, 3).map((x) => x.toFixed(0)).join(", ")} ms`);
+      console.log(`  ${notes ? "with footnotes: " : ""}longest slice 10 MB / 2.5 MB ${(longest[1] / longest[0]).toFixed(2)}x; 10 MB ${(longest[1] / 12).toFixed(1)}x the slice (target under 100 ms)`);
     }
-    console.log(`  longest slice 10 MB / 2.5 MB ${(longest[1] / longest[0]).toFixed(2)}x; 10 MB ${(longest[1] / 12).toFixed(1)}x the slice (target under 100 ms)`);
   }
+
 
   for (const [name, text] of only === "lines" || only === "incremental" || only === "slices" ? [] : [
     ["damaged draft", generateDraft(1_000_000, true)],
@@ -122,9 +127,10 @@ function timeRuns(count, fn) {
 // every segment of the incremental check holds a finding, and no finding the
 // whole check sums into one; `mixed`: broken tables, citation markers and
 // tracking tags between them too.
-function sandboxDraft(size, mixed = false) {
-  const parts = [];
+function sandboxDraft(size, mixed = false, notes = false) {
+  const parts = notes ? ["A claim[^missing] nobody sourced."] : [];
   let length = 0;
+  let count = 0;
   const damage = ["| a | b |\n|---|\n| 1 | 2 |", "See 【4†source】 here.", "[x](https://example.org/?utm_source=chatgpt.com) words"];
   for (let k = 0; length < size; k++) {
     const piece =
@@ -132,10 +138,17 @@ function sandboxDraft(size, mixed = false) {
         ? `![chart ${k}](sandbox:/mnt/data/chart${k}.png)`
         : mixed && k % 4 === 2
           ? damage[(k >> 2) % 3]
-          : `Paragraph ${k} of the report, on the growth of the quarter and the plan for the next one.`;
+          : notes && k % 8 === 1
+            ? `Paragraph ${k} cites a source[^n${k}] and an earlier one[^n${Math.max(1, k - 80)}].`
+            : notes && k % 16 === 3
+              ? `[^n${k - 2}]: Source of paragraph ${k - 2}.\n    Its continuation, indented.`
+              : `Paragraph ${k} of the report, on the growth of the quarter and the plan for the next one.`;
     parts.push(piece);
     length += piece.length + 2;
+    count = k + 1;
   }
+  // The sources cited in paragraphs whose definition did not follow them.
+  if (notes) for (let k = 1; k < count; k += 8) if ((k + 2) % 16 !== 3) parts.push(`[^n${k}]: Source of paragraph ${k}.`);
   return parts.join("\n\n") + "\n";
 }
 

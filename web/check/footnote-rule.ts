@@ -45,15 +45,34 @@ export function footnotesDoubtful(pieces: readonly PieceFootnotes[], merged: Pic
   return false;
 }
 
-/** The first definition and candidate of each label over the pieces, in their order. */
-export function mergeFootnotes(pieces: readonly PieceFootnotes[]): Pick<FootnoteContext, "definitions" | "candidates"> {
+/** The first definition and candidate of each label over the pieces in their order, each piece's lines moved by its offset. */
+export function mergeFootnotes(pieces: readonly PieceFootnotes[], offsets: readonly number[]): Pick<FootnoteContext, "definitions" | "candidates"> {
   const definitions = new Map<string, FootnoteDefinition>();
   const candidates = new Map<string, FootnoteDefinition>();
-  for (const p of pieces) {
-    for (const [label, d] of p.definitions) if (!definitions.has(label)) definitions.set(label, d);
-    for (const [label, d] of p.candidates) if (!candidates.has(label)) candidates.set(label, d);
-  }
+  pieces.forEach((p, k) => {
+    const at = offsets[k];
+    for (const [label, d] of p.definitions) if (!definitions.has(label)) definitions.set(label, { line: d.line + at, text: d.text });
+    for (const [label, d] of p.candidates) if (!candidates.has(label)) candidates.set(label, { line: d.line + at, text: d.text });
+  });
   return { definitions, candidates };
+}
+
+/**
+ * Every "[^label]:" of a text, each taken as a definition, found by one
+ * search: what a stretch shown before the rest is repaired is read with.
+ * Fences are not followed, so a label defined only in code counts as defined.
+ */
+export function roughFootnotes(text: string): PieceFootnotes {
+  const definitions = new Map<string, FootnoteDefinition>();
+  for (let at = text.indexOf("[^"); at !== -1; at = text.indexOf("[^", at + 2)) {
+    let stop = at + 2;
+    while (stop < text.length && text[stop] !== "]" && text[stop] !== " " && text[stop] !== "\n") stop++;
+    if (stop > at + 2 && text[stop] === "]" && text[stop + 1] === ":") {
+      const label = text.slice(at + 2, stop);
+      if (!definitions.has(label)) definitions.set(label, { line: 0, text: "" });
+    }
+  }
+  return { definitions, candidates: definitions, refs: [] };
 }
 
 /** A piece's own facts (see `PieceFootnotes`); `base`: its first line in the whole text. */

@@ -52,6 +52,34 @@ const doc = fc.oneof(
     .map((bs) => bs.map(([b, g]) => b.join("\n") + "\n" + g).join("\n")),
   fc.array(fc.constantFrom(...BLOCKS.flat(), ...RARE.flat(), "", ""), { maxLength: 60 }).map((ls) => ls.join("\n")),
 );
+/** Footnotes of every kind, for drafts where they are common. */
+const NOTES: string[][] = [
+  ["A claim[^1] and another[^2]."],
+  ["Again[^1], and [^a-z] as a character class"],
+  ["[^1]: The first source."],
+  ["[^1]: A second definition of the same label."],
+  ["[^2]: A source", "    with an indented continuation", "", "    and a second paragraph"],
+  ["[^3]: Never cited."],
+  ["Cited but never defined[^9] and [^x]."],
+  ["- item[^2]", "  [^4]: defined inside a list item"],
+  ["> [^5]: defined inside a quote", "> and cited[^5]"],
+  ["Refers to [^4] and [^5] and [^6]"],
+  ["```", "[^6]: only in code", "[^7] in code", "```"],
+  ["    [^8] indented as code"],
+  ["Uses [^8] and [^7]【1†a】"],
+  ["`[^9]` in a code span and [^10]"],
+  ["[^10]: late definition", "lazy continuation line"],
+  ["<div>", "[^11]", "</div>"],
+];
+const noted = fc.oneof(
+  { weight: 6, arbitrary: fc.constantFrom(...BLOCKS) },
+  { weight: 6, arbitrary: fc.constantFrom(...NOTES) },
+  { weight: 1, arbitrary: fc.constantFrom(...RARE) },
+);
+const notedDoc = fc
+  .array(fc.tuple(noted, gap), { minLength: 1, maxLength: 40 })
+  .map((bs) => bs.map(([b, g]) => b.join("\n") + "\n" + g).join("\n"));
+
 // Tiny stretches and pieces, so that most documents are cut many times.
 const sizes: fc.Arbitrary<RepairSizes> = fc.record({
   over: fc.constant(0),
@@ -93,6 +121,19 @@ describe("repair a piece at a time", () => {
     // shown (it does not where a fix there makes a fence run on past the cut).
     expect(cut).toBeGreaterThan(400);
     expect(began).toBeGreaterThan(cut * 0.8);
+  });
+
+  test("gives repairDocument's text for drafts full of footnotes, cut between their blocks", () => {
+    let cut = 0;
+    fc.assert(
+      fc.property(notedDoc, sizes, (text, size) => {
+        const { whole, job } = repairInPieces(text, size);
+        expect(whole).toBe(repairDocument(text));
+        if (job) cut++;
+      }),
+      { numRuns: 1500 },
+    );
+    expect(cut).toBeGreaterThan(400);
   });
 
   test.each([

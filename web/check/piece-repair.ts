@@ -18,7 +18,21 @@ import { commonPrefixLength, commonSuffixLength } from "@/render/text-diff";
 import { RECORD_ORDER, SEVERITY_RANK, SUMMED } from "./incremental-check";
 import { MAX_PASSES, repairDocument, takeFixes } from "./repair";
 import { CutScan, endsPiece, nextCut, startsPiece } from "./repair-cuts";
-import { applyLineEdits, checkDocument, mightHoldLiteralBlocks, type CheckResult, type IssueFix, type LineEdit } from "./rules";
+import { engineFootnotes } from "./engine-footnotes";
+import {
+  applyLineEdits,
+  checkDocument,
+  footnotesDoubtful,
+  mergeFootnotes,
+  mightHoldLiteralBlocks,
+  pieceFootnotes,
+  roughFootnotes,
+  type CheckResult,
+  type FootnoteContext,
+  type IssueFix,
+  type LineEdit,
+  type PieceFootnotes,
+} from "./rules";
 
 export interface RepairSizes {
   /** Texts shorter than this are repaired at once. */
@@ -45,6 +59,11 @@ interface Piece {
   ends: boolean;
   starts: boolean;
   edits: LineEdit[];
+  /** Whether the piece holds "[^": then it is checked with the whole text's footnote facts. */
+  notes: boolean;
+  /** Its own footnotes, lines from its start, and the labels the engine defines in it, once asked. */
+  facts: PieceFootnotes | null;
+  engineDefined: Set<string> | null;
 }
 
 function lineCount(text: string): number {
@@ -92,6 +111,9 @@ function joinPieces(run: readonly Piece[], ends: boolean): Piece {
     ends,
     starts: run[0].starts,
     edits: [],
+    notes: run.some((p) => p.notes),
+    facts: null,
+    engineDefined: null,
   };
 }
 
@@ -125,6 +147,17 @@ interface Settling {
   recut: { joined: Piece; at: number; first: boolean; out: Piece[] } | null;
 }
 
+/** The pass's footnote facts, gathered a piece at a time before a piece holding "[^" is checked. */
+interface NoteFacts {
+  /** The next piece to read, each piece's first line in the whole text, and the line after the last read. */
+  k: number;
+  starts: number[];
+  offset: number;
+  merged: Pick<FootnoteContext, "definitions" | "candidates"> | null;
+  /** The labels the engine defines, gathered when the whole check would ask it. */
+  engineDefined: Set<string> | null;
+}
+
 /** Pieces' worth of text read per step while pieces are joined. */
 const SETTLE_PIECES = 16;
 
@@ -156,6 +189,10 @@ export class RepairJob {
   /** Pieces that make up the first stretch, or -1 once a seam inside it or after it gave way. */
   private headPieces = 0;
   private output: string | null = null;
+  /** The pass's footnote facts while gathered; `context` once they are, null when no piece holds "[^". */
+  private noteFacts: NoteFacts | null = null;
+  private context: Omit<FootnoteContext, "offset"> | null | undefined = undefined;
+  private noteStarts: number[] = [];
 
   constructor(
     private readonly text: string,
@@ -166,6 +203,8 @@ export class RepairJob {
     private readonly cache: Map<string, CheckResult> = new Map(),
     /** Whether this job's checks go into `cache` for a later job. */
     private readonly keep = false,
+    /** Footnotes of text that follows this one, when it is the first stretch of a longer text. */
+    private readonly after: PieceFootnotes | null = null,
   ) {}
 
   get done(): boolean {
@@ -216,19 +255,14 @@ export class RepairJob {
       // Whether the engine reads raw HTML anywhere decides how every piece is read.
       this.literal = htmlIn(text);
       this.literalKnown = true;
-      // Footnotes are read over the whole text: one piece.
-      if (text.includes("[^")) {
-        this.pieces = [this.makePiece(text, true)];
-        this.headPieces = -1;
-        this.stage = "check";
-      }
       return;
     }
     const inHead = this.at < this.headEnd;
     const end = inHead ? this.headEnd - 1 : text.length;
     const cut = nextCut(text, this.at, sizes.piece, this.at === 0, end);
     const piece = this.makePiece(text.slice(this.at, cut === end ? end : cut - 1), this.pieces.length === 0);
-    this.check(piece);
+    // One holding footnotes waits for the whole text's facts.
+    if (!piece.notes) this.check(piece);
     this.pieces.push(piece);
     if (inHead) this.headPieces++;
     this.at = cut === end ? end + 1 : cut;
@@ -245,10 +279,19 @@ export class RepairJob {
       ends: endsPiece(text, first),
       starts: startsPiece(firstLine(text)),
       edits: [],
+      notes: text.includes("[^"),
+      facts: null,
+      engineDefined: null,
     };
   }
 
-  private check(piece: Piece): void {
+  private check(piece: Piece, k = -1): void {
+    if (piece.notes) {
+      // Read with the whole text's facts, which change from pass to pass: not kept.
+      piece.result = checkDocument(piece.text, { literalBlocks: this.literal, footnotes: { ...this.context!, offset: this.noteStarts[k] } });
+      piece.literal = this.literal;
+      return;
+    }
     const key = (this.literal ? "1" : "0") + piece.text;
     let result = this.cache.get(key);
     if (!result) {
@@ -262,9 +305,14 @@ export class RepairJob {
   private checkStep(): void {
     // Pieces are checked in order; one checked is not due again in this pass.
     if (this.pass < MAX_PASSES) {
+      if (this.context === undefined) {
+        this.noteStep();
+        return;
+      }
       while (this.due < this.pieces.length && this.pieces[this.due].result !== null && this.pieces[this.due].literal === this.literal) this.due++;
       if (this.due < this.pieces.length) {
-        this.check(this.pieces[this.due++]);
+        const k = this.due++;
+        this.check(this.pieces[k], k);
         return;
       }
     }
@@ -274,6 +322,61 @@ export class RepairJob {
     }
     this.gathered = { entries: [], summed: new Map(), piece: 0, offset: 0 };
     this.stage = "gather";
+  }
+
+  /**
+   * Gathers the pass's footnote facts over the pieces, a piece read per step:
+   * the labels defined and the first definition of each, and, when the whole
+   * check would ask the engine, the labels it defines. Every piece holding
+   * "[^" is then due, read with them.
+   */
+  private noteStep(): void {
+    const n = (this.noteFacts ??= { k: 0, starts: [], offset: 0, merged: null, engineDefined: null });
+    const pieces = this.pieces;
+    if (!n.merged) {
+      while (n.k < pieces.length) {
+        const piece = pieces[n.k++];
+        n.starts.push(n.offset);
+        n.offset += piece.lines;
+        if (piece.notes && !piece.facts) {
+          piece.facts = pieceFootnotes(piece.text, 0);
+          return;
+        }
+      }
+      const noted = pieces.map((p, k) => [p, k] as const).filter(([p]) => p.notes);
+      if (noted.length === 0 && !this.after) {
+        this.context = null;
+        this.noteFacts = null;
+        return;
+      }
+      const facts = noted.map(([p]) => p.facts!);
+      const offsets = noted.map(([, k]) => n.starts[k]);
+      if (this.after) {
+        facts.push(this.after);
+        offsets.push(n.offset);
+      }
+      n.merged = mergeFootnotes(facts, offsets);
+      // The engine shows raw HTML and front matter as written: then the whole check asks it.
+      const literal = this.literal || (pieces.length > 0 && firstLine(pieces[0].text).trimEnd() === "---");
+      if (footnotesDoubtful(facts, n.merged, literal)) n.engineDefined = new Set();
+      n.k = 0;
+      return;
+    }
+    if (n.engineDefined) {
+      while (n.k < pieces.length) {
+        const piece = pieces[n.k++];
+        // The engine can define only a label written "[^label]:".
+        if (!piece.notes || !piece.text.includes("]:")) continue;
+        piece.engineDefined ??= engineFootnotes(piece.text, piece.lines).defined;
+        for (const label of piece.engineDefined) n.engineDefined.add(label);
+        return;
+      }
+      if (this.after) for (const label of this.after.definitions.keys()) n.engineDefined.add(label);
+    }
+    this.context = { ...n.merged, engineDefined: n.engineDefined };
+    this.noteStarts = n.starts;
+    this.noteFacts = null;
+    for (const p of pieces) if (p.notes) p.result = null;
   }
 
   /**
@@ -371,11 +474,6 @@ export class RepairJob {
   private beginSettle(): void {
     this.pieces = this.pieces.filter((p) => p.lines > 0);
     if (this.headPieces > this.pieces.length) this.headPieces = -1;
-    // Footnotes are read over the whole text: one piece.
-    if (this.pieces.length > 1 && this.pieces.some((p) => p.text.includes("[^"))) {
-      this.pieces = [this.makePiece(this.pieces.map((p) => p.text).join("\n"), true)];
-      this.headPieces = -1;
-    }
     this.settling = { settled: [], k: 0, run: null, recut: null };
     this.stage = "settle";
   }
@@ -452,6 +550,7 @@ export class RepairJob {
     this.pass++;
     this.stage = "check";
     this.due = 0;
+    this.context = undefined;
   }
 }
 
@@ -464,8 +563,9 @@ export interface StartedRepair {
 
 /**
  * Starts the repair of `text`: answers its first stretch repaired, and a job
- * that repairs the whole. A short text, one with front matter or footnotes in
- * the first stretch, or one with no cut is repaired at once.
+ * that repairs the whole. A short text, one with front matter, or one with no
+ * cut is repaired at once. The first stretch's footnotes are read as defined
+ * where the rest writes "[^label]:"; the job reads the whole exactly.
  */
 export function startRepair(text: string, sizes: RepairSizes = REPAIR_SIZES): StartedRepair {
   const whole = () => ({ head: repairDocument(text), job: null });
@@ -473,9 +573,9 @@ export function startRepair(text: string, sizes: RepairSizes = REPAIR_SIZES): St
   const cut = nextCut(text, 0, sizes.head, true);
   if (cut >= text.length) return whole();
   const first = text.slice(0, cut - 1);
-  if (first.includes("[^")) return whole();
   const cache = new Map<string, CheckResult>();
-  const headJob = new RepairJob(first, sizes, first.length + 1, cache, true);
+  const after = first.includes("[^") ? roughFootnotes(text.slice(cut)) : null;
+  const headJob = new RepairJob(first, sizes, first.length + 1, cache, true, after);
   headJob.run(Infinity);
   return { head: headJob.result!, job: new RepairJob(text, sizes, cut, cache) };
 }

@@ -34,7 +34,7 @@ import {
 import { FenceScan } from "./fence-scan";
 import { checkFootnotes, collectFootnotes, type FootnoteContext, type PieceFootnotes } from "./footnote-rule";
 export type { FootnoteContext, PieceFootnotes } from "./footnote-rule";
-export { footnotesDoubtful, mergeFootnotes } from "./footnote-rule";
+export { footnotesDoubtful, mergeFootnotes, roughFootnotes } from "./footnote-rule";
 export {
   countPhrase,
   applyLineEdits,
