@@ -33,28 +33,30 @@ export interface FootnoteContext {
   offset: number;
 }
 
-/** Whether the whole check asks the engine, given its pieces' facts merged. */
-export function footnotesDoubtful(pieces: readonly PieceFootnotes[], merged: Pick<FootnoteContext, "definitions" | "candidates">, literal: boolean): boolean {
-  if (literal) return true;
-  for (const p of pieces)
-    for (const r of p.refs) {
-      if (merged.definitions.has(r.label)) continue;
-      const known = merged.candidates.has(r.label);
-      if ((r.marker || known) && (known || r.indented)) return true;
-    }
-  return false;
+/** The whole text's definitions and candidates, as gathered so far. */
+export type MergedFootnotes = Pick<FootnoteContext, "definitions" | "candidates">;
+
+/**
+ * Adds a piece's facts to those of the pieces before it (the first of each
+ * label is kept), its lines moved by `offset`.
+ */
+export function mergeFootnotes(into: MergedFootnotes, piece: PieceFootnotes, offset: number): void {
+  for (const [label, d] of piece.definitions) if (!into.definitions.has(label)) into.definitions.set(label, { line: d.line + offset, text: d.text });
+  for (const [label, d] of piece.candidates) if (!into.candidates.has(label)) into.candidates.set(label, { line: d.line + offset, text: d.text });
 }
 
-/** The first definition and candidate of each label over the pieces in their order, each piece's lines moved by its offset. */
-export function mergeFootnotes(pieces: readonly PieceFootnotes[], offsets: readonly number[]): Pick<FootnoteContext, "definitions" | "candidates"> {
-  const definitions = new Map<string, FootnoteDefinition>();
-  const candidates = new Map<string, FootnoteDefinition>();
-  pieces.forEach((p, k) => {
-    const at = offsets[k];
-    for (const [label, d] of p.definitions) if (!definitions.has(label)) definitions.set(label, { line: d.line + at, text: d.text });
-    for (const [label, d] of p.candidates) if (!candidates.has(label)) candidates.set(label, { line: d.line + at, text: d.text });
-  });
-  return { definitions, candidates };
+/**
+ * Whether a reference of the piece makes the check of the whole ask the
+ * engine (an unresolved reference to a label written "[^label]:" somewhere,
+ * or one that may be indented code), given every piece's facts merged.
+ */
+export function asksEngine(piece: PieceFootnotes, merged: MergedFootnotes): boolean {
+  for (const r of piece.refs) {
+    if (merged.definitions.has(r.label)) continue;
+    const known = merged.candidates.has(r.label);
+    if ((r.marker || known) && (known || r.indented)) return true;
+  }
+  return false;
 }
 
 /**

@@ -22,7 +22,7 @@ import { engineFootnotes } from "./engine-footnotes";
 import {
   applyLineEdits,
   checkDocument,
-  footnotesDoubtful,
+  asksEngine,
   mergeFootnotes,
   mightHoldLiteralBlocks,
   pieceFootnotes,
@@ -30,6 +30,7 @@ import {
   type CheckResult,
   type FootnoteContext,
   type IssueFix,
+  type MergedFootnotes,
   type LineEdit,
   type PieceFootnotes,
 } from "./rules";
@@ -149,11 +150,13 @@ interface Settling {
 
 /** The pass's footnote facts, gathered a piece at a time before a piece holding "[^" is checked. */
 interface NoteFacts {
+  /** Reading each piece's own facts, then asking which would make the whole check ask the engine, then the engine. */
+  phase: "collect" | "doubt" | "engine";
   /** The next piece to read, each piece's first line in the whole text, and the line after the last read. */
   k: number;
   starts: number[];
   offset: number;
-  merged: Pick<FootnoteContext, "definitions" | "candidates"> | null;
+  merged: MergedFootnotes;
   /** The labels the engine defines, gathered when the whole check would ask it. */
   engineDefined: Set<string> | null;
 }
@@ -331,52 +334,69 @@ export class RepairJob {
    * "[^" is then due, read with them.
    */
   private noteStep(): void {
-    const n = (this.noteFacts ??= { k: 0, starts: [], offset: 0, merged: null, engineDefined: null });
+    const n = (this.noteFacts ??= {
+      phase: "collect",
+      k: 0,
+      starts: [] as number[],
+      offset: 0,
+      merged: { definitions: new Map(), candidates: new Map() },
+      engineDefined: null,
+    });
     const pieces = this.pieces;
-    if (!n.merged) {
+    if (n.phase === "collect") {
       while (n.k < pieces.length) {
         const piece = pieces[n.k++];
         n.starts.push(n.offset);
         n.offset += piece.lines;
-        if (piece.notes && !piece.facts) {
-          piece.facts = pieceFootnotes(piece.text, 0);
+        if (piece.notes) {
+          mergeFootnotes(n.merged, (piece.facts ??= pieceFootnotes(piece.text, 0)), n.starts[n.k - 1]);
           return;
         }
       }
-      const noted = pieces.map((p, k) => [p, k] as const).filter(([p]) => p.notes);
-      if (noted.length === 0 && !this.after) {
+      if (this.after) mergeFootnotes(n.merged, this.after, n.offset);
+      else if (!pieces.some((p) => p.notes)) {
         this.context = null;
         this.noteFacts = null;
         return;
       }
-      const facts = noted.map(([p]) => p.facts!);
-      const offsets = noted.map(([, k]) => n.starts[k]);
-      if (this.after) {
-        facts.push(this.after);
-        offsets.push(n.offset);
-      }
-      n.merged = mergeFootnotes(facts, offsets);
       // The engine shows raw HTML and front matter as written: then the whole check asks it.
       const literal = this.literal || (pieces.length > 0 && firstLine(pieces[0].text).trimEnd() === "---");
-      if (footnotesDoubtful(facts, n.merged, literal)) n.engineDefined = new Set();
+      n.phase = literal ? "engine" : "doubt";
       n.k = 0;
       return;
     }
-    if (n.engineDefined) {
+    if (n.phase === "doubt") {
       while (n.k < pieces.length) {
         const piece = pieces[n.k++];
-        // The engine can define only a label written "[^label]:".
-        if (!piece.notes || !piece.text.includes("]:")) continue;
-        piece.engineDefined ??= engineFootnotes(piece.text, piece.lines).defined;
-        for (const label of piece.engineDefined) n.engineDefined.add(label);
+        if (!piece.notes) continue;
+        if (asksEngine(piece.facts!, n.merged)) {
+          n.phase = "engine";
+          n.k = 0;
+        }
         return;
       }
-      if (this.after) for (const label of this.after.definitions.keys()) n.engineDefined.add(label);
+      this.finishNotes(n);
+      return;
     }
+    n.engineDefined ??= new Set<string>();
+    while (n.k < pieces.length) {
+      const piece = pieces[n.k++];
+      // The engine can define only a label written "[^label]:".
+      if (!piece.notes || !piece.text.includes("]:")) continue;
+      piece.engineDefined ??= engineFootnotes(piece.text, piece.lines).defined;
+      for (const label of piece.engineDefined) n.engineDefined.add(label);
+      return;
+    }
+    if (this.after) for (const label of this.after.definitions.keys()) n.engineDefined.add(label);
+    this.finishNotes(n);
+  }
+
+  /** Every piece holding "[^" is due, read with the facts gathered. */
+  private finishNotes(n: NoteFacts): void {
     this.context = { ...n.merged, engineDefined: n.engineDefined };
     this.noteStarts = n.starts;
     this.noteFacts = null;
-    for (const p of pieces) if (p.notes) p.result = null;
+    for (const p of this.pieces) if (p.notes) p.result = null;
   }
 
   /**

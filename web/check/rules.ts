@@ -33,8 +33,8 @@ import {
 } from "./issues";
 import { FenceScan } from "./fence-scan";
 import { checkFootnotes, collectFootnotes, type FootnoteContext, type PieceFootnotes } from "./footnote-rule";
-export type { FootnoteContext, PieceFootnotes } from "./footnote-rule";
-export { footnotesDoubtful, mergeFootnotes, roughFootnotes } from "./footnote-rule";
+export type { FootnoteContext, MergedFootnotes, PieceFootnotes } from "./footnote-rule";
+export { asksEngine, mergeFootnotes, roughFootnotes } from "./footnote-rule";
 export {
   countPhrase,
   applyLineEdits,
