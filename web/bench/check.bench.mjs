@@ -51,16 +51,20 @@ try {
       const longest = [];
       for (const size of [2_500_000, 10_000_000]) {
         const text = sandboxDraft(size, true, notes);
+        // The first stretch is repaired at once; a draft that is not cut is repaired whole there.
+        const t = performance.now();
         const { job } = startRepair(text);
-        const slices = [];
-        for (let done = false; !done; ) {
+        const first = performance.now() - t;
+        const slices = job ? [] : [first];
+        for (let done = !job; !done; ) {
           const t0 = performance.now();
           done = job.run(12);
           slices.push(performance.now() - t0);
         }
         slices.sort((a, b) => b - a);
         longest.push(slices[0]);
-        console.log(`  ${notes ? "with footnotes, " : ""}${(size / 1e6).toFixed(1)} MB: ${slices.length} slices, longest ${slices.slice(0, 3).map((x) => x.toFixed(0)).join(", ")} ms`);
+        const shown = job ? `first stretch ${first.toFixed(0)} ms, then ${slices.length} slices` : "repaired whole at once";
+        console.log(`  ${notes ? "with footnotes, " : ""}${(size / 1e6).toFixed(1)} MB: ${shown}, longest ${slices.slice(0, 3).map((x) => x.toFixed(0)).join(", ")} ms`);
       }
       console.log(`  ${notes ? "with footnotes: " : ""}longest slice 10 MB / 2.5 MB ${(longest[1] / longest[0]).toFixed(2)}x; 10 MB ${(longest[1] / 12).toFixed(1)}x the slice (target under 100 ms)`);
     }

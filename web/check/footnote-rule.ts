@@ -59,22 +59,39 @@ export function asksEngine(piece: PieceFootnotes, merged: MergedFootnotes): bool
   return false;
 }
 
-/**
- * Every "[^label]:" of a text, each taken as a definition, found by one
- * search: what a stretch shown before the rest is repaired is read with.
- * Fences are not followed, so a label defined only in code counts as defined.
- */
-export function roughFootnotes(text: string): PieceFootnotes {
-  const definitions = new Map<string, FootnoteDefinition>();
+/** Every label written "[^label" in a text, cited or defined. */
+export function footnoteLabels(text: string): Set<string> {
+  const labels = new Set<string>();
   for (let at = text.indexOf("[^"); at !== -1; at = text.indexOf("[^", at + 2)) {
-    let stop = at + 2;
-    while (stop < text.length && text[stop] !== "]" && text[stop] !== " " && text[stop] !== "\n") stop++;
+    const stop = labelEnd(text, at);
+    if (stop > at + 2 && text[stop] === "]") labels.add(text.slice(at + 2, stop));
+  }
+  return labels;
+}
+
+/**
+ * The labels of `wanted` written "[^label]:" in a text, each taken as a
+ * definition, found by one search: what a stretch shown before the rest is
+ * repaired is read with. Fences are not followed, so a label defined only in
+ * code counts as defined there.
+ */
+export function roughFootnotes(text: string, wanted: ReadonlySet<string>): PieceFootnotes {
+  const definitions = new Map<string, FootnoteDefinition>();
+  for (let at = text.indexOf("[^"); at !== -1 && definitions.size < wanted.size; at = text.indexOf("[^", at + 2)) {
+    const stop = labelEnd(text, at);
     if (stop > at + 2 && text[stop] === "]" && text[stop + 1] === ":") {
       const label = text.slice(at + 2, stop);
-      if (!definitions.has(label)) definitions.set(label, { line: 0, text: "" });
+      if (wanted.has(label) && !definitions.has(label)) definitions.set(label, { line: 0, text: "" });
     }
   }
   return { definitions, candidates: definitions, refs: [] };
+}
+
+/** Where the label of a "[^" at `at` ends: at its "]", or at a space or line break that stops it. */
+function labelEnd(text: string, at: number): number {
+  let stop = at + 2;
+  while (stop < text.length && text[stop] !== "]" && text[stop] !== " " && text[stop] !== "\n") stop++;
+  return stop;
 }
 
 /** A piece's own facts (see `PieceFootnotes`); `base`: its first line in the whole text. */

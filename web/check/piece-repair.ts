@@ -23,6 +23,7 @@ import {
   applyLineEdits,
   checkDocument,
   asksEngine,
+  footnoteLabels,
   mergeFootnotes,
   mightHoldLiteralBlocks,
   pieceFootnotes,
@@ -594,7 +595,7 @@ export function startRepair(text: string, sizes: RepairSizes = REPAIR_SIZES): St
   if (cut >= text.length) return whole();
   const first = text.slice(0, cut - 1);
   const cache = new Map<string, CheckResult>();
-  const after = first.includes("[^") ? roughFootnotes(text.slice(cut)) : null;
+  const after = first.includes("[^") ? roughFootnotes(text.slice(cut), footnoteLabels(first)) : null;
   const headJob = new RepairJob(first, sizes, first.length + 1, cache, true, after);
   headJob.run(Infinity);
   return { head: headJob.result!, job: new RepairJob(text, sizes, cut, cache) };
