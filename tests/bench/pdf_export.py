@@ -8,8 +8,9 @@ figures as ratios (targets: the 50-page layout at most 1.5x Chromium's; the
 200-page layout at most 4.5x the 50-page one; the first page drawn within
 1 s; no task of 200 ms or more while laying out; export at most 1.5x
 Chromium); never fails on timing. Build web/out first (npx next build).
-STEPS=1 adds the time of each of the layout's steps and the stretches of
-100 ms or more the page could not answer.
+STEPS=1 adds the time of each of the layout's steps, the stretches of
+100 ms or more the page could not answer, and the medians of filling one
+page and of the time from one page done to the next begun.
 
     xvfb-run -a -s '-screen 0 1600x1200x24' dbus-run-session -- python3 tests/bench/pdf_export.py build/tolvane
 """
@@ -160,6 +161,9 @@ def describe(engine, figures):
             print("  steps (ms): " + ", ".join(f"{k} {v}" for k, v in steps))
             print("  stalls (at+ms): " + ", ".join(f"{at}+{ms}" for at, ms in r.get("stalls", [])[:12])
                   + f"; library loaded ahead: {r.get('libraryAhead')}")
+            per = r.get("perPage") or {}
+            if per.get("fill") is not None:
+                print(f"  per page (median ms): filling {per['fill']}, from one page done to the next begun {per.get('between')}")
     if len(SECTIONS) > 1:
         a, b = figures[SECTIONS[0]], figures[SECTIONS[1]]
         print(f"{engine}: {b['pages']} pages take {b['done'] / a['done']:.2f}x the time of {a['pages']} pages "

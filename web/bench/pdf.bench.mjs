@@ -7,7 +7,8 @@
 // longest stretch the page could not answer (under 200 ms).
 // Run: node bench/pdf.bench.mjs (SECTIONS="58 232" for the long documents;
 // JSON=1 prints one JSON line instead, for tests/bench/pdf_export.py; STEPS=1
-// adds the time of each of the layout's steps).
+// adds the time of each of the layout's steps, the long stretches and the
+// per-page medians of filling a page and of the time between two pages).
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import { fileURLToPath } from "node:url";
@@ -68,6 +69,7 @@ try {
       if (process.env.STEPS) {
         console.log(`  steps (ms): ${Object.entries(r.steps ?? {}).map(([k, v]) => `${k} ${v}`).join(", ")}`);
         console.log(`  stalls (at+ms): ${(r.stalls ?? []).map(([at, ms]) => `${at}+${ms}`).join(", ")}`);
+        if (r.perPage?.fill != null) console.log(`  per page (median ms): filling ${r.perPage.fill}, from one page done to the next begun ${r.perPage.between}`);
       }
     }
     if (fifty && twoHundred) {
