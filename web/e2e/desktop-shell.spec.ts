@@ -67,23 +67,35 @@ test.describe("desktop boot", () => {
     }
   });
 
-  test("a window made for a file draws its first document frame in the document's own faces", async ({ page }) => {
-    // What the fonts are when the document screen is first put on the page,
-    // before that frame is painted.
-    await page.addInitScript(() => {
-      const mark = performance.mark.bind(performance);
-      performance.mark = ((name: string, options?: PerformanceMarkOptions) => {
-        if (name === "tq-document-shown")
-          (window as unknown as { __faces: boolean[] }).__faces = ['1em "Inter Variable"', '1em "Geist Variable"', '400 1em "IBM Plex Mono"']
-            .map((face) => document.fonts.check(face));
-        return mark(name, options);
-      }) as typeof performance.mark;
+  const firstScreens = [
+    { screen: "the library", mark: "tq-library-shown", options: {}, shown: "[data-app-shell]" },
+    {
+      screen: "a file's document",
+      mark: "tq-document-shown",
+      options: { early: true, pending: "/home/tester/notes.md", files: { "/home/tester/notes.md": "# Notes\n\nSome `code`.\n" } },
+      shown: ".tq-canvas h1",
+    },
+  ];
+  for (const { screen, mark, options, shown } of firstScreens) {
+    test(`a window's first screen, ${screen}, is drawn in the app's own faces`, async ({ page }) => {
+      // What the fonts are when each screen is put on the page, before that
+      // frame is painted.
+      await page.addInitScript(() => {
+        const faces: Record<string, boolean[]> = ((window as unknown as { __faces: object }).__faces = {});
+        const mark = performance.mark.bind(performance);
+        performance.mark = ((name: string, options?: PerformanceMarkOptions) => {
+          if (name.startsWith("tq-") && name.endsWith("-shown"))
+            faces[name] = ['1em "Inter Variable"', '1em "Geist Variable"', '400 1em "IBM Plex Mono"'].map((face) =>
+              document.fonts.check(face),
+            );
+          return mark(name, options);
+        }) as typeof performance.mark;
+      });
+      await boot(page, options);
+      await expect(page.locator(shown).first()).toBeVisible({ timeout: 20_000 });
+      expect(await page.evaluate(() => (window as unknown as { __faces: object }).__faces)).toEqual({ [mark]: [true, true, true] });
     });
-    const text = "# Notes\n\nA paragraph with `code` in it.\n";
-    await boot(page, { early: true, pending: "/home/tester/notes.md", files: { "/home/tester/notes.md": text } });
-    await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });
-    expect(await page.evaluate(() => (window as unknown as { __faces?: boolean[] }).__faces)).toEqual([true, true, true]);
-  });
+  }
 
   test("a file the host could not read early fails as a read of the page's own would, on the library", async ({ page }) => {
     await boot(page, { early: true, pending: "/home/tester/gone.md", files: {} });

@@ -12,7 +12,7 @@ import { LIBRARY_SHOWN, markShown, onDocumentExpected, useFirstScreenHeld } from
 import { lazyModule, useLazyModule } from "@/core/lazy-module";
 import { useDocState } from "@/core/store";
 import { startPath } from "@/core/start-document";
-import { documentFacesReady } from "./document-faces";
+import { screenFacesReady } from "./screen-faces";
 import { prefetchLibraryId } from "@/core/actions";
 import { ContextMenuHost, ToastHost } from "@/ui";
 
@@ -21,7 +21,7 @@ installInspectorCommands();
 // The screen counts as loaded once its faces are too, so its first frame is
 // drawn in them (the faces arrive well before the code).
 const documentScreen = lazyModule(() =>
-  Promise.all([import("./DocumentScreen"), documentFacesReady()]).then(([screen]) => screen),
+  Promise.all([import("./DocumentScreen"), screenFacesReady()]).then(([screen]) => screen),
 );
 // A window made for a file loads the document screen's code, and looks the
 // file up in the library, beside the rest of the page's start, not after it.

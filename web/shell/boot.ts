@@ -14,6 +14,7 @@ import { installBrowserKeys, provideCommandTargets } from "./commands";
 import { watchDisk } from "./disk-watch";
 import { forgetRecovery, startCrashRecovery } from "./crash-recovery";
 import { expectDocument, holdFirstScreen } from "./first-screen";
+import { screenFacesReady } from "./screen-faces";
 import { createEventInbox, type EventInbox, type Unlisten } from "@/core/host-inbox";
 import { startMenuBridge } from "./menu-sync";
 import { docActions, getDocState, hasFile, isDirty, subscribeDocState, type DocumentState } from "@/core/store";
@@ -341,6 +342,8 @@ export function bootSteps({ embedded, desktop }: BootOptions): Stop {
   }
   const stops: Stop[] = [startTheme()];
   if (desktop) {
+    // The library, like the document screen, is first drawn in its own faces.
+    holdFirstScreen(screenFacesReady());
     let pendingOpened: Promise<void> | undefined;
     stops.push(startHostWiring(defaultWiringApi, startMenuBridge, (settled) => {
       pendingOpened = settled;

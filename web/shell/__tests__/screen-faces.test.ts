@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it } from "vitest";
-import { DOCUMENT_FACES, documentFacesReady, resetDocumentFaces } from "../document-faces";
+import { SCREEN_FACES, screenFacesReady, resetScreenFaces } from "../screen-faces";
 
 function fakeFonts() {
   const asked: string[] = [];
@@ -20,17 +20,17 @@ function fakeFonts() {
 
 const flush = () => new Promise((r) => setTimeout(r, 0));
 
-afterEach(() => resetDocumentFaces());
+afterEach(() => resetScreenFaces());
 
-describe("document faces", () => {
+describe("screen faces", () => {
   it("asks for each face once per page and settles only when every face has, a failed one included", async () => {
     const fonts = fakeFonts();
     let settled = false;
-    const ready = documentFacesReady(fonts);
+    const ready = screenFacesReady(fonts);
     void ready.then(() => (settled = true));
-    expect(documentFacesReady(fonts)).toBe(ready);
-    expect(fonts.asked).toEqual([...DOCUMENT_FACES]);
-    const [first, ...rest] = DOCUMENT_FACES;
+    expect(screenFacesReady(fonts)).toBe(ready);
+    expect(fonts.asked).toEqual([...SCREEN_FACES]);
+    const [first, ...rest] = SCREEN_FACES;
     fonts.settle(first, false);
     for (const face of rest.slice(0, -1)) fonts.settle(face, true);
     await flush();
@@ -41,6 +41,6 @@ describe("document faces", () => {
   });
 
   it("does not wait where the page has no font set", async () => {
-    await expect(documentFacesReady(undefined)).resolves.toBeUndefined();
+    await expect(screenFacesReady(undefined)).resolves.toBeUndefined();
   });
 });
