@@ -194,10 +194,13 @@ void run(int argc, char** argv) {
         g_application_quit(G_APPLICATION(app->gtk));
       }});
   // Benchmarks only: report the first painted frame of `main`, then end.
-  // With the value "document", the first frame that shows the document.
+  // With the value "document" or "library", the first frame that shows that
+  // screen (a window may hold its first screen back after its page loaded).
   const char* bench_mode = g_getenv("TOLVANE_BENCH_FIRST_PAINT");
   bool bench = bench_mode != nullptr;
-  std::string bench_mark = bench && std::strcmp(bench_mode, "document") == 0 ? "tq-document-shown" : "";
+  std::string bench_mark;
+  if (bench && std::strcmp(bench_mode, "document") == 0) bench_mark = "tq-document-shown";
+  if (bench && std::strcmp(bench_mode, "library") == 0) bench_mark = "tq-library-shown";
   app->platform->set_window_event_handler([app, bench, bench_mark](const std::string& label, platform::WindowEvent e) {
     if (bench && label == "main" && e == platform::WindowEvent::PageLoadFinished)
       app->platform->when_painted(

@@ -55,7 +55,7 @@ with open(small, "w") as f:
 with open(large, "w") as f:
     f.write(readme(8000))
 base_env = dict(os.environ, HOME=home, XDG_DATA_HOME=home + "/data", NO_AT_BRIDGE="1", GTK_A11Y="none")
-library_env = dict(base_env, TOLVANE_BENCH_FIRST_PAINT="1")
+library_env = dict(base_env, TOLVANE_BENCH_FIRST_PAINT="library")
 document_env = dict(base_env, TOLVANE_BENCH_FIRST_PAINT="document")
 cases = [
     ("library (no file)", [program], library_env),
