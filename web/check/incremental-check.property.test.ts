@@ -69,11 +69,59 @@ const withLiteral = fc
     maxLength: 30,
   })
   .map((bs) => bs.map((b) => b.join("\n")).join("\n\n"));
+// Footnotes of every kind: cited before and after their definition, never
+// defined, defined twice, with indented continuations, in code.
+const NOTES = [
+  ["A claim[^1] and another[^2]."],
+  ["Again[^1], and [^a-z] as a character class"],
+  ["[^1]: The first source."],
+  ["[^1]: A second definition of the same label."],
+  ["[^2]: A source", "    with an indented continuation"],
+  ["[^3]: Never cited."],
+  ["Cited but never defined[^9]."],
+  ["- item[^2]", "  [^4]: defined inside a list item"],
+  ["> [^5]: defined inside a quote", "> and cited[^5]"],
+  ["Refers to [^4] and [^5]"],
+  ["```", "[^6]: only in code", "[^7] in code", "```"],
+  ["Uses [^7] here"],
+  ["`[^9]` in a code span and [^10]"],
+  ["[^10]: late definition", "lazy continuation line"],
+];
+const notedLine = fc.constantFrom(...NOTES.flat(), "", "", "Plain words");
+const noted = fc
+  .array(fc.oneof({ weight: 3, arbitrary: fc.constantFrom(...BLOCKS) }, { weight: 2, arbitrary: fc.constantFrom(...NOTES) }), {
+    minLength: 1,
+    maxLength: 60,
+  })
+  .map((bs) => bs.map((b) => b.join("\n")).join("\n\n"));
+const notedEdit = randomEdit(fc.oneof(plain, notedLine), ["x", "`", "^", "["]);
 // Small segments, so that most documents are cut many times.
 const sizes = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }) });
 const edit = randomEdit(fc.oneof(plain, plain, line), ["x", "`", "|", "~"]);
 
 describe("incremental check", () => {
+  test("a draft full of footnotes, checked in segments at once or a few lines at a time, finds what a check of the whole finds", () => {
+    const stepped = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }), step: fc.integer({ min: 1, max: 40 }) });
+    fc.assert(
+      fc.property(noted, fc.array(fc.tuple(notedEdit, fc.nat({ max: 3 })), { maxLength: 4 }), stepped, (start, edits, size) => {
+        let text = start;
+        expect(updateCheck(null, text, size)).toEqual(checkDocument(text));
+        let result = updateCheck(null, text, size, 0);
+        for (const [e, steps] of edits) {
+          for (let i = 0; i < steps; i++) checkOn(result, 0);
+          text = applyEdit(text, e);
+          result = updateCheck(result, text, size, 0);
+        }
+        while (!checkOn(result, 0));
+        result = updateCheck(result, text, size, 0);
+        expect(result).toEqual(checkDocument(text));
+        text = applyEdit(text, edits[0]?.[0] ?? { at: 0, remove: 0, insert: ["x"] });
+        expect(updateCheck(result, text, size)).toEqual(checkDocument(text));
+      }),
+      { numRuns: 500 },
+    );
+  });
+
   test("a text checked with a line base finds what a check after as many empty lines finds", () => {
     fc.assert(
       fc.property(fc.oneof(doc, withLiteral), fc.nat({ max: 40 }), (text, base) => {

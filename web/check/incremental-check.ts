@@ -2,14 +2,30 @@
 // document is cut into segments at blank lines; each segment is checked on
 // its own with `checkDocument` and its findings are kept, relative to the
 // segment, until its text changes. A cut is only made where no rule looks
-// across it: outside code fences and tables (tables end at blank lines), and
-// never in a document with footnotes, whose check spans the whole text. When
+// across it: outside code fences and tables (tables end at blank lines). In
+// a document with footnotes, which labels are defined is read over every
+// segment first, and each segment holding "[^" is checked with those facts
+// (see footnote-rule); such a document is checked afresh at every edit. When
 // the segments cannot stand for the whole (a fence that would wrap the
 // document, findings that the whole check sums into one, a fence left open
-// before the end), the whole text is checked instead.
+// before the end, footnotes the whole check would ask the engine about), the
+// whole text is checked instead.
 import { djb2, isBlankLine } from "@/render/blocks";
 import { lineChange } from "@/render/text-diff";
-import { checkDocument, parseFenceLine, type CheckIssue, type CheckResult, type FenceLine, type RuleId } from "./rules";
+import {
+  asksEngine,
+  checkDocument,
+  mergeFootnotes,
+  mightHoldLiteralBlocks,
+  parseFenceLine,
+  pieceFootnotes,
+  type CheckIssue,
+  type CheckResult,
+  type FenceLine,
+  type FootnoteEntry,
+  type MergedFootnotes,
+  type RuleId,
+} from "./rules";
 
 interface Segment {
   start: number;
@@ -25,7 +41,7 @@ interface Segment {
 interface CheckMemo {
   source: string;
   lines: string[];
-  /** Null when the document cannot be cut (footnotes). */
+  /** Null when the document cannot be cut. */
   segments: Segment[] | null;
 }
 
@@ -102,12 +118,33 @@ function found(result: CheckResult): boolean {
   return result.issues.length > 0 || result.stray.length > 0 || result.footnotes.length > 0;
 }
 
-function checkSegment(lines: readonly string[], start: number, end: number): Segment {
-  return { start, end, result: checkDocument(lines.slice(start, end).join("\n"), { lineBase: start }) };
+function checkSegment(lines: readonly string[], start: number, end: number, notes?: MergedFootnotes): Segment {
+  const text = lines.slice(start, end).join("\n");
+  const footnotes = notes && text.includes("[^") ? { ...notes, engineDefined: null, offset: start } : undefined;
+  return { start, end, result: checkDocument(text, { lineBase: start, footnotes }) };
 }
 
-function segmentsOf(lines: readonly string[], starts: readonly number[], to: number): Segment[] {
-  return starts.map((s, k) => checkSegment(lines, s, k + 1 < starts.length ? starts[k + 1] : to));
+function segmentsOf(lines: readonly string[], starts: readonly number[], to: number, notes?: MergedFootnotes): Segment[] {
+  return starts.map((s, k) => checkSegment(lines, s, k + 1 < starts.length ? starts[k + 1] : to, notes));
+}
+
+/** The footnote facts of a text cut into segments, a segment at a time, and whether the whole check would ask the engine. */
+class NoteGathering {
+  readonly merged: MergedFootnotes = { definitions: new Map(), candidates: new Map() };
+  private readonly facts: ReturnType<typeof pieceFootnotes>[] = [];
+
+  add(lines: readonly string[], start: number, end: number): void {
+    const text = lines.slice(start, end).join("\n");
+    if (!text.includes("[^")) return;
+    const facts = pieceFootnotes(text, start);
+    mergeFootnotes(this.merged, facts, 0);
+    this.facts.push(facts);
+  }
+
+  /** Raw HTML, front matter, or a reference the engine would be asked about: the segments cannot stand for the whole. */
+  doubtful(lines: readonly string[]): boolean {
+    return this.facts.some((f) => asksEngine(f, this.merged)) || mightHoldLiteralBlocks(lines);
+  }
 }
 
 function indexOf(issue: CheckIssue): number {
@@ -118,9 +155,15 @@ function indexOf(issue: CheckIssue): number {
 function merge(segments: readonly Segment[]): CheckResult | null {
   const all: { issue: CheckIssue; seg: number; index: number }[] = [];
   const summed = new Set<RuleId>();
+  // Footnotes in the order of their first reference: a label cited in several segments is one entry.
+  const footnotes = new Map<string, FootnoteEntry>();
   for (let k = 0; k < segments.length; k++) {
     const { result } = segments[k];
-    if (result.footnotes.length > 0) return null;
+    for (const f of result.footnotes) {
+      const entry = footnotes.get(f.label);
+      if (entry) entry.references += f.references;
+      else footnotes.set(f.label, { ...f });
+    }
     for (const issue of result.issues) {
       if (issue.rule === "fence-wrapper") return null;
       if (issue.rule === "fence-unclosed" && k !== segments.length - 1) return null;
@@ -141,7 +184,7 @@ function merge(segments: readonly Segment[]): CheckResult | null {
     )
     .map((x) => x.issue);
   const stray = segments.flatMap((s) => s.result.stray);
-  return { issues, footnotes: [], stray };
+  return { issues, footnotes: [...footnotes.values()], stray };
 }
 
 function remember(result: CheckResult, memo: CheckMemo): CheckResult {
@@ -150,8 +193,15 @@ function remember(result: CheckResult, memo: CheckMemo): CheckResult {
 }
 
 function fromScratch(source: string, lines: string[], sizes: SegmentSizes): CheckResult {
-  if (source.includes("[^")) return remember(checkDocument(source), { source, lines, segments: null });
-  const segments = segmentsOf(lines, cutPoints(lines, 0, lines.length, sizes).starts, lines.length);
+  const { starts } = cutPoints(lines, 0, lines.length, sizes);
+  let notes: MergedFootnotes | undefined;
+  if (source.includes("[^")) {
+    const gathering = new NoteGathering();
+    starts.forEach((s, k) => gathering.add(lines, s, k + 1 < starts.length ? starts[k + 1] : lines.length));
+    if (gathering.doubtful(lines)) return remember(checkDocument(source), { source, lines, segments: null });
+    notes = gathering.merged;
+  }
+  const segments = segmentsOf(lines, starts, lines.length, notes);
   return remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
 }
 
@@ -254,8 +304,14 @@ class CheckJob {
   /** Start of the first segment not yet checked. */
   private from = 0;
   private span: number;
-  /** Whether the text holds footnotes, whose check spans the whole text. */
+  /**
+   * Whether the text holds footnotes: then it is cut first, its footnote
+   * facts gathered over the segments, and the segments checked with them,
+   * all a stretch at a time.
+   */
   private whole: boolean;
+  private bounds: Array<[number, number]> = [];
+  private notes: { gathering: NoteGathering; next: number; merged: MergedFootnotes | null } | null = null;
 
   constructor(
     private source: string,
@@ -286,14 +342,18 @@ class CheckJob {
 
   private step(): void {
     const { lines, sizes } = this;
-    if (this.whole) {
-      this.result = fromScratch(this.source, lines, sizes);
+    if (this.notes) {
+      this.noteStep();
       return;
     }
     const to = Math.min(lines.length, this.from + this.span);
     const { starts } = cutPoints(lines, this.from, to, sizes);
     if (to === lines.length) {
-      for (const g of segmentsOf(lines, starts, to)) this.segments.push(g);
+      this.take(starts, to);
+      if (this.whole) {
+        this.notes = { gathering: new NoteGathering(), next: 0, merged: null };
+        return;
+      }
       const { source, segments } = this;
       this.result = remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
       return;
@@ -303,9 +363,48 @@ class CheckJob {
       return;
     }
     const last = starts.pop()!;
-    for (const g of segmentsOf(lines, starts, last)) this.segments.push(g);
+    this.take(starts, last);
     this.from = last;
     this.span = this.stepLines;
+  }
+
+  /** The segments cut: checked at once, or in a text with footnotes only noted until their facts are known. */
+  private take(starts: number[], to: number): void {
+    if (!this.whole) {
+      for (const g of segmentsOf(this.lines, starts, to)) this.segments.push(g);
+      return;
+    }
+    starts.forEach((s, k) => this.bounds.push([s, k + 1 < starts.length ? starts[k + 1] : to]));
+  }
+
+  /** Gathers the footnote facts over the segments, then checks them, about a stretch of lines per step. */
+  private noteStep(): void {
+    const notes = this.notes!;
+    const { lines, bounds } = this;
+    let budget = this.stepLines;
+    if (!notes.merged) {
+      while (notes.next < bounds.length && budget > 0) {
+        const [s, e] = bounds[notes.next++];
+        notes.gathering.add(lines, s, e);
+        budget -= e - s;
+      }
+      if (notes.next < bounds.length) return;
+      if (notes.gathering.doubtful(lines)) {
+        this.result = remember(checkDocument(this.source), { source: this.source, lines, segments: null });
+        return;
+      }
+      notes.merged = notes.gathering.merged;
+      notes.next = 0;
+      return;
+    }
+    while (notes.next < bounds.length && budget > 0) {
+      const [s, e] = bounds[notes.next++];
+      this.segments.push(checkSegment(lines, s, e, notes.merged));
+      budget -= e - s;
+    }
+    if (notes.next < bounds.length) return;
+    const { source, segments } = this;
+    this.result = remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
   }
 
   /** Moves the pending check to `source`, keeping the segments before the change. */
@@ -319,9 +418,17 @@ class CheckJob {
       this.from = segs[keep].start;
       segs.length = keep;
     }
+    const wasWhole = this.whole;
     this.source = source;
     this.lines = lines;
     this.whole = source.includes("[^");
     this.span = this.stepLines;
+    if (this.whole || wasWhole) {
+      // Footnote facts span the text: it is cut and read again from the top.
+      this.segments = [];
+      this.bounds = [];
+      this.notes = null;
+      this.from = 0;
+    }
   }
 }
