@@ -3,7 +3,8 @@
 // and the slowest of a set of adversarial 100,000-character lines, against
 // the same lines at 10,000 characters and markdown-it parsing them.
 // The incremental check of drafts with findings in every segment, at 1 and
-// 4 MB, as a ratio: linear growth keeps it near 4x.
+// 4 MB, as a ratio: linear growth keeps it near 4x; and the longest slice of
+// a long draft's check behind the page, with and without footnotes.
 // The repair of a long draft a slice at a time: its longest slice at 2.5
 // and 10 MB against the slice asked for, which must not grow with the size.
 // Run: node bench/check.bench.mjs (ONLY=lines: the adversarial lines alone;
@@ -19,7 +20,7 @@ const server = await moduleServer();
 try {
   const { checkDocument } = await server.ssrLoadModule("/check/rules.ts");
   const { repairDocument } = await server.ssrLoadModule("/check/repair.ts");
-  const { updateCheck } = await server.ssrLoadModule("/check/incremental-check.ts");
+  const { updateCheck, checkOn } = await server.ssrLoadModule("/check/incremental-check.ts");
   const { startRepair } = await server.ssrLoadModule("/check/piece-repair.ts");
   const md = new MarkdownIt({ html: true, linkify: true });
 
@@ -40,6 +41,26 @@ try {
     console.log(`incremental check, a finding in every segment (${findings} findings at 4 MB; fastest of the rounds):`);
     console.log(`  whole draft   1 MB ${f1.toFixed(1)} ms, 4 MB ${f4.toFixed(1)} ms, 4 MB / 1 MB ${(f4 / f1).toFixed(2)}x (linear: about 4x)`);
     console.log(`  line typed at the top   1 MB ${e1.toFixed(1)} ms, 4 MB ${e4.toFixed(1)} ms, 4 MB / 1 MB ${(e4 / e1).toFixed(2)}x (linear: about 4x)`);
+    // A long draft checked behind the page, 12 ms slices: the longest, with and without footnotes.
+    console.log("pending check of a damaged draft (12 ms slices; the longest should not grow with the size):");
+    for (const notes of [false, true]) {
+      const longest = [];
+      for (const size of [2_500_000, 10_000_000]) {
+        const text = sandboxDraft(size, true, notes);
+        text.indexOf("\u0001");
+        const result = updateCheck(null, text, undefined, 0);
+        const slices = [];
+        for (let done = false; !done; ) {
+          const t0 = performance.now();
+          done = checkOn(result, 12);
+          slices.push(performance.now() - t0);
+        }
+        slices.sort((a, b) => b - a);
+        longest.push(slices[0]);
+        console.log(`  ${notes ? "with footnotes, " : ""}${(size / 1e6).toFixed(1)} MB: ${slices.length} slices, longest ${slices.slice(0, 3).map((x) => x.toFixed(0)).join(", ")} ms`);
+      }
+      console.log(`  ${notes ? "with footnotes: " : ""}longest slice 10 MB / 2.5 MB ${(longest[1] / longest[0]).toFixed(2)}x; 10 MB ${(longest[1] / 12).toFixed(1)}x the slice`);
+    }
   }
 
   if (!only || only === "slices") {

@@ -86,6 +86,8 @@ const NOTES = [
   ["Uses [^7] here"],
   ["`[^9]` in a code span and [^10]"],
   ["[^10]: late definition", "lazy continuation line"],
+  ["    [^8] indented as code"],
+  ["<div>", "[^11]", "</div>"],
 ];
 const notedLine = fc.constantFrom(...NOTES.flat(), "", "", "Plain words");
 const noted = fc

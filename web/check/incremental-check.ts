@@ -132,9 +132,12 @@ function segmentsOf(lines: readonly string[], starts: readonly number[], to: num
 class NoteGathering {
   readonly merged: MergedFootnotes = { definitions: new Map(), candidates: new Map() };
   private readonly facts: ReturnType<typeof pieceFootnotes>[] = [];
+  private literal = false;
 
   add(lines: readonly string[], start: number, end: number): void {
     const text = lines.slice(start, end).join("\n");
+    // Front matter can only open the first segment.
+    if (!this.literal && mightHoldLiteralBlocks(lines.slice(start, end), undefined, start > 0)) this.literal = true;
     if (!text.includes("[^")) return;
     const facts = pieceFootnotes(text, start);
     mergeFootnotes(this.merged, facts, 0);
@@ -142,8 +145,8 @@ class NoteGathering {
   }
 
   /** Raw HTML, front matter, or a reference the engine would be asked about: the segments cannot stand for the whole. */
-  doubtful(lines: readonly string[]): boolean {
-    return this.facts.some((f) => asksEngine(f, this.merged)) || mightHoldLiteralBlocks(lines);
+  get doubtful(): boolean {
+    return this.literal || this.facts.some((f) => asksEngine(f, this.merged));
   }
 }
 
@@ -198,7 +201,7 @@ function fromScratch(source: string, lines: string[], sizes: SegmentSizes): Chec
   if (source.includes("[^")) {
     const gathering = new NoteGathering();
     starts.forEach((s, k) => gathering.add(lines, s, k + 1 < starts.length ? starts[k + 1] : lines.length));
-    if (gathering.doubtful(lines)) return remember(checkDocument(source), { source, lines, segments: null });
+    if (gathering.doubtful) return remember(checkDocument(source), { source, lines, segments: null });
     notes = gathering.merged;
   }
   const segments = segmentsOf(lines, starts, lines.length, notes);
@@ -389,7 +392,7 @@ class CheckJob {
         budget -= e - s;
       }
       if (notes.next < bounds.length) return;
-      if (notes.gathering.doubtful(lines)) {
+      if (notes.gathering.doubtful) {
         this.result = remember(checkDocument(this.source), { source: this.source, lines, segments: null });
         return;
       }
