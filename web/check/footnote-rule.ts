@@ -211,17 +211,18 @@ export function checkFootnotes(
   const labels = [...labelSet];
   // The issue points at the first reference of the first undefined label.
   const firstLine = unresolved[0].line;
-  const named = labels.map((l) => `[^${l}]`).join(", ");
-  record(
-    "citation-undefined",
-    "warn",
-    firstLine,
-    unresolved.length,
-    `${countPhrase(labels.length, "footnote has", "footnotes have")} no source`,
-    `${named} ${labels.length === 1 ? "is" : "are"} cited in the text but never defined. Add the source yourself, or remove the markers. Nothing is filled in for you.`,
-    { label: "Remove the unresolved markers", edits },
-  );
+  const { title, detail } = undefinedNotice(labels);
+  record("citation-undefined", "warn", firstLine, unresolved.length, title, detail, { label: "Remove the unresolved markers", edits });
   return footnotes;
+}
+
+/** The words of the finding for these undefined labels, in the order first cited. */
+export function undefinedNotice(labels: readonly string[]): { title: string; detail: string } {
+  const named = labels.map((l) => `[^${l}]`).join(", ");
+  return {
+    title: `${countPhrase(labels.length, "footnote has", "footnotes have")} no source`,
+    detail: `${named} ${labels.length === 1 ? "is" : "are"} cited in the text but never defined. Add the source yourself, or remove the markers. Nothing is filled in for you.`,
+  };
 }
 
 const markerLabel = /^[\p{L}\p{N}_.:-]+$/u;

@@ -25,6 +25,7 @@ import {
   type FootnoteEntry,
   type MergedFootnotes,
   type RuleId,
+  undefinedNotice,
 } from "./rules";
 
 interface Segment {
@@ -158,6 +159,8 @@ function indexOf(issue: CheckIssue): number {
 function merge(segments: readonly Segment[]): CheckResult | null {
   const all: { issue: CheckIssue; seg: number; index: number }[] = [];
   const summed = new Set<RuleId>();
+  // Unresolved footnote markers of every segment, summed into the first one's finding.
+  let undefinedMarkers: CheckIssue | null = null;
   // Footnotes in the order of their first reference: a label cited in several segments is one entry.
   const footnotes = new Map<string, FootnoteEntry>();
   for (let k = 0; k < segments.length; k++) {
@@ -168,6 +171,16 @@ function merge(segments: readonly Segment[]): CheckResult | null {
       else footnotes.set(f.label, { ...f });
     }
     for (const issue of result.issues) {
+      if (issue.rule === "citation-undefined") {
+        if (undefinedMarkers) {
+          undefinedMarkers.count += issue.count;
+          for (const e of issue.fix.edits) undefinedMarkers.fix.edits.push(e);
+          continue;
+        }
+        undefinedMarkers = { ...issue, fix: { ...issue.fix, edits: [...issue.fix.edits] } };
+        all.push({ issue: undefinedMarkers, seg: k, index: indexOf(issue) });
+        continue;
+      }
       if (issue.rule === "fence-wrapper") return null;
       if (issue.rule === "fence-unclosed" && k !== segments.length - 1) return null;
       if (SUMMED.has(issue.rule)) {
@@ -176,6 +189,14 @@ function merge(segments: readonly Segment[]): CheckResult | null {
       }
       all.push({ issue, seg: k, index: indexOf(issue) });
     }
+  }
+  if (undefinedMarkers) {
+    // Checked with the whole text's facts and without the engine, every
+    // reference of an undefined label is unresolved: the labels are those
+    // never defined, in the order first cited.
+    const labels: string[] = [];
+    for (const f of footnotes.values()) if (f.definition === null) labels.push(f.label);
+    Object.assign(undefinedMarkers, undefinedNotice(labels));
   }
   all.sort((a, b) => RECORD_ORDER[a.issue.rule] - RECORD_ORDER[b.issue.rule] || a.seg - b.seg || a.index - b.index);
   const recorded = all.map(({ issue }, order) => ({ ...issue, id: `${issue.rule}:${issue.line}:${order}` }));

@@ -34,7 +34,7 @@ import {
 import { FenceScan } from "./fence-scan";
 import { checkFootnotes, collectFootnotes, type FootnoteContext, type PieceFootnotes } from "./footnote-rule";
 export type { FootnoteContext, MergedFootnotes, PieceFootnotes } from "./footnote-rule";
-export { asksEngine, footnoteLabels, mergeFootnotes, roughFootnotes } from "./footnote-rule";
+export { asksEngine, footnoteLabels, mergeFootnotes, roughFootnotes, undefinedNotice } from "./footnote-rule";
 export {
   countPhrase,
   applyLineEdits,
