@@ -120,20 +120,24 @@ describe("repair a piece at a time", () => {
     // Most documents are cut, and the whole mostly begins with the stretch
     // shown (it does not where a fix there makes a fence run on past the cut).
     expect(cut).toBeGreaterThan(400);
-    expect(began).toBeGreaterThan(cut * 0.8);
+    expect(began).toBeGreaterThan(cut * 0.92);
   });
 
-  test("gives repairDocument's text for drafts full of footnotes, cut between their blocks", () => {
+  test("gives repairDocument's text for drafts full of footnotes, cut between their blocks, and nearly always begins with the stretch shown", () => {
     let cut = 0;
+    let began = 0;
     fc.assert(
       fc.property(notedDoc, sizes, (text, size) => {
-        const { whole, job } = repairInPieces(text, size);
+        const { head, whole, job } = repairInPieces(text, size);
         expect(whole).toBe(repairDocument(text));
         if (job) cut++;
+        if (job && (whole === head || whole.startsWith(head + "\n"))) began++;
       }),
       { numRuns: 1500 },
     );
     expect(cut).toBeGreaterThan(400);
+    // The stretch shown first reads footnotes defined further down as defined.
+    expect(began).toBeGreaterThan(cut * 0.92);
   });
 
   test.each([
