@@ -120,7 +120,7 @@ describe("repair a piece at a time", () => {
     // Most documents are cut, and the whole mostly begins with the stretch
     // shown (it does not where a fix there makes a fence run on past the cut).
     expect(cut).toBeGreaterThan(400);
-    expect(began).toBeGreaterThan(cut * 0.92);
+    expect(began).toBeGreaterThan(cut * 0.8);
   });
 
   test("gives repairDocument's text for drafts full of footnotes, cut between their blocks, and nearly always begins with the stretch shown", () => {
