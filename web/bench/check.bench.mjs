@@ -42,14 +42,14 @@ try {
     console.log(`  whole draft   1 MB ${f1.toFixed(1)} ms, 4 MB ${f4.toFixed(1)} ms, 4 MB / 1 MB ${(f4 / f1).toFixed(2)}x (linear: about 4x)`);
     console.log(`  line typed at the top   1 MB ${e1.toFixed(1)} ms, 4 MB ${e4.toFixed(1)} ms, 4 MB / 1 MB ${(e4 / e1).toFixed(2)}x (linear: about 4x)`);
     // A long draft checked behind the page, 12 ms slices: the longest, with
-    // and without footnotes. Sandbox images only: citation markers or
-    // tracking tags in several segments still make the whole text checked at
-    // the end, in one step.
-    console.log("pending check of a draft with sandbox images (12 ms slices; the longest should not grow with the size):");
-    for (const notes of [false, true]) {
+    // sandbox images only, with footnotes too, and with citation markers and
+    // tracking tags in every segment (summed over the segments into one
+    // finding each).
+    console.log("pending check of a long draft (12 ms slices; the longest should not grow with the size):");
+    for (const [label, mixed, notes] of [["sandbox images", false, false], ["with footnotes", false, true], ["with citation markers and tracking tags", true, false]]) {
       const longest = [];
       for (const size of [2_500_000, 10_000_000]) {
-        const text = sandboxDraft(size, false, notes);
+        const text = sandboxDraft(size, mixed, notes);
         text.indexOf("\u0001");
         const result = updateCheck(null, text, undefined, 0);
         const slices = [];
@@ -60,9 +60,9 @@ try {
         }
         slices.sort((a, b) => b - a);
         longest.push(slices[0]);
-        console.log(`  ${notes ? "with footnotes, " : ""}${(size / 1e6).toFixed(1)} MB: ${slices.length} slices, longest ${slices.slice(0, 3).map((x) => x.toFixed(0)).join(", ")} ms`);
+        console.log(`  ${label}, ${(size / 1e6).toFixed(1)} MB: ${slices.length} slices, longest ${slices.slice(0, 3).map((x) => x.toFixed(0)).join(", ")} ms`);
       }
-      console.log(`  ${notes ? "with footnotes: " : ""}longest slice 10 MB / 2.5 MB ${(longest[1] / longest[0]).toFixed(2)}x; 10 MB ${(longest[1] / 12).toFixed(1)}x the slice`);
+      console.log(`  ${label}: longest slice 10 MB / 2.5 MB ${(longest[1] / longest[0]).toFixed(2)}x; 10 MB ${(longest[1] / 12).toFixed(1)}x the slice`);
     }
   }
 

@@ -48,6 +48,11 @@ const BLOCKS = [
   ["![shot](sandbox:/mnt/data/a.png)"],
   ["See 【4†source】 here"],
   ["[site](https://example.org/?utm_source=chatgpt.com)"],
+  // Markers and tags of other kinds, several on a line: the summed finding
+  // names the first marker and counts every one.
+  ["fact:contentReference[oaicite:2]{index=2} and x\uE200cite\uE202turn0search1\uE201 y"],
+  ["Both <https://x.com/p?a=1&utm_source=openai> and https://x.com/?utm_source=Copilot&ref=x"],
+  ["Again 【7†news】 here", "[b](https://x.com/?utm_source=perplexity.ai)"],
 ];
 // Front matter (only at the top) and raw HTML: the tables inside are text.
 const LITERAL = [

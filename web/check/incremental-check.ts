@@ -7,9 +7,10 @@
 // segment first, and each segment holding "[^" is checked with those facts
 // (see footnote-rule); such a document is checked afresh at every edit. When
 // the segments cannot stand for the whole (a fence that would wrap the
-// document, findings that the whole check sums into one, a fence left open
-// before the end, footnotes the whole check would ask the engine about), the
-// whole text is checked instead.
+// document, a fence left open before the end, footnotes the whole check
+// would ask the engine about), the whole text is checked instead. Findings
+// the whole check sums into one (citation markers, tracking tags, undefined
+// footnotes) are summed over the segments into the first one's.
 import { djb2, isBlankLine } from "@/render/blocks";
 import { lineChange } from "@/render/text-diff";
 import {
@@ -25,6 +26,8 @@ import {
   type FootnoteEntry,
   type MergedFootnotes,
   type RuleId,
+  strayNotice,
+  trackingNotice,
   undefinedNotice,
 } from "./rules";
 
@@ -158,9 +161,9 @@ function indexOf(issue: CheckIssue): number {
 /** The whole document's findings from its segments', or null when they cannot stand for it. */
 function merge(segments: readonly Segment[]): CheckResult | null {
   const all: { issue: CheckIssue; seg: number; index: number }[] = [];
-  const summed = new Set<RuleId>();
-  // Unresolved footnote markers of every segment, summed into the first one's finding.
-  let undefinedMarkers: CheckIssue | null = null;
+  // The findings the whole check sums into one: each rule's first, a copy
+  // that takes the count and edits of the later segments' in order.
+  const summed = new Map<RuleId, CheckIssue>();
   // Footnotes in the order of their first reference: a label cited in several segments is one entry.
   const footnotes = new Map<string, FootnoteEntry>();
   for (let k = 0; k < segments.length; k++) {
@@ -171,25 +174,24 @@ function merge(segments: readonly Segment[]): CheckResult | null {
       else footnotes.set(f.label, { ...f });
     }
     for (const issue of result.issues) {
-      if (issue.rule === "citation-undefined") {
-        if (undefinedMarkers) {
-          undefinedMarkers.count += issue.count;
-          for (const e of issue.fix.edits) undefinedMarkers.fix.edits.push(e);
-          continue;
-        }
-        undefinedMarkers = { ...issue, fix: { ...issue.fix, edits: [...issue.fix.edits] } };
-        all.push({ issue: undefinedMarkers, seg: k, index: indexOf(issue) });
-        continue;
-      }
       if (issue.rule === "fence-wrapper") return null;
       if (issue.rule === "fence-unclosed" && k !== segments.length - 1) return null;
       if (SUMMED.has(issue.rule)) {
-        if (summed.has(issue.rule)) return null;
-        summed.add(issue.rule);
+        const first = summed.get(issue.rule);
+        if (first) {
+          first.count += issue.count;
+          for (const e of issue.fix.edits) first.fix.edits.push(e);
+          continue;
+        }
+        const copy = { ...issue, fix: { ...issue.fix, edits: [...issue.fix.edits] } };
+        summed.set(issue.rule, copy);
+        all.push({ issue: copy, seg: k, index: indexOf(issue) });
+        continue;
       }
       all.push({ issue, seg: k, index: indexOf(issue) });
     }
   }
+  const undefinedMarkers = summed.get("citation-undefined");
   if (undefinedMarkers) {
     // Checked with the whole text's facts and without the engine, every
     // reference of an undefined label is unresolved: the labels are those
@@ -198,6 +200,12 @@ function merge(segments: readonly Segment[]): CheckResult | null {
     for (const f of footnotes.values()) if (f.definition === null) labels.push(f.label);
     Object.assign(undefinedMarkers, undefinedNotice(labels));
   }
+  const stray = segments.flatMap((s) => s.result.stray);
+  // The sums worded as the whole check words them: by the count and the first marker.
+  const markers = summed.get("citation-stray");
+  if (markers) Object.assign(markers, strayNotice(markers.count, stray[0].token));
+  const tags = summed.get("link-tracking");
+  if (tags) Object.assign(tags, trackingNotice(tags.count));
   all.sort((a, b) => RECORD_ORDER[a.issue.rule] - RECORD_ORDER[b.issue.rule] || a.seg - b.seg || a.index - b.index);
   const recorded = all.map(({ issue }, order) => ({ ...issue, id: `${issue.rule}:${issue.line}:${order}` }));
   const issues = recorded
@@ -207,7 +215,6 @@ function merge(segments: readonly Segment[]): CheckResult | null {
         SEVERITY_RANK[a.issue.severity] - SEVERITY_RANK[b.issue.severity] || a.issue.line - b.issue.line || a.order - b.order,
     )
     .map((x) => x.issue);
-  const stray = segments.flatMap((s) => s.result.stray);
   return { issues, footnotes: [...footnotes.values()], stray };
 }
 

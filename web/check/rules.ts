@@ -72,6 +72,26 @@ export interface CheckOptions {
   footnotes?: FootnoteContext;
 }
 
+/**
+ * The wording of the one finding for every citation marker: it names their
+ * count and the first of them. A check in segments words the sum the same.
+ */
+export function strayNotice(count: number, first: string): { title: string; detail: string } {
+  return {
+    title: countPhrase(count, "leftover citation marker", "leftover citation markers"),
+    detail: `Markers such as ${first} are placeholders from the chat window. They do not link to anything here. Removing them leaves the sentences and every real link untouched.`,
+  };
+}
+
+/** The wording of the one finding for every tracking tag, which names their count. */
+export function trackingNotice(count: number): { title: string; detail: string } {
+  return {
+    title: `${countPhrase(count, "link carries", "links carry")} an assistant tracking tag`,
+    detail:
+      "The assistant added utm_source to these links. The pages open the same without it, and your client will not see where the link was copied from.",
+  };
+}
+
 /** Checks a text with LF line breaks. */
 export function checkDocument(text: string, options: CheckOptions = {}): CheckResult {
   const lines = text.split("\n");
@@ -139,13 +159,14 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
     markerEdits.push({ start: i, end: i + 1, lines: [removeRanges(lines[i], ranges)] });
   }
   if (stray.length > 0) {
+    const { title, detail } = strayNotice(stray.length, stray[0].token);
     record(
       "citation-stray",
       "warn",
       stray[0].line - base,
       stray.length,
-      countPhrase(stray.length, "leftover citation marker", "leftover citation markers"),
-      `Markers such as ${stray[0].token} are placeholders from the chat window. They do not link to anything here. Removing them leaves the sentences and every real link untouched.`,
+      title,
+      detail,
       { label: "Remove the markers", edits: markerEdits },
     );
   }
@@ -175,13 +196,14 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
     tagEdits.push({ start: i, end: i + 1, lines: [out + l.slice(last)] });
   }
   if (tags > 0) {
+    const { title, detail } = trackingNotice(tags);
     record(
       "link-tracking",
       "info",
       tagEdits[0].start,
       tags,
-      `${countPhrase(tags, "link carries", "links carry")} an assistant tracking tag`,
-      "The assistant added utm_source to these links. The pages open the same without it, and your client will not see where the link was copied from.",
+      title,
+      detail,
       { label: "Strip the tracking tags", edits: tagEdits },
     );
   }
