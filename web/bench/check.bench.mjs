@@ -4,7 +4,8 @@
 // the same lines at 10,000 characters and markdown-it parsing them.
 // The incremental check of drafts with findings in every segment, at 1 and
 // 4 MB, as a ratio: linear growth keeps it near 4x; and the longest slice of
-// a long draft's check behind the page, with and without footnotes.
+// a long draft's check behind the page: sandbox images, footnotes, and
+// citation markers and tracking tags in every segment.
 // The repair of a long draft a slice at a time: its longest slice at 2.5
 // and 10 MB against the slice asked for, which must not grow with the size.
 // Run: node bench/check.bench.mjs (ONLY=lines: the adversarial lines alone;
