@@ -13,7 +13,7 @@ import hljs from "highlight.js/lib/common";
 import { envSettings, registerInlineRules } from "./inline-rules";
 import { getSettings, type ReadingSettings } from "./reading";
 import { diagramMark, diagramSource, randomMark } from "./diagrams";
-import { footnoteTail, type FootnoteEnv } from "./footnote-tail";
+import { appendFootnoteList, footnoteTail, type FootnoteEnv } from "./footnote-tail";
 import { useLinearFootnoteRules } from "./footnote-rules";
 import { useMath } from "./math-rules";
 import { useTaskLists } from "./task-lists";
@@ -94,6 +94,13 @@ export function renderInlineMarkdown(text: string, env: RenderEnv = {}): string 
 /** Renders a token list (for instance one block's tokens) with the current options. */
 export function renderTokens(tokens: EngineToken[], env: RenderEnv): string {
   return md.renderer.render(tokens, md.options as Options, env);
+}
+
+/** The footnote list block's tokens for notes `list`, each with its definition's body by label. */
+export function footnoteListTokens(list: NonNullable<FootnoteEnv["list"]>, bodies: ReadonlyMap<string, EngineToken[]>): EngineToken[] {
+  const out: EngineToken[] = [];
+  appendFootnoteList(out, list, bodies, new md.core.State("", md, {}).Token);
+  return out;
 }
 
 /** Table-of-contents HTML of a whole text's headings. */

@@ -6,10 +6,11 @@
 // and it starts a block at the same line, where the next piece begins. What
 // ties the pieces together is carried from one to the next: block key
 // counters and heading slugs; link references are found before the pieces
-// and a table of contents is drawn again at the end. What a piece cannot see
-// otherwise (footnotes, numbered equations) sends the job to one parse of the
-// whole text; a display formula that may close past the piece keeps the cut
-// above it.
+// and a table of contents is drawn again at the end; footnotes are numbered
+// across the pieces and listed at the end (see `PieceFootnotes`). What a
+// piece cannot see otherwise (inline notes, numbered equations) sends the job
+// to one parse of the whole text; a display formula that may close past the
+// piece keeps the cut above it.
 import type { Token } from "markdown-it";
 import {
   blockHash,
@@ -28,6 +29,7 @@ import {
   type ParsedDocument,
 } from "./blocks";
 import { inlinePlainText, parseMarkdown, slugBase, tocListHtml, type RenderEnv, type TocEntry } from "./engine";
+import { PieceFootnotes } from "./footnote-pieces";
 import { splitLines } from "./lines";
 import { ShardedMap } from "./sharded-map";
 import { lineChange } from "./text-diff";
@@ -91,18 +93,15 @@ export class SlugSet {
   }
 }
 
-// Text the pieces cannot stand for: footnotes reach across the document;
-// equation numbers count across it unless numbering is off. Link reference
+// Text the pieces cannot stand for: equation numbers count across the
+// document unless numbering is off. Link reference
 // definitions are found first (see `referencesOf`); a table of contents is
 // drawn again once every heading is known (see `finish`).
 const DEFINITION_LINE = /\[[^\]\n]*\]:/g;
 const MATH_TEXT = /\$\$|\\\[|\\begin\{|^\s*(?:`{3,}|~{3,})\s*math/im;
 
 function needsWhole(source: string, reading: ReadingSettings): boolean {
-  return (
-    source.includes("[^") ||
-    (String(reading.mathNumbering) !== "none" && MATH_TEXT.test(source))
-  );
+  return String(reading.mathNumbering) !== "none" && MATH_TEXT.test(source);
 }
 
 /** Lines between a block start and the piece's end that the parse of the blocks before it may have looked at. */
@@ -163,6 +162,8 @@ export class ParseJob {
   /** Whether a piece parsed before that look met a definition. */
   private referenceBeforeLook = false;
   private snapshot: ParsedDocument | null = null;
+  /** The footnotes of the pieces so far, for a text that may define some (null: none; undefined: not looked yet). */
+  private notes: PieceFootnotes | null | undefined = undefined;
 
   constructor(
     source: string,
@@ -242,15 +243,21 @@ export class ParseJob {
     const base = this.at - pad;
     const text = (pad ? "\n" : "") + lines.slice(this.at, end).join("\n");
     const started = performance.now();
-    const env: RenderEnv & { references?: References; footnotes?: object } = { reading: this.reading };
+    // The labels a footnote may have are looked for with the first piece: its
+    // references must resolve as in the whole parse from the first screen on.
+    if (this.notes === undefined) this.notes = this.source.includes("[^") ? new PieceFootnotes(this.source) : null;
+    const env: RenderEnv & { references?: References } = { reading: this.reading };
     if (this.references) env.references = Object.create(this.references) as References;
+    if (this.notes) env.footnotes = this.notes.env();
     const tokens = parseMarkdown(text, env);
     // A reference not found beforehand (its own key; before the text is
-    // looked over, that look finds it) or footnotes: the whole text at once.
+    // looked over, that look finds it) or an inline note: the whole text at once.
     const ownReference = env.references !== undefined && Object.keys(env.references).length > 0;
     if (ownReference && !this.screened) this.referenceBeforeLook = true;
     const newReference = this.screened && ownReference;
-    if (newReference || env.footnotes) return this.finishWhole();
+    const inlineNote = env.footnotes !== undefined && (this.notes ? PieceFootnotes.inlineNote(env.footnotes) : true);
+    if (newReference || inlineNote) return this.finishWhole();
+    const settle = this.notes ? this.notes.take(tokens) : null;
 
     let keep = tokens.length;
     let next = end;
@@ -264,6 +271,7 @@ export class ParseJob {
       keep = cut.token;
       next = cut.line;
     }
+    settle?.(keep);
     const kept = tokens.slice(0, keep);
     for (const { token, entry, text } of headingSlugs(kept, base)) {
       entry.slug = this.slugSet.take(entry.base);
@@ -297,9 +305,16 @@ export class ParseJob {
     if (!sameReferences(defined, this.references) || (any && this.lines.some((l, i) => this.covered[i] && l.includes("]:")))) {
       return this.finishWhole();
     }
+    if (this.notes && !this.notes.exact()) return this.finishWhole();
     if (defs.length > 0) {
       for (const d of defs) blocks.push(d);
       blocks.sort((a, b) => a.start - b.start);
+    }
+    const list = this.notes?.listTokens();
+    if (list) {
+      // It stands after every block, on no line, as in the whole parse.
+      const env: RenderEnv = { reading: this.reading };
+      for (const b of blocksOfTokens(list, env, this.lines, 0, this.covered, this.keyFor).blocks) blocks.push(b);
     }
     const hasToc = this.drawContents();
     const parsed: ParsedDocument = {
@@ -368,6 +383,11 @@ export class ParseJob {
       at = count < this.blocks.length ? this.blocks[count].start : at;
       if (count === 0) at = 0;
     }
+    // Footnotes are numbered from the text's start: a text with any starts again.
+    if (this.notes || source.includes("[^")) {
+      count = 0;
+      at = 0;
+    }
     this.source = source;
     this.lines = lines;
     this.screened = false;
@@ -378,6 +398,8 @@ export class ParseJob {
   /** Keeps the first `count` blocks, which end before line `at`, and parses on from there. */
   private keep(count: number, at: number): void {
     this.snapshot = null;
+    // Notes are numbered from the text's start, so only a start over keeps them right.
+    if (at === 0) this.notes = undefined;
     const covered = new Uint8Array(this.lines.length);
     covered.set(this.covered.subarray(0, Math.min(at, this.covered.length, covered.length)));
     this.covered = covered;

@@ -166,6 +166,13 @@ describe("incremental parse", () => {
     ["```", "[ref]: https://example.org/fenced", "```"],
     ["> [quoted]: https://example.org/q", "> [quoted] again"],
     ["text", "[ref]: https://example.org/not-a-definition"],
+    ["See [^n], [^m] and [^n] again."],
+    ["[^n]: The note with [^m].", "    indented continuation", "", "    next paragraph"],
+    ["[^m]: Another note", "lazy line"],
+    ["```", "[^x]: fenced, not a note", "```"],
+    ["> [^q]: a quoted note", "> and [^q] used"],
+    ["Used [^x] and [^undefined]."],
+    ["Inline ^[note] here"],
   ];
   const blockDoc = fc
     .array(fc.tuple(fc.constantFrom(...BLOCKS), fc.constantFrom("\n", "\n\n", "\n\n\n")), { minLength: 5, maxLength: 40 })
@@ -241,5 +248,60 @@ describe("what ties a text together, in a parse a piece at a time", () => {
     job.runTo(Infinity);
     expect(job.result()!.parsed).toEqual(parseDocument(text, { reading }));
     expect(wholeParses).toBe(whole ? 1 : 0);
+  });
+});
+
+describe("footnotes, in a parse a piece at a time", () => {
+  const sizes: PieceSizes = { first: 3, min: 1, max: 4, ms: 0 };
+  const body = Array.from({ length: 20 }, (_, i) => `Paragraph ${i} says [^b] then [^a] and [^b].`).join("\n\n");
+  // [name, text, whether only a whole parse gets it right]
+  test.each([
+    ["used before and after the definition", `${body}\n\n[^a]: Note a.\n\n${body}\n\n[^b]: Note b.`, false],
+    ["a label never defined", `${body}\n\nAnd [^none] here.\n\n[^a]: Note a.\n[^b]: Note b.`, false],
+    ["defined twice: the last body is listed", `[^a]: First.\n\n${body}\n\n[^a]: Second.\n\n[^b]: B.`, false],
+    [
+      "a definition with indented continuation and lazy lines",
+      `${body}\n\n[^a]: Note a\nlazy line\n\n    second paragraph with [^b]\n\n        code in it\n\nafter\n\n[^b]: B.`,
+      false,
+    ],
+    ["a definition inside a quote and a list", `> [^a]: Quoted.\n\n${body}\n\n- item\n\n  [^b]: In a list.`, false],
+    ["a definition-like line in a fence, never used", `${body}\n\n\`\`\`\n[^c]: fenced\n\`\`\`\n\n[^a]: A.\n[^b]: B.`, false],
+    ["a definition-like line in a fence, used", `${body}\n\nUses [^c].\n\n\`\`\`\n[^c]: fenced\n\`\`\`\n\n[^a]: A.\n[^b]: B.`, true],
+    ["references in a table, a heading and an image", `# Head [^a]\n\n| x | y |\n| - | - |\n| [^b] | ![alt [^a]](p.png) |\n\n${body}\n\n[^a]: A.\n[^b]: B.`, false],
+    ["an inline note", `${body}\n\nInline ^[a note] here.\n\n[^a]: A.\n[^b]: B.`, true],
+    ["definitions only, nothing used", `[^a]: A.\n\n${body.replace(/\[\^\w\]/g, "x")}\n\n[^b]: B.`, false],
+  ])("%s", (_name, text, whole) => {
+    let wholeParses = 0;
+    const job = new ParseJob(text, reading, (s: string, r: ReadingSettings) => {
+      wholeParses++;
+      return { parsed: parseDocument(s, { reading: r }), references: undefined, slugs: [], hasToc: false };
+    }, sizes);
+    job.runTo(Infinity);
+    const expected = parseDocument(text, { reading });
+    expect(job.result()!.parsed).toEqual(expected);
+    expect(wholeParses).toBe(whole ? 1 : 0);
+  });
+
+  test("the blocks shown before the end already number notes as the whole parse does", () => {
+    const text = `${body}\n\n[^a]: Note a.\n\n[^b]: Note b.`;
+    const job = new ParseJob(text, reading, () => {
+      throw new Error("whole parse");
+    }, sizes);
+    job.runTo(20);
+    const { blocks } = job.partial();
+    expect(blocks.length).toBeGreaterThan(3);
+    expect(blocks).toEqual(parseDocument(text, { reading }).blocks.slice(0, blocks.length));
+  });
+
+  test("an edit on the way numbers the notes of the new text", () => {
+    const text = `${body}\n\n[^a]: Note a.\n\n[^b]: Note b.`;
+    const job = new ParseJob(text, reading, () => {
+      throw new Error("whole parse");
+    }, sizes);
+    job.runTo(12);
+    const edited = text.replace("Paragraph 3 says [^b]", "Paragraph 3 says [^a] [^b]");
+    job.edit(edited);
+    job.runTo(Infinity);
+    expect(job.result()!.parsed).toEqual(parseDocument(edited, { reading }));
   });
 });
