@@ -2,7 +2,8 @@
 // with a plain markdown-it render of the same text, cold (nothing remembered)
 // and for a re-parse; and a heading typed above many identical headings
 // (every later heading's numbered anchor is checked again), at 2,500 and
-// 10,000 headings, against a full parse of the same text.
+// 10,000 headings, against a full parse of the same text; and the longest
+// task of a footnoted draft parsed a piece at a time, at 1 and 4 MB.
 // Run: node bench/parse.bench.mjs  (ROUNDS=n to change)
 import { moduleServer } from "./load-modules.mjs";
 import MarkdownIt from "markdown-it";
@@ -63,6 +64,39 @@ try {
     console.log(`  ${String(n).padStart(6)} headings: edit ${median(edits).toFixed(1)} ms (${(median(edits) / median(fulls)).toFixed(2)}x full parse)`);
   }
   console.log(`  growth per heading, 10,000 over 2,500: ${(perHeading[1] / perHeading[0]).toFixed(2)}x (flat means linear)`);
+
+  // A footnoted draft parsed a piece at a time: the longest task, against a
+  // whole parse of the same text (a job that parses the text whole in one
+  // task answers about 1x).
+  const { ParseJob, PIECES } = await server.ssrLoadModule("/render/sliced-parse.ts");
+  const noNumbers = { ...reading, mathNumbering: "none" };
+  const wholeOutcome = (s, r) => ({ parsed: parseDocument(s, { reading: r }), references: undefined, slugs: [], hasToc: false });
+  console.log("longest task of a footnoted draft parsed a piece at a time, against a whole parse (processor time, medians):");
+  for (const size of [1_000_000, 4_000_000]) {
+    const draft = generateDraft(size);
+    const longest = [];
+    const after = [];
+    const wholes = [];
+    for (let i = 0; i < Math.min(rounds, 3); i++) {
+      wholes.push(time(() => parseDocument(draft, { reading: noNumbers })));
+      collect();
+      const job = new ParseJob(draft, noNumbers, wholeOutcome, PIECES);
+      const tasks = [];
+      for (let done = false; !done; ) {
+        const t0 = process.cpuUsage();
+        done = job.run(PIECES.ms);
+        const used = process.cpuUsage(t0);
+        tasks.push((used.user + used.system) / 1000);
+      }
+      longest.push(Math.max(...tasks));
+      after.push(Math.max(0, ...tasks.slice(1)));
+    }
+    const w = median(wholes);
+    console.log(
+      `  ${(size / 1e6).toFixed(0)} MB: whole ${w.toFixed(0)} ms; longest task ${(median(longest) / w).toFixed(3)}x, ` +
+        `longest after the first screen ${(median(after) / w).toFixed(3)}x`,
+    );
+  }
 } finally {
   await server.close();
 }
