@@ -105,25 +105,39 @@ const notedEdit = randomEdit(fc.oneof(plain, notedLine), ["x", "`", "^", "["]);
 // Small segments, so that most documents are cut many times.
 const sizes = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }) });
 const edit = randomEdit(fc.oneof(plain, plain, line), ["x", "`", "|", "~"]);
+// The same, checked a few lines per step.
+const stepped = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }), step: fc.integer({ min: 1, max: 40 }) });
+
+type Edit = Parameters<typeof applyEdit>[1];
+
+/**
+ * Checks `start` a few lines at a time, taking each edit after some steps of
+ * the pending check; the finished check, and one more edit after it, must
+ * find what a check of the whole finds.
+ */
+function checkEditedWhilePending(start: string, edits: [Edit, number][], size: Parameters<typeof updateCheck>[2]): void {
+  let text = start;
+  let result = updateCheck(null, text, size, 0);
+  for (const [e, steps] of edits) {
+    for (let i = 0; i < steps; i++) checkOn(result, 0);
+    text = applyEdit(text, e);
+    result = updateCheck(result, text, size, 0);
+  }
+  while (!checkOn(result, 0));
+  result = updateCheck(result, text, size, 0);
+  expect(isChecking(result)).toBe(false);
+  expect(result).toEqual(checkDocument(text));
+  // Later edits go on from the finished check.
+  text = applyEdit(text, edits[0]?.[0] ?? { at: 0, remove: 0, insert: ["x"] });
+  expect(updateCheck(result, text, size)).toEqual(checkDocument(text));
+}
 
 describe("incremental check", () => {
   test("a draft full of footnotes, checked in segments at once or a few lines at a time, finds what a check of the whole finds", () => {
-    const stepped = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }), step: fc.integer({ min: 1, max: 40 }) });
     fc.assert(
       fc.property(noted, fc.array(fc.tuple(notedEdit, fc.nat({ max: 3 })), { maxLength: 4 }), stepped, (start, edits, size) => {
-        let text = start;
-        expect(updateCheck(null, text, size)).toEqual(checkDocument(text));
-        let result = updateCheck(null, text, size, 0);
-        for (const [e, steps] of edits) {
-          for (let i = 0; i < steps; i++) checkOn(result, 0);
-          text = applyEdit(text, e);
-          result = updateCheck(result, text, size, 0);
-        }
-        while (!checkOn(result, 0));
-        result = updateCheck(result, text, size, 0);
-        expect(result).toEqual(checkDocument(text));
-        text = applyEdit(text, edits[0]?.[0] ?? { at: 0, remove: 0, insert: ["x"] });
-        expect(updateCheck(result, text, size)).toEqual(checkDocument(text));
+        expect(updateCheck(null, start, size)).toEqual(checkDocument(start));
+        checkEditedWhilePending(start, edits, size);
       }),
       { numRuns: 500 },
     );
@@ -155,24 +169,10 @@ describe("incremental check", () => {
   });
 
   test("a check a few lines at a time, edited while pending, finds what a check of the final text finds", () => {
-    const stepped = fc.record({ min: fc.integer({ min: 1, max: 8 }), max: fc.integer({ min: 2, max: 30 }), step: fc.integer({ min: 1, max: 40 }) });
     fc.assert(
       fc.property(doc, fc.array(fc.tuple(edit, fc.nat({ max: 3 })), { maxLength: 5 }), stepped, (start, edits, size) => {
-        let text = start;
-        let result = updateCheck(null, text, size, 0);
-        expect(isChecking(result) || text.length === 0).toBe(true);
-        for (const [e, steps] of edits) {
-          for (let i = 0; i < steps; i++) checkOn(result, 0);
-          text = applyEdit(text, e);
-          result = updateCheck(result, text, size, 0);
-        }
-        while (!checkOn(result, 0));
-        result = updateCheck(result, text, size, 0);
-        expect(isChecking(result)).toBe(false);
-        expect(result).toEqual(checkDocument(text));
-        // Later edits go on from the finished check.
-        text = applyEdit(text, edits[0]?.[0] ?? { at: 0, remove: 0, insert: ["x"] });
-        expect(updateCheck(result, text, size)).toEqual(checkDocument(text));
+        expect(isChecking(updateCheck(null, start, size, 0)) || start.length === 0).toBe(true);
+        checkEditedWhilePending(start, edits, size);
       }),
       { numRuns: 300 },
     );
