@@ -39,18 +39,16 @@ export class PieceFootnotes {
     return env.list?.some((n) => n.label === undefined) ?? false;
   }
 
-  /** Takes a piece's definitions out of its tokens; `keep` then settles which of them stay. */
-  take(tokens: Token[]): (keep: number) => void {
+  /** Takes the definitions out of a piece's kept tokens and numbers its references after those of the pieces before. */
+  take(tokens: Token[]): void {
     const taken = takeDefinitions(tokens);
-    return (keep) => {
-      // Definitions and references in the order the whole parse reads them.
-      let next = 0;
-      for (let i = 0; i < keep; i++) {
-        while (next < taken.length && taken[next].at <= i) this.define(taken[next++]);
-        this.number(tokens[i]);
-      }
-      while (next < taken.length && taken[next].at <= keep) this.define(taken[next++]);
-    };
+    // Definitions and references in the order the whole parse reads them.
+    let next = 0;
+    for (let i = 0; i < tokens.length; i++) {
+      while (next < taken.length && taken[next].at <= i) this.define(taken[next++]);
+      this.number(tokens[i]);
+    }
+    while (next < taken.length) this.define(taken[next++]);
   }
 
   private define(d: { label: string; body: Token[] }): void {

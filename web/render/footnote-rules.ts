@@ -5,7 +5,7 @@
 // one text are listed once and found by binary search, and an inline note is
 // refused at once when no "]" is left. Behaviour is otherwise the plug-in's.
 import type MarkdownIt from "markdown-it";
-import type { StateInline } from "markdown-it";
+import type { StateBlock, StateInline } from "markdown-it";
 import { firstFrom } from "./sorted";
 
 type InlineRule = (state: StateInline, silent: boolean) => boolean;
@@ -87,8 +87,25 @@ function ruleNamed(md: MarkdownIt, name: string): InlineRule {
   return found.fn;
 }
 
-/** Replaces the footnote plug-in's inline rules (registered before) with their linear forms. */
+type BlockRule = (state: StateBlock, startLine: number, endLine: number, silent: boolean) => boolean;
+
+/**
+ * Replaces the footnote plug-in's inline rules (registered before) with their
+ * linear forms, and gives a definition's opening token the lines it spans,
+ * so that a parse a piece at a time can cut between definitions.
+ */
 export function useLinearFootnoteRules(md: MarkdownIt): void {
+  const rules = (md.block.ruler as unknown as { __rules__: Array<{ name: string; fn: BlockRule }> }).__rules__;
+  const definition = rules.find((r) => r.name === "footnote_def");
+  if (!definition) throw new Error("no block rule footnote_def");
+  const define = definition.fn;
+  md.block.ruler.at("footnote_def", (state, startLine, endLine, silent) => {
+    const at = state.tokens.length;
+    if (!define(state, startLine, endLine, silent)) return false;
+    if (!silent && state.tokens[at]) state.tokens[at].map = [startLine, state.line];
+    return true;
+  }, { alt: ["paragraph", "reference"] });
+
   const inlineNote = ruleNamed(md, "footnote_inline");
   md.inline.ruler.at("footnote_inline", (state, silent) => {
     // "^[" needs a "]" after it before the end of its range.

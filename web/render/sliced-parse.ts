@@ -257,7 +257,6 @@ export class ParseJob {
     const newReference = this.screened && ownReference;
     const inlineNote = env.footnotes !== undefined && (this.notes ? PieceFootnotes.inlineNote(env.footnotes) : true);
     if (newReference || inlineNote) return this.finishWhole();
-    const settle = this.notes ? this.notes.take(tokens) : null;
 
     let keep = tokens.length;
     let next = end;
@@ -271,8 +270,8 @@ export class ParseJob {
       keep = cut.token;
       next = cut.line;
     }
-    settle?.(keep);
     const kept = tokens.slice(0, keep);
+    this.notes?.take(kept);
     for (const { token, entry, text } of headingSlugs(kept, base)) {
       entry.slug = this.slugSet.take(entry.base);
       token.attrSet("id", entry.slug);

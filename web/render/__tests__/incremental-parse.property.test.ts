@@ -293,6 +293,19 @@ describe("footnotes, in a parse a piece at a time", () => {
     expect(blocks).toEqual(parseDocument(text, { reading }).blocks.slice(0, blocks.length));
   });
 
+  test("a long run of definitions is cut between them, not parsed in one piece", () => {
+    const notes = Array.from({ length: 200 }, (_, i) => `[^n${i}]: Note ${i}\n    more of note ${i}`).join("\n\n");
+    const text = `${Array.from({ length: 200 }, (_, i) => `Uses [^n${199 - i}].`).join("\n\n")}\n\n${notes}`;
+    const job = new ParseJob(text, reading, () => {
+      throw new Error("whole parse");
+    }, sizes);
+    // No piece grows far past `max` lines to take in a block running on past it.
+    let longest = 0;
+    while (!job.run(0)) longest = Math.max(longest, (job as unknown as { pieceLines: number }).pieceLines);
+    expect(longest).toBeLessThanOrEqual(2 * sizes.max);
+    expect(job.result()!.parsed).toEqual(parseDocument(text, { reading }));
+  });
+
   test("an edit on the way numbers the notes of the new text", () => {
     const text = `${body}\n\n[^a]: Note a.\n\n[^b]: Note b.`;
     const job = new ParseJob(text, reading, () => {
