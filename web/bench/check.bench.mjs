@@ -22,7 +22,7 @@ try {
   const { checkDocument } = await server.ssrLoadModule("/check/rules.ts");
   const { repairDocument } = await server.ssrLoadModule("/check/repair.ts");
   const { updateCheck, checkOn } = await server.ssrLoadModule("/check/incremental-check.ts");
-  const { startRepair } = await server.ssrLoadModule("/check/piece-repair.ts");
+  const { startRepair } = await server.ssrLoadModule("/check/first-stretch.ts");
   const md = new MarkdownIt({ html: true, linkify: true });
 
   if (process.env.DUMP_DRAFT) (await import("node:fs")).writeFileSync(process.env.DUMP_DRAFT, generateDraft(1_000_000, true));

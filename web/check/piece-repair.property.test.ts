@@ -1,6 +1,7 @@
 import { describe, expect, test } from "vitest";
 import fc from "fast-check";
-import { carryEdit, startRepair, type RepairSizes } from "./piece-repair";
+import { carryEdit, startRepair } from "./first-stretch";
+import type { RepairSizes } from "./piece-repair";
 import { repairDocument } from "./repair";
 import { splitLines } from "@/render/lines";
 

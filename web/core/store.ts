@@ -2,7 +2,8 @@
 // undo history and the panels around it. Module-level state with a listener
 // list; only `docActions` writes it.
 import { useSyncExternalStore } from "react";
-import { carryEdit, startRepair, type RepairJob } from "@/check/piece-repair";
+import { carryEdit, startRepair } from "@/check/first-stretch";
+import type { RepairJob } from "@/check/piece-repair";
 import { getSettings, remoteImagesDefault } from "@/render/reading";
 import { runInSlices } from "@/render/run-in-slices";
 import type { BrowserFileHandle, FileRef, LineEnding, OpenedFile } from "./file-types";
