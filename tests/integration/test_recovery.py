@@ -56,9 +56,17 @@ try:
     wait_for(lambda: titled("• a.md"), timeout=30, what="the document to come back")
     with open(doc) as f:
         check("typed" not in f.read(), "the text was written without Save")
-    xdotool("windowfocus", "--sync", win)
-    xdotool("key", "ctrl+s")
-    wait_for(lambda: "typed" in open(doc).read(), timeout=20, what="the recovered text to be saved")
+    # The title keeps its mark through the reload, so it cannot tell when the
+    # page is back to take Save; a person whose Save did nothing presses it again.
+    for attempt in range(3):
+        xdotool("windowfocus", "--sync", win)
+        xdotool("key", "ctrl+s")
+        try:
+            wait_for(lambda: "typed" in open(doc).read(), timeout=15, what="the recovered text to be saved")
+            break
+        except AssertionError:
+            if attempt == 2:
+                raise
     wait_for(lambda: titled("a.md"), timeout=20, what="the saved title")
 
     # The recovered window still closes like any other.
