@@ -225,6 +225,21 @@ describe("a parse a piece at a time", () => {
   });
 });
 
+/**
+ * Parses `text` a piece at a time to the end: its blocks must be the whole
+ * parse's, reached by one parse of the whole text only when `whole`.
+ */
+function expectWholeParseBlocks(text: string, sizes: PieceSizes, whole: boolean): void {
+  let wholeParses = 0;
+  const job = new ParseJob(text, reading, (s: string, r: ReadingSettings) => {
+    wholeParses++;
+    return { parsed: parseDocument(s, { reading: r }), references: undefined, slugs: [], hasToc: false };
+  }, sizes);
+  job.runTo(Infinity);
+  expect(job.result()!.parsed).toEqual(parseDocument(text, { reading }));
+  expect(wholeParses).toBe(whole ? 1 : 0);
+}
+
 describe("what ties a text together, in a parse a piece at a time", () => {
   const sizes: PieceSizes = { first: 3, min: 1, max: 4, ms: 0 };
   const body = Array.from({ length: 30 }, (_, i) => `Paragraph ${i} links [site] and [Other][].`).join("\n\n");
@@ -240,14 +255,7 @@ describe("what ties a text together, in a parse a piece at a time", () => {
     ],
     ["a definition-like line in a fence", `${body}\n\n\`\`\`\n\n[site]: https://example.org/fenced\n\`\`\`\n\n[other]: /o`, true],
   ])("%s", (_name, text, whole) => {
-    let wholeParses = 0;
-    const job = new ParseJob(text, reading, (s: string, r: ReadingSettings) => {
-      wholeParses++;
-      return { parsed: parseDocument(s, { reading: r }), references: undefined, slugs: [], hasToc: false };
-    }, sizes);
-    job.runTo(Infinity);
-    expect(job.result()!.parsed).toEqual(parseDocument(text, { reading }));
-    expect(wholeParses).toBe(whole ? 1 : 0);
+    expectWholeParseBlocks(text, sizes, whole);
   });
 });
 
@@ -271,15 +279,7 @@ describe("footnotes, in a parse a piece at a time", () => {
     ["an inline note", `${body}\n\nInline ^[a note] here.\n\n[^a]: A.\n[^b]: B.`, true],
     ["definitions only, nothing used", `[^a]: A.\n\n${body.replace(/\[\^\w\]/g, "x")}\n\n[^b]: B.`, false],
   ])("%s", (_name, text, whole) => {
-    let wholeParses = 0;
-    const job = new ParseJob(text, reading, (s: string, r: ReadingSettings) => {
-      wholeParses++;
-      return { parsed: parseDocument(s, { reading: r }), references: undefined, slugs: [], hasToc: false };
-    }, sizes);
-    job.runTo(Infinity);
-    const expected = parseDocument(text, { reading });
-    expect(job.result()!.parsed).toEqual(expected);
-    expect(wholeParses).toBe(whole ? 1 : 0);
+    expectWholeParseBlocks(text, sizes, whole);
   });
 
   test("the blocks shown before the end already number notes as the whole parse does", () => {
