@@ -22,7 +22,12 @@ interface DepthIndex {
 
 export class FenceScan {
   readonly fenced: Uint8Array;
-  private readonly records: (FenceLine | null)[];
+  /**
+   * The fence lines by line number. A map, not an array per line: an array
+   * of a long text's length is a large object the allocator maps afresh at
+   * every check, and the first touch of each of its pages is costly.
+   */
+  private readonly records = new Map<number, FenceLine>();
   private readonly fenceLines: number[];
   private readonly depthCache = new Map<string, DepthIndex>();
   private lastNonBlankCache: Int32Array | null = null;
@@ -35,12 +40,11 @@ export class FenceScan {
     private readonly base = 0,
   ) {
     this.fenced = new Uint8Array(lines.length);
-    this.records = new Array<FenceLine | null>(lines.length).fill(null);
     this.fenceLines = [];
     for (const i of candidates) {
       const r = parseFenceLine(lines[i]);
       if (!r) continue;
-      this.records[i] = r;
+      this.records.set(i, r);
       this.fenceLines.push(i);
     }
   }
@@ -66,7 +70,7 @@ export class FenceScan {
     const lines: number[] = [];
     const at = new Map<number, number>();
     for (const i of this.fenceLines) {
-      const r = this.records[i]!;
+      const r = this.records.get(i)!;
       if (r.char === char && r.len >= len) {
         at.set(i, lines.length);
         lines.push(i);
@@ -75,7 +79,7 @@ export class FenceScan {
     // Prefix sums of +1 (info) / -1 (no info); steps of one make the first
     // lower prefix exactly one lower, i.e. the line where the depth hits zero.
     const sums = new Int32Array(lines.length + 1);
-    for (let k = 0; k < lines.length; k++) sums[k + 1] = sums[k] + (this.records[lines[k]]!.info ? 1 : -1);
+    for (let k = 0; k < lines.length; k++) sums[k + 1] = sums[k] + (this.records.get(lines[k])!.info ? 1 : -1);
     const nextLower = new Int32Array(lines.length + 1).fill(-1);
     const stack: number[] = [];
     for (let r = 0; r <= lines.length; r++) {
@@ -89,7 +93,7 @@ export class FenceScan {
 
   /** The depth-counted close of an opener, before `end`, or -1. */
   private depthClose(opener: number, end: number): number {
-    const r = this.records[opener]!;
+    const r = this.records.get(opener)!;
     const idx = this.depthIndex(r.char, r.len);
     const p = idx.at.get(opener)!;
     const lower = idx.nextLower[p + 1];
@@ -107,7 +111,7 @@ export class FenceScan {
     const lines = this.lines;
     let i = first;
     while (i < end) {
-      const opener = this.records[i];
+      const opener = this.records.get(i);
       if (!opener) {
         i++;
         continue;
@@ -122,7 +126,7 @@ export class FenceScan {
           stop = j;
           break;
         }
-        const r = this.records[j];
+        const r = this.records.get(j);
         if (!r || r.char !== opener.char || r.len < opener.len) continue;
         if (r.info === "") {
           plainClose = j;
@@ -165,13 +169,13 @@ export class FenceScan {
       if (innerOpener && close !== -1 && (markdownWords.has(word) || this.viewerDangles(plainClose + 1, end))) {
         let longest = 3;
         for (let j = i + 1; j < close; j++) {
-          const r = this.records[j];
+          const r = this.records.get(j);
           if (r && r.char === opener.char) longest = Math.max(longest, r.len);
         }
         const size = longest + 1;
         const kind = opener.char === "`" ? "backticks" : "tildes";
         const relength = (line: number): string => {
-          const r = this.records[line]!;
+          const r = this.records.get(line)!;
           const text = lines[line];
           return text.slice(0, r.prefix.length) + r.char.repeat(size) + text.slice(r.prefix.length + r.len);
         };
@@ -261,10 +265,10 @@ export class FenceScan {
         break;
       }
       visited.push(key);
-      const open = this.records[fences[k]]!;
+      const open = this.records.get(fences[k])!;
       let m = k + 1;
       for (; m < fences.length && fences[m] < end; m++) {
-        const r = this.records[fences[m]]!;
+        const r = this.records.get(fences[m])!;
         if (r.char === open.char && r.len >= open.len && r.info === "") break;
       }
       if (m >= fences.length || fences[m] >= end) {
