@@ -20,16 +20,11 @@ import {
   mightHoldLiteralBlocks,
   parseFenceLine,
   pieceFootnotes,
-  type CheckIssue,
   type CheckResult,
   type FenceLine,
-  type FootnoteEntry,
   type MergedFootnotes,
-  type RuleId,
-  strayNotice,
-  trackingNotice,
-  undefinedNotice,
 } from "./rules";
+import { mergeSegments, mergeSteps } from "./segment-merge";
 
 interface Segment {
   start: number;
@@ -64,22 +59,7 @@ export interface SegmentSizes {
 
 const SIZES: SegmentSizes = { min: 24, max: 400 };
 
-// Rules whose findings the whole check sums into one issue, and the order in
-// which the whole check records its rules.
-export const SUMMED = new Set<RuleId>(["citation-stray", "citation-undefined", "link-tracking"]);
-export const RECORD_ORDER: Record<RuleId, number> = {
-  "fence-wrapper": 0,
-  "fence-nested": 0,
-  "fence-unclosed": 0,
-  "table-broken": 1,
-  "table-extra-cells": 1,
-  "table-short-rows": 1,
-  "image-sandbox": 2,
-  "citation-stray": 3,
-  "citation-undefined": 4,
-  "link-tracking": 5,
-};
-export const SEVERITY_RANK = { error: 0, warn: 1, info: 2 } as const;
+export { RECORD_ORDER, SEVERITY_RANK, SUMMED } from "./segment-merge";
 
 function fenceOf(line: string): FenceLine | null {
   return line.includes("```") || line.includes("~~~") ? parseFenceLine(line) : null;
@@ -154,69 +134,8 @@ class NoteGathering {
   }
 }
 
-function indexOf(issue: CheckIssue): number {
-  return Number(issue.id.slice(issue.id.lastIndexOf(":") + 1));
-}
-
 /** The whole document's findings from its segments', or null when they cannot stand for it. */
-function merge(segments: readonly Segment[]): CheckResult | null {
-  const all: { issue: CheckIssue; seg: number; index: number }[] = [];
-  // The findings the whole check sums into one: each rule's first, a copy
-  // that takes the count and edits of the later segments' in order.
-  const summed = new Map<RuleId, CheckIssue>();
-  // Footnotes in the order of their first reference: a label cited in several segments is one entry.
-  const footnotes = new Map<string, FootnoteEntry>();
-  for (let k = 0; k < segments.length; k++) {
-    const { result } = segments[k];
-    for (const f of result.footnotes) {
-      const entry = footnotes.get(f.label);
-      if (entry) entry.references += f.references;
-      else footnotes.set(f.label, { ...f });
-    }
-    for (const issue of result.issues) {
-      if (issue.rule === "fence-wrapper") return null;
-      if (issue.rule === "fence-unclosed" && k !== segments.length - 1) return null;
-      if (SUMMED.has(issue.rule)) {
-        const first = summed.get(issue.rule);
-        if (first) {
-          first.count += issue.count;
-          for (const e of issue.fix.edits) first.fix.edits.push(e);
-          continue;
-        }
-        const copy = { ...issue, fix: { ...issue.fix, edits: [...issue.fix.edits] } };
-        summed.set(issue.rule, copy);
-        all.push({ issue: copy, seg: k, index: indexOf(issue) });
-        continue;
-      }
-      all.push({ issue, seg: k, index: indexOf(issue) });
-    }
-  }
-  const undefinedMarkers = summed.get("citation-undefined");
-  if (undefinedMarkers) {
-    // Checked with the whole text's facts and without the engine, every
-    // reference of an undefined label is unresolved: the labels are those
-    // never defined, in the order first cited.
-    const labels: string[] = [];
-    for (const f of footnotes.values()) if (f.definition === null) labels.push(f.label);
-    Object.assign(undefinedMarkers, undefinedNotice(labels));
-  }
-  const stray = segments.flatMap((s) => s.result.stray);
-  // The sums worded as the whole check words them: by the count and the first marker.
-  const markers = summed.get("citation-stray");
-  if (markers) Object.assign(markers, strayNotice(markers.count, stray[0].token));
-  const tags = summed.get("link-tracking");
-  if (tags) Object.assign(tags, trackingNotice(tags.count));
-  all.sort((a, b) => RECORD_ORDER[a.issue.rule] - RECORD_ORDER[b.issue.rule] || a.seg - b.seg || a.index - b.index);
-  const recorded = all.map(({ issue }, order) => ({ ...issue, id: `${issue.rule}:${issue.line}:${order}` }));
-  const issues = recorded
-    .map((issue, order) => ({ issue, order }))
-    .sort(
-      (a, b) =>
-        SEVERITY_RANK[a.issue.severity] - SEVERITY_RANK[b.issue.severity] || a.issue.line - b.issue.line || a.order - b.order,
-    )
-    .map((x) => x.issue);
-  return { issues, footnotes: [...footnotes.values()], stray };
-}
+const merge = mergeSegments;
 
 function remember(result: CheckResult, memo: CheckMemo): CheckResult {
   memos.set(result, memo);
@@ -343,6 +262,8 @@ class CheckJob {
   private whole: boolean;
   private bounds: Array<[number, number]> = [];
   private notes: { gathering: NoteGathering; next: number; merged: MergedFootnotes | null } | null = null;
+  /** The findings of every segment being merged, once all are checked. */
+  private merging: Generator<void, CheckResult | null> | null = null;
 
   constructor(
     private source: string,
@@ -373,6 +294,10 @@ class CheckJob {
 
   private step(): void {
     const { lines, sizes } = this;
+    if (this.merging) {
+      this.mergeStep();
+      return;
+    }
     if (this.notes) {
       this.noteStep();
       return;
@@ -385,8 +310,7 @@ class CheckJob {
         this.notes = { gathering: new NoteGathering(), next: 0, merged: null };
         return;
       }
-      const { source, segments } = this;
-      this.result = remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
+      this.merging = mergeSteps(this.segments, this.stepLines);
       return;
     }
     if (starts.length < 2) {
@@ -434,13 +358,23 @@ class CheckJob {
       budget -= e - s;
     }
     if (notes.next < bounds.length) return;
-    const { source, segments } = this;
-    this.result = remember(merge(segments) ?? checkDocument(source), { source, lines, segments });
+    this.merging = mergeSteps(this.segments, this.stepLines);
+  }
+
+  /** Merges the segments' findings a step at a time; the result once merged. */
+  private mergeStep(): void {
+    const next = this.merging!.next();
+    if (!next.done) return;
+    this.merging = null;
+    const { source, lines, segments } = this;
+    this.result = remember(next.value ?? checkDocument(source), { source, lines, segments });
   }
 
   /** Moves the pending check to `source`, keeping the segments before the change. */
   edit(source: string): void {
     if (source === this.source) return;
+    // The merge reads segments the edit may drop or replace: it starts again once they are checked.
+    this.merging = null;
     const { start: p, lines } = lineChange(this.source, this.lines, source);
     const segs = this.segments;
     let keep = segs.length;
