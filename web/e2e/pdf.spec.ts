@@ -51,14 +51,16 @@ interface LaidOut {
   flags: { page: number; line: number | null; kind: string; message: string }[];
   shown: number;
   pageBoxes: { width: number; height: number; contentWidth: number }[];
+  /** The first and last 40 characters of each page's text, spaces collapsed. */
+  edges: [string, string][];
 }
 
 /** Lays out Markdown (or ready blocks) in a fresh container floated over the app. */
 async function layout(
   page: Page,
-  input: { markdown?: string; blocks?: PrintBlock[]; settings?: Partial<PdfSettings>; title?: string },
+  input: { markdown?: string; blocks?: PrintBlock[]; settings?: Partial<PdfSettings>; title?: string; everyNode?: boolean },
 ): Promise<LaidOut> {
-  return page.evaluate(async ({ markdown, blocks, settings, title }) => {
+  return page.evaluate(async ({ markdown, blocks, settings, title, everyNode }) => {
     const { pdf, renderForExport } = window.__pdfHarness;
     const printBlocks =
       blocks ??
@@ -73,13 +75,21 @@ async function layout(
     container.id = "pdf-test";
     container.style.cssText = "position:absolute;left:0;top:0;z-index:1000;background:#ccc";
     document.body.appendChild(container);
-    const result = await pdf.layoutDocument(container, printBlocks, { ...pdf.PDF_DEFAULTS, ...settings }, title ?? "");
+    // The library's own overflow check after every node, as the reference.
+    document.documentElement.toggleAttribute(pdf.EVERY_NODE_ATTR, !!everyNode);
+    const result = await pdf
+      .layoutDocument(container, printBlocks, { ...pdf.PDF_DEFAULTS, ...settings }, title ?? "")
+      .finally(() => document.documentElement.removeAttribute(pdf.EVERY_NODE_ATTR));
+    const edges = Array.from(container.querySelectorAll(".pagedjs_page_content"), (c): [string, string] => {
+      const text = (c.textContent ?? "").replace(/\s+/g, " ").trim();
+      return [text.slice(0, 40), text.slice(-40)];
+    });
     const pageBoxes = Array.from(container.querySelectorAll(".pagedjs_page")).map((p) => {
       const r = p.getBoundingClientRect();
       const c = p.querySelector(".pagedjs_page_content")!.getBoundingClientRect();
       return { width: r.width, height: r.height, contentWidth: c.width };
     });
-    return { ...result, shown: pageBoxes.length, pageBoxes };
+    return { ...result, shown: pageBoxes.length, pageBoxes, edges };
   }, input);
 }
 
@@ -192,6 +202,30 @@ test.describe("paged layout", () => {
     });
     // Six long words cannot fit at any size, so the table ends at the floor and wraps.
     expect(style).toEqual({ size: 0.6, wrap: "anywhere" });
+  });
+
+  test("pages break where the library's own check after every node breaks them: tables, headings, lists, quotes, code", async ({ page }) => {
+    const parts = ["# Mixed report", ""];
+    for (let n = 1; n <= 30; n++) {
+      parts.push(`## Part ${n}`, "", "Words of a paragraph that runs on for a while. ".repeat(1 + (n % 7)), "");
+      if (n % 3 === 0) parts.push(`### Detail ${n}`, "", "- item one", "- item two with more words in it", "- item three", "");
+      if (n % 2 === 0) {
+        const rows = Array.from({ length: 3 + (n % 9) }, (_, r) => `| r${r + 1} | ${[0, 1, 2].map((c) => "cell ".repeat(((r + 1 + c) % 5) + 1).trim()).join(" | ")} |`);
+        parts.push("| A | B | C | D |", "|---|---|---|---|", ...rows, "");
+      }
+      if (n % 4 === 1) parts.push("> A quoted remark that spans a line or two of the page and then ends.", "");
+      if (n % 5 === 2) parts.push("```", ...Array.from({ length: (n % 11) + 2 }, (_, i) => `line ${i} of code`), "```", "");
+      parts.push(`$$\nW_{${n}} = \\sum_{i=1}^{14} w_i\n$$`, "");
+    }
+    const markdown = parts.join("\n");
+    for (const settings of [{ paper: "a4" }, { paper: "letter", landscape: true, margin: "narrow" }] as Partial<PdfSettings>[]) {
+      const reference = await layout(page, { markdown, settings, everyNode: true });
+      const spaced = await layout(page, { markdown, settings });
+      expect(reference.pages, JSON.stringify(settings)).toBeGreaterThan(6);
+      expect(spaced.pages, JSON.stringify(settings)).toBe(reference.pages);
+      expect(spaced.edges, JSON.stringify(settings)).toEqual(reference.edges);
+      expect(spaced.flags, JSON.stringify(settings)).toEqual(reference.flags);
+    }
   });
 
   test("long code lines wrap, the title heads the page, and one set of library styles after repeated layouts", async ({ page }) => {

@@ -8,3 +8,4 @@ export { fitTables, fitTable, FIT_FIRST_SIZE, FIT_MIN_SIZE, FIT_MAX_MEASURES, ty
 export { waitForMedia, MEDIA_WAIT_MS } from "./media-wait";
 export { checkPages, sourceLineOf } from "./checks";
 export { layoutDocument, removePagedStyles, PAGED_STYLE_ATTR } from "./layout";
+export { EVERY_NODE_ATTR } from "./overflow-checks";

@@ -10,6 +10,7 @@ import { cssPieces } from "./css-pieces";
 import { fitTables } from "./fit-tables";
 import { pageGeometryFor } from "./geometry";
 import { loadAllFonts, waitForImages } from "./media-wait";
+import { noteAppended, type PageLayoutMethod, spaceOutChecks } from "./overflow-checks";
 import { replaceSlowFilters } from "./paged-filters";
 import type { PageFlag, PageLayout } from "./page-checks";
 import { buildPrintArticle } from "./print-article";
@@ -85,6 +86,14 @@ function loadLibrary(): Promise<PagedModule> {
           return breakOutsideDrawing(overflow, rendered);
         }
       }
+      class SpaceOutChecks extends paged.Handler {
+        onPageLayout(wrapper: Element, _token: unknown, layout: PageLayoutMethod): void {
+          spaceOutChecks(layout, wrapper);
+        }
+        renderNode(clone: Node, source: Node, layout: PageLayoutMethod): void {
+          noteAppended(layout, clone, source);
+        }
+      }
       class ReportPages extends paged.Handler {
         // Between parsing the stylesheet, walking its rules, reading the
         // content and laying out the first page the library never lets the
@@ -123,7 +132,7 @@ function loadLibrary(): Promise<PagedModule> {
         }
       }
       replaceSlowFilters(paged.registeredHandlers, () => activeRun?.signal?.throwIfAborted());
-      paged.registerHandlers(KeepDrawingsWhole, ReportPages);
+      paged.registerHandlers(KeepDrawingsWhole, SpaceOutChecks, ReportPages);
       return paged;
     },
     (error: unknown) => {
