@@ -1,6 +1,6 @@
 // Code fences: which lines are fenced, and which fences wrap a whole
 // document or nest where a viewer would close them early.
-import { parseFenceLine, isBlank, fenceContainer, isHeadingLine, closingPrefix, type FenceLine } from "./scan";
+import { parseFenceLine, isBlank, fenceContainer, isHeadingLine, closingPrefix, type FenceLine, type TextLines } from "./scan";
 import type { Recorder } from "./issues";
 
 const markdownWords = new Set(["markdown", "md", "mdx"]);
@@ -33,7 +33,7 @@ export class FenceScan {
   private lastNonBlankCache: Int32Array | null = null;
 
   constructor(
-    private readonly lines: string[],
+    private readonly lines: TextLines,
     private readonly record: Recorder,
     candidates: number[],
     /** Number of the first line in the whole text, for the lines the texts name. */
@@ -42,7 +42,7 @@ export class FenceScan {
     this.fenced = new Uint8Array(lines.length);
     this.fenceLines = [];
     for (const i of candidates) {
-      const r = parseFenceLine(lines[i]);
+      const r = parseFenceLine(lines.at(i));
       if (!r) continue;
       this.records.set(i, r);
       this.fenceLines.push(i);
@@ -56,7 +56,7 @@ export class FenceScan {
       let last = -1;
       for (let i = 0; i <= this.lines.length; i++) {
         cache[i] = last;
-        if (i < this.lines.length && !isBlank(this.lines[i])) last = i;
+        if (i < this.lines.length && !isBlank(this.lines.at(i))) last = i;
       }
       this.lastNonBlankCache = cache;
     }
@@ -117,12 +117,12 @@ export class FenceScan {
         continue;
       }
       // A fence inside a quote or list item ends with its container at the latest.
-      const leaves = fenceContainer(lines[i], opener);
+      const leaves = fenceContainer(lines.at(i), opener);
       let stop = end;
       let plainClose = -1;
       let innerOpener = false;
       for (let j = i + 1; j < end; j++) {
-        if (leaves(lines[j])) {
+        if (leaves(lines.at(j))) {
           stop = j;
           break;
         }
@@ -137,7 +137,7 @@ export class FenceScan {
       let close = plainClose;
       if (innerOpener && plainClose !== -1) {
         close = this.depthClose(i, end);
-        for (let j = plainClose + 1; close !== -1 && j <= close; j++) if (leaves(lines[j])) close = -1;
+        for (let j = plainClose + 1; close !== -1 && j <= close; j++) if (leaves(lines.at(j))) close = -1;
       }
       const word = firstInfoWord(opener.info);
 
@@ -176,7 +176,7 @@ export class FenceScan {
         const kind = opener.char === "`" ? "backticks" : "tildes";
         const relength = (line: number): string => {
           const r = this.records.get(line)!;
-          const text = lines[line];
+          const text = lines.at(line);
           return text.slice(0, r.prefix.length) + r.char.repeat(size) + text.slice(r.prefix.length + r.len);
         };
         this.record(
@@ -203,7 +203,7 @@ export class FenceScan {
         let insertAt = this.lastNonBlankBefore(stop) + 1;
         if (!markdownWords.has(word)) {
           for (let j = i + 2; j < stop; j++) {
-            if (isHeadingLine(lines[j]) && isBlank(lines[j - 1])) {
+            if (isHeadingLine(lines.at(j)) && isBlank(lines.at(j - 1))) {
               insertAt = this.lastNonBlankBefore(j) + 1;
               break;
             }
@@ -218,7 +218,7 @@ export class FenceScan {
           `The fence that opens on line ${this.base + i + 1} has no closing fence, so everything after it is treated as code.`,
           {
             label: `Close the code block after line ${this.base + insertAt}`,
-            edits: [{ start: insertAt, end: insertAt, lines: [closingPrefix(lines[i], opener) + opener.char.repeat(opener.len)] }],
+            edits: [{ start: insertAt, end: insertAt, lines: [closingPrefix(lines.at(i), opener) + opener.char.repeat(opener.len)] }],
           },
         );
         if (stop < end) {
@@ -286,7 +286,7 @@ export class FenceScan {
     if (this.lastNonBlankBefore(this.lines.length) !== close) return false;
     if (markdownWords.has(word)) return true;
     if (word !== "") return false;
-    for (let j = opener + 1; j < close; j++) if (isHeadingLine(this.lines[j])) return true;
+    for (let j = opener + 1; j < close; j++) if (isHeadingLine(this.lines.at(j))) return true;
     return false;
   }
 }

@@ -7,7 +7,7 @@
  */
 import type { EngineFootnotes } from "./engine-footnotes";
 import { countPhrase, removeRanges, type FootnoteEntry, type LineEdit, type Recorder } from "./issues";
-import { findFootnoteRefs, isSpace, LineIndex, parseFootnoteDef, quoteMarkers, type Range } from "./scan";
+import { findFootnoteRefs, isSpace, LineIndex, parseFootnoteDef, quoteMarkers, type Range, type TextLines } from "./scan";
 /** A label's first definition: its line and the text after the colon. */
 export interface FootnoteDefinition {
   line: number;
@@ -95,12 +95,12 @@ function labelEnd(text: string, at: number): number {
 }
 
 /** A piece's own facts (see `PieceFootnotes`); `base`: its first line in the whole text. */
-export function collectFootnotes(lines: string[], index: LineIndex, blanked: (line: number) => string, fenced: Uint8Array, base: number): PieceFootnotes {
+export function collectFootnotes(lines: TextLines, index: LineIndex, blanked: (line: number) => string, fenced: Uint8Array, base: number): PieceFootnotes {
   const caretLines = index.holding("[^");
   const definitions = new Map<string, FootnoteDefinition>();
   for (const i of caretLines) {
     if (fenced[i]) continue;
-    const def = parseFootnoteDef(lines[i]);
+    const def = parseFootnoteDef(lines.at(i));
     if (def && !definitions.has(def.label)) definitions.set(def.label, { line: i + base, text: def.text });
   }
   const candidates = new Map<string, FootnoteDefinition>();
@@ -111,7 +111,7 @@ export function collectFootnotes(lines: string[], index: LineIndex, blanked: (li
     if (!b.includes("[^")) continue;
     let indented: boolean | null = null;
     for (const ref of findFootnoteRefs(b)) {
-      indented ??= indentedCode(lines[i]);
+      indented ??= indentedCode(lines.at(i));
       refs.push({ label: ref.label, line: i + base, marker: looksLikeMarker(ref.label, b[ref.end]), indented });
     }
   }
@@ -119,7 +119,7 @@ export function collectFootnotes(lines: string[], index: LineIndex, blanked: (li
 }
 
 export function checkFootnotes(
-  lines: string[],
+  lines: TextLines,
   index: LineIndex,
   blanked: (line: number) => string,
   fenced: Uint8Array,
@@ -137,7 +137,7 @@ export function checkFootnotes(
     definitions = new Map();
     for (const i of caretLines) {
       if (fenced[i]) continue;
-      const def = parseFootnoteDef(lines[i]);
+      const def = parseFootnoteDef(lines.at(i));
       if (def && !definitions.has(def.label)) definitions.set(def.label, { line: i, text: def.text });
     }
   }
@@ -180,7 +180,7 @@ export function checkFootnotes(
     const known = (candidates ??= definitionCandidates(lines, index));
     const doubtful = context
       ? context.engineDefined !== null
-      : unresolved.some((r) => known.has(r.label) || indentedCode(lines[r.line])) || mightHoldLiteral();
+      : unresolved.some((r) => known.has(r.label) || indentedCode(lines.at(r.line))) || mightHoldLiteral();
     if (doubtful) {
       const answer = engine();
       const defined = context ? context.engineDefined! : answer.defined;
@@ -207,7 +207,7 @@ export function checkFootnotes(
   }
   const edits: LineEdit[] = [...byLine.entries()]
     .sort((a, b) => a[0] - b[0])
-    .map(([line, ranges]) => ({ start: line, end: line + 1, lines: [removeRanges(lines[line], ranges)] }));
+    .map(([line, ranges]) => ({ start: line, end: line + 1, lines: [removeRanges(lines.at(line), ranges)] }));
   const labels = [...labelSet];
   // The issue points at the first reference of the first undefined label.
   const firstLine = unresolved[0].line;
@@ -256,10 +256,10 @@ function looksLikeMarker(label: string, after: string | undefined): boolean {
  * Every "[^label]:" anywhere in the text, fenced lines included, with the
  * first line and text after the colon. The engine can define no other label.
  */
-function definitionCandidates(lines: string[], index: LineIndex): Map<string, { line: number; text: string }> {
+function definitionCandidates(lines: TextLines, index: LineIndex): Map<string, { line: number; text: string }> {
   const found = new Map<string, { line: number; text: string }>();
   for (const i of index.holding("]:")) {
-    const line = lines[i];
+    const line = lines.at(i);
     let at = line.indexOf("[^");
     let stop = -1;
     while (at !== -1) {

@@ -18,6 +18,7 @@ import {
   tableRow,
   tableRowCells,
   tableRowWidth,
+  type TextLines,
 } from "./scan";
 import {
   countPhrase,
@@ -94,7 +95,10 @@ export function trackingNotice(count: number): { title: string; detail: string }
 
 /** Checks a text with LF line breaks. */
 export function checkDocument(text: string, options: CheckOptions = {}): CheckResult {
-  const lines = text.split("\n");
+  // The lines, each cut from the text when a rule asks for it, and the lines
+  // that can hold what a step looks for, found with one search each.
+  const index = new LineIndex(text);
+  const lines: TextLines = index;
   const base = options.lineBase ?? 0;
   const recorded: CheckIssue[] = [];
   const record: Recorder = (rule, severity, line, count, title, detail, fix) => {
@@ -102,9 +106,6 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
     const shifted = base === 0 ? fix : { ...fix, edits: fix.edits.map((e) => ({ ...e, start: e.start + base, end: e.end + base })) };
     recorded.push({ rule, severity, line: at, count, title, detail, fix: shifted, id: `${rule}:${at}:${recorded.length}` });
   };
-
-  // Lines that can hold what a step looks for, found with one search each.
-  const index = new LineIndex(text, lines.length);
 
   // Fences.
   const fences = new FenceScan(lines, record, index.holdingAny(["```", "~~~"]), base);
@@ -116,7 +117,7 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
   const blanked = (i: number): string => {
     let b = blankedCache.get(i);
     if (b === undefined) {
-      b = fenced[i] ? "" : blankCodeSpans(lines[i]);
+      b = fenced[i] ? "" : blankCodeSpans(lines.at(i));
       blankedCache.set(i, b);
     }
     return b;
@@ -127,7 +128,7 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
   const engine = (): EngineFootnotes => (engineAnswer ??= engineFootnotes(text, lines.length, base > 0));
   let mayHoldLiteral: boolean | null = null;
   const mightHoldLiteral = (): boolean =>
-    (mayHoldLiteral ??= options.literalBlocks === true || mightHoldLiteralBlocks(lines, index.holding("<"), base > 0));
+    (mayHoldLiteral ??= options.literalBlocks === true || mightHoldLiteralBlocks(index, index.holding("<"), base > 0));
   const literal = (indented: boolean): Uint8Array | null => (mightHoldLiteral() || indented ? engine().literal : null);
 
   checkTables(lines, fenced, index.holding("|"), literal, record, base);
@@ -136,7 +137,7 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
   for (const i of index.holding("![")) {
     for (const img of findImages(blanked(i))) {
       if (img.source !== "" && !/^(?:sandbox|attachment|file-service):/i.test(img.source)) continue;
-      const rest = lines[i].slice(0, img.start) + lines[i].slice(img.end);
+      const rest = lines.at(i).slice(0, img.start) + lines.at(i).slice(img.end);
       record(
         "image-sandbox",
         "error",
@@ -155,8 +156,8 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
   for (const i of index.holdingAny(["【", "\uE200", "cite"])) {
     const ranges = findCitationMarkers(blanked(i));
     if (ranges.length === 0) continue;
-    for (const [s, e] of ranges) stray.push({ token: lines[i].slice(s, e), line: i + base });
-    markerEdits.push({ start: i, end: i + 1, lines: [removeRanges(lines[i], ranges)] });
+    for (const [s, e] of ranges) stray.push({ token: lines.at(i).slice(s, e), line: i + base });
+    markerEdits.push({ start: i, end: i + 1, lines: [removeRanges(lines.at(i), ranges)] });
   }
   if (stray.length > 0) {
     const { title, detail } = strayNotice(stray.length, stray[0].token);
@@ -183,7 +184,7 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
   const tagEdits: LineEdit[] = [];
   for (const i of index.holding("utm_source=")) {
     if (fenced[i]) continue;
-    const l = lines[i];
+    const l = lines.at(i);
     const found = findTrackingTags(l);
     if (found.length === 0) continue;
     tags += found.length;
@@ -222,16 +223,16 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
 
 /** The footnotes a piece holds, read as `checkDocument` reads them; `base`: its first line in the whole text. */
 export function pieceFootnotes(text: string, base: number): PieceFootnotes {
-  const lines = text.split("\n");
-  const index = new LineIndex(text, lines.length);
+  const index = new LineIndex(text);
+  const lines: TextLines = index;
   const fences = new FenceScan(lines, () => {}, index.holdingAny(["```", "~~~"]), 0);
   fences.scan(0, lines.length, true);
   const fenced = fences.fenced;
-  return collectFootnotes(lines, index, (i) => (fenced[i] ? "" : blankCodeSpans(lines[i])), fenced, base);
+  return collectFootnotes(lines, index, (i) => (fenced[i] ? "" : blankCodeSpans(lines.at(i))), fenced, base);
 }
 
 function checkTables(
-  lines: string[],
+  lines: TextLines,
   fenced: Uint8Array,
   pipeLines: number[],
   literal: (indented: boolean) => Uint8Array | null,
@@ -245,8 +246,8 @@ function checkTables(
     const i = pipeLines[k];
     if (i < next || fenced[i] || fenced[i + 1] || !hasPipe[i + 1]) continue;
     // Rows are read inside the header's quote or list item, and keep its prefix.
-    const container = tableHeader(lines[i]);
-    const dividerRow = tableRow(lines[i + 1], container);
+    const container = tableHeader(lines.at(i));
+    const dividerRow = tableRow(lines.at(i + 1), container);
     const dividerCells = dividerRow && dividerRow.indent < 4 ? dividerCellCount(dividerRow.content) : 0;
     if (!dividerRow || dividerCells === 0) continue;
     // Pipe lines the engine shows as written (raw HTML, indented code, front
@@ -261,8 +262,8 @@ function checkTables(
     let j = i + 2;
     // The renderer also ends the body at a line that opens another block;
     // padding such a line would write pipes into a list item or a heading.
-    while (j < lines.length && !fenced[j] && hasPipe[j] && !isBlank(lines[j])) {
-      const row = tableRow(lines[j], container);
+    while (j < lines.length && !fenced[j] && hasPipe[j] && !isBlank(lines.at(j))) {
+      const row = tableRow(lines.at(j), container);
       if (!row || row.indent >= 4 || endsTableBody(row.content)) break;
       body.push(j++);
       const width = tableRowWidth(row.content, h);
@@ -301,8 +302,8 @@ function checkTables(
         {
           label: `Add ${columns} to the header`,
           edits: [
-            { start: i + 1, end: i + 2, lines: [appendSameCells(lines[i + 1], "---", x)] },
-            { start: i, end: i + 1, lines: [appendSameCells(lines[i], " ", x)] },
+            { start: i + 1, end: i + 2, lines: [appendSameCells(lines.at(i + 1), "---", x)] },
+            { start: i, end: i + 1, lines: [appendSameCells(lines.at(i), " ", x)] },
           ],
         },
       );
@@ -324,7 +325,7 @@ function checkTables(
           edits: shortRows.map((k) => ({
             start: body[k],
             end: body[k] + 1,
-            lines: [appendSameCells(lines[body[k]], " ", h - counts[k])],
+            lines: [appendSameCells(lines.at(body[k]), " ", h - counts[k])],
           })),
         },
       );
@@ -340,9 +341,14 @@ const htmlStart = /^\s{0,3}<[A-Za-z/!?]/;
  * lines as written. `candidates`: the lines that hold "<", when known;
  * `inside`: the lines come from further down a text, where no front matter is.
  */
-export function mightHoldLiteralBlocks(lines: readonly string[], candidates?: readonly number[], inside = false): boolean {
-  if (!inside && lines[0].trimEnd() === "---") return true;
+export function mightHoldLiteralBlocks(lines: readonly string[] | LineIndex, candidates?: readonly number[], inside = false): boolean {
+  const at = (i: number): string => (lines instanceof LineIndex ? lines.at(i) : lines[i]);
+  if (!inside && at(0).trimEnd() === "---") return true;
   const starts = (line: string) => htmlStart.test(line.slice(quoteMarkers(line).end));
-  if (candidates) return candidates.some((i) => starts(lines[i]));
-  return lines.some((line) => line.includes("<") && starts(line));
+  if (candidates) return candidates.some((i) => starts(at(i)));
+  for (let i = 0; i < lines.length; i++) {
+    const line = at(i);
+    if (line.includes("<") && starts(line)) return true;
+  }
+  return false;
 }

@@ -1,7 +1,7 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
 import { splitTableRow } from "@/check/table-model";
-import { dividerCells, findFootnoteRefs, findImages, isBlank, isDividerRow, tableRowCells, tableRowWidth } from "./scan";
+import { dividerCells, findFootnoteRefs, findImages, isBlank, isDividerRow, LineIndex, tableRowCells, tableRowWidth } from "./scan";
 
 // The readings the scans replace: a split into cells and a pattern per cell.
 const dividerCell = /^\s*:?-+:?\s*$/;
@@ -88,6 +88,25 @@ describe("footnote references on a line", () => {
         expect(findFootnoteRefs(line)).toEqual(byPattern(line));
       }),
       { numRuns: 5000 },
+    );
+  });
+});
+
+describe("a text's lines without splitting it", () => {
+  const piece = fc.constantFrom("\n", "\n\n", "a", "ab|c", "[^1]", "```", " ", "\r", "【");
+
+  it("gives the lines, and the lines holding a piece, as a split finds them", () => {
+    fc.assert(
+      fc.property(fc.array(piece, { maxLength: 30 }).map((parts) => parts.join("")), (text) => {
+        const split = text.split("\n");
+        const index = new LineIndex(text);
+        expect(index.length).toBe(split.length);
+        expect(Array.from({ length: index.length }, (_, i) => index.at(i))).toEqual(split);
+        for (const needle of ["a", "|", "[^", "```"]) {
+          expect(index.holding(needle)).toEqual(split.flatMap((line, i) => (line.includes(needle) ? [i] : [])));
+        }
+      }),
+      { numRuns: 3000 },
     );
   });
 });

@@ -372,22 +372,40 @@ export function tableRow(line: string, container: TableContainer): (RowSplit & {
   return { prefix: line.slice(0, i), content: line.slice(i), indent: width - column };
 }
 
+/** A text's lines by number, without their line breaks. */
+export interface TextLines {
+  readonly length: number;
+  at(line: number): string;
+}
+
 /**
  * The lines of a text and where each starts, to find the lines that hold a
  * piece of text with one search through the whole text rather than one
- * search per line.
+ * search per line. A line is cut from the text when asked for: a long text
+ * is never split into an array of its lines, an array the engine would place
+ * in freshly mapped memory at every check.
  */
-export class LineIndex {
+export class LineIndex implements TextLines {
   private readonly starts: Int32Array;
+  readonly count: number;
 
-  constructor(
-    private readonly text: string,
-    readonly count: number,
-  ) {
+  constructor(private readonly text: string) {
+    let count = 1;
+    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) count++;
+    this.count = count;
     this.starts = new Int32Array(count + 1);
     let line = 0;
     for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) this.starts[++line] = at + 1;
     this.starts[count] = text.length + 1;
+  }
+
+  get length(): number {
+    return this.count;
+  }
+
+  /** Line `line` (0 ≤ line < count). */
+  at(line: number): string {
+    return this.text.slice(this.starts[line], this.starts[line + 1] - 1);
   }
 
   /** Lines holding `needle` (no line break in it), ascending, each once. */
