@@ -22,13 +22,16 @@ interface DepthIndex {
 
 export class FenceScan {
   readonly fenced: Uint8Array;
-  /**
-   * The fence lines by line number. A map, not an array per line: an array
-   * of a long text's length is a large object the allocator maps afresh at
-   * every check, and the first touch of each of its pages is costly.
-   */
-  private readonly records = new Map<number, FenceLine>();
+  /** The fence lines, in order, and what each holds. */
   private readonly fenceLines: number[];
+  private readonly fenceRecords: FenceLine[] = [];
+  /**
+   * Per line, 1 + its place among the fence lines, or 0. Typed, not an array
+   * of records per line: an array of a long text's length is a large object
+   * the engine maps afresh at every check, and first touches of fresh pages
+   * can cost more than the check's own work.
+   */
+  private readonly fenceAt: Int32Array;
   private readonly depthCache = new Map<string, DepthIndex>();
   private lastNonBlankCache: Int32Array | null = null;
 
@@ -40,13 +43,21 @@ export class FenceScan {
     private readonly base = 0,
   ) {
     this.fenced = new Uint8Array(lines.length);
+    this.fenceAt = new Int32Array(lines.length);
     this.fenceLines = [];
     for (const i of candidates) {
       const r = parseFenceLine(lines.at(i));
       if (!r) continue;
-      this.records.set(i, r);
       this.fenceLines.push(i);
+      this.fenceRecords.push(r);
+      this.fenceAt[i] = this.fenceLines.length;
     }
+  }
+
+  /** The fence line `i` holds, if it is one. */
+  private recordAt(i: number): FenceLine | undefined {
+    const k = this.fenceAt[i];
+    return k > 0 ? this.fenceRecords[k - 1] : undefined;
   }
 
   /** Index of the last non-blank line before `index`, or -1. */
@@ -70,7 +81,7 @@ export class FenceScan {
     const lines: number[] = [];
     const at = new Map<number, number>();
     for (const i of this.fenceLines) {
-      const r = this.records.get(i)!;
+      const r = this.recordAt(i)!;
       if (r.char === char && r.len >= len) {
         at.set(i, lines.length);
         lines.push(i);
@@ -79,7 +90,7 @@ export class FenceScan {
     // Prefix sums of +1 (info) / -1 (no info); steps of one make the first
     // lower prefix exactly one lower, i.e. the line where the depth hits zero.
     const sums = new Int32Array(lines.length + 1);
-    for (let k = 0; k < lines.length; k++) sums[k + 1] = sums[k] + (this.records.get(lines[k])!.info ? 1 : -1);
+    for (let k = 0; k < lines.length; k++) sums[k + 1] = sums[k] + (this.recordAt(lines[k])!.info ? 1 : -1);
     const nextLower = new Int32Array(lines.length + 1).fill(-1);
     const stack: number[] = [];
     for (let r = 0; r <= lines.length; r++) {
@@ -93,7 +104,7 @@ export class FenceScan {
 
   /** The depth-counted close of an opener, before `end`, or -1. */
   private depthClose(opener: number, end: number): number {
-    const r = this.records.get(opener)!;
+    const r = this.recordAt(opener)!;
     const idx = this.depthIndex(r.char, r.len);
     const p = idx.at.get(opener)!;
     const lower = idx.nextLower[p + 1];
@@ -111,7 +122,7 @@ export class FenceScan {
     const lines = this.lines;
     let i = first;
     while (i < end) {
-      const opener = this.records.get(i);
+      const opener = this.recordAt(i);
       if (!opener) {
         i++;
         continue;
@@ -126,7 +137,7 @@ export class FenceScan {
           stop = j;
           break;
         }
-        const r = this.records.get(j);
+        const r = this.recordAt(j);
         if (!r || r.char !== opener.char || r.len < opener.len) continue;
         if (r.info === "") {
           plainClose = j;
@@ -169,13 +180,13 @@ export class FenceScan {
       if (innerOpener && close !== -1 && (markdownWords.has(word) || this.viewerDangles(plainClose + 1, end))) {
         let longest = 3;
         for (let j = i + 1; j < close; j++) {
-          const r = this.records.get(j);
+          const r = this.recordAt(j);
           if (r && r.char === opener.char) longest = Math.max(longest, r.len);
         }
         const size = longest + 1;
         const kind = opener.char === "`" ? "backticks" : "tildes";
         const relength = (line: number): string => {
-          const r = this.records.get(line)!;
+          const r = this.recordAt(line)!;
           const text = lines.at(line);
           return text.slice(0, r.prefix.length) + r.char.repeat(size) + text.slice(r.prefix.length + r.len);
         };
@@ -265,10 +276,10 @@ export class FenceScan {
         break;
       }
       visited.push(key);
-      const open = this.records.get(fences[k])!;
+      const open = this.recordAt(fences[k])!;
       let m = k + 1;
       for (; m < fences.length && fences[m] < end; m++) {
-        const r = this.records.get(fences[m])!;
+        const r = this.recordAt(fences[m])!;
         if (r.char === open.char && r.len >= open.len && r.info === "") break;
       }
       if (m >= fences.length || fences[m] >= end) {
