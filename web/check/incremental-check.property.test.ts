@@ -1,7 +1,7 @@
 import { describe, expect, test } from "vitest";
 import fc from "fast-check";
 import { applyEdit, randomEdit } from "@/render/__tests__/random-edits";
-import { checkOn, isChecking, updateCheck } from "./incremental-check";
+import { checkOn, isChecking, joinLines, updateCheck } from "./incremental-check";
 import { checkDocument } from "./rules";
 
 /** Lines that trip every rule, open and close fences and tables, and plain text between. */
@@ -177,4 +177,15 @@ describe("incremental check", () => {
       { numRuns: 300 },
     );
   });
+});
+
+test("a stretch of lines joined a chunk at a time is the stretch joined whole", () => {
+  fc.assert(
+    fc.property(fc.array(line, { maxLength: 40 }), fc.nat(), fc.nat(), fc.integer({ min: 1, max: 6 }), (lines, a, b, chunk) => {
+      const start = lines.length === 0 ? 0 : a % (lines.length + 1);
+      const end = start + (b % (lines.length - start + 1));
+      expect(joinLines(lines, start, end, chunk)).toBe(lines.slice(start, end).join("\n"));
+    }),
+    { numRuns: 1000 },
+  );
 });

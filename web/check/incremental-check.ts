@@ -102,8 +102,20 @@ function found(result: CheckResult): boolean {
   return result.issues.length > 0 || result.stray.length > 0 || result.footnotes.length > 0;
 }
 
+/**
+ * Lines [start, end) joined with line breaks. A long stretch is joined a
+ * chunk at a time: a copy of its lines would be an array of the text's
+ * length, which the engine maps afresh at every check.
+ */
+export function joinLines(lines: readonly string[], start: number, end: number, chunk = 8192): string {
+  if (end - start <= chunk) return lines.slice(start, end).join("\n");
+  const parts: string[] = [];
+  for (let at = start; at < end; at += chunk) parts.push(lines.slice(at, Math.min(end, at + chunk)).join("\n"));
+  return parts.join("\n");
+}
+
 function checkSegment(lines: readonly string[], start: number, end: number, notes?: MergedFootnotes): Segment {
-  const text = lines.slice(start, end).join("\n");
+  const text = joinLines(lines, start, end);
   const footnotes = notes && text.includes("[^") ? { ...notes, engineDefined: null, offset: start } : undefined;
   return { start, end, result: checkDocument(text, { lineBase: start, footnotes }) };
 }
@@ -119,9 +131,13 @@ class NoteGathering {
   private literal = false;
 
   add(lines: readonly string[], start: number, end: number): void {
-    const text = lines.slice(start, end).join("\n");
+    const text = joinLines(lines, start, end);
     // Front matter can only open the first segment.
-    if (!this.literal && mightHoldLiteralBlocks(lines.slice(start, end), undefined, start > 0)) this.literal = true;
+    if (!this.literal) {
+      const tags: number[] = [];
+      for (let i = start; i < end; i++) if (lines[i].includes("<")) tags.push(i);
+      if (mightHoldLiteralBlocks(lines, tags, start > 0)) this.literal = true;
+    }
     if (!text.includes("[^")) return;
     const facts = pieceFootnotes(text, start);
     mergeFootnotes(this.merged, facts, 0);
