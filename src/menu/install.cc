@@ -7,6 +7,7 @@
 #include "menu/gtk_menu.h"
 #include "menu/menu_source.h"
 #include "platform/gtk/gtk_platform.h"
+#include "windows/page_mail.h"
 #include "windows/windows.h"
 
 namespace tolvane::menu {
@@ -30,7 +31,10 @@ class AppMenuHost final : public MenuHost {
     return c_.host.events.page_listens(label, std::string(event));
   }
   void emit(const std::string& label, std::string_view event, const std::string& payload) override {
-    (void)c_.host.platform.emit_to(label, std::string(event), payload);
+    // A command waits for a page that does not listen yet (one reloading
+    // after a crash, say) rather than being lost.
+    if (event == kMenuEvent) (void)windows::send_to_page(c_.host, label, std::string(event), payload);
+    else (void)c_.host.platform.emit_to(label, std::string(event), payload);
   }
   void new_window() override { (void)windows::create_document_window(c_.host, std::nullopt, false, true); }
   void open_path(const std::string& path) override { (void)windows::open_path(c_.host, path); }

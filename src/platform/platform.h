@@ -26,6 +26,7 @@ enum class WindowEvent {
   Destroyed,       // the view is gone; its label will never come back
   PageLoadStarted,   // a load started in the view (also a reload)
   PageLoadFinished,
+  PageEnded,       // the page's process ended (a crash); a reload follows
   CloseRequested,  // the user asked to close; answer true to refuse
 };
 
@@ -35,6 +36,10 @@ using Reply = std::function<void(std::string envelope_json)>;
 using CallHandler = std::function<void(const std::string& label, const std::string& name,
                                        const std::string& args_json, Reply reply)>;
 using WindowEventHandler = std::function<bool(const std::string& label, WindowEvent event)>;
+// Told when a message sent to a page was not taken there: `reached_page` is
+// false when the page ended or was replaced before the message could go,
+// true when it went to a page that had nobody listening for it.
+using Unread = std::function<void(bool reached_page)>;
 
 struct FileFilter {
   std::string name;
@@ -70,7 +75,9 @@ class Platform {
   virtual std::optional<std::string> focused_label() const = 0;
   virtual void focus_window(const std::string& label) = 0;
   virtual Status show_window(const std::string& label) = 0;
-  virtual Status emit_to(const std::string& label, const std::string& event, const std::string& payload_json) = 0;
+  // Queues the message for the page; `unread` (main thread) hears when it was not taken.
+  virtual Status emit_to(const std::string& label, const std::string& event, const std::string& payload_json,
+                         Unread unread = {}) = 0;
   virtual std::optional<bool> dark_appearance(const std::string& label) = 0;  // none: cannot tell
   virtual Status set_background(const std::string& label, unsigned rgba) = 0;
   virtual void set_document_edited(const std::string& label, bool edited) = 0;

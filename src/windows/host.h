@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "windows/docs.h"
 #include "windows/events.h"
+#include "windows/held_messages.h"
 
 namespace tolvane::windows {
 
@@ -15,6 +16,8 @@ struct Host {
   platform::Platform& platform;
   Docs docs;
   Events events;
+  // Messages for pages that do not listen for them yet.
+  HeldMessages held;
   // Removes a window's link-preview view; set by the preview once it exists.
   std::function<void(const std::string& label)> close_peek_view;
 };

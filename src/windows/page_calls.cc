@@ -9,6 +9,7 @@
 #include "lib/path_text.h"
 #include "lib/permissions.h"
 #include "lib/text.h"
+#include "windows/page_mail.h"
 #include "windows/path_service.h"
 
 namespace tolvane::windows {
@@ -125,9 +126,14 @@ void PageCalls::shell(const std::string& label, const std::string& op, const jso
   if (op == "event.listen" || op == "event.unlisten") {
     auto ev = event_name();
     if (!ev) return reply(fail("invalid args `event` for command `" + op + "`"));
-    if (op == "event.listen") host_.events.page_listen(label, *ev);
-    else host_.events.page_unlisten(label, *ev);
-    return reply(ok(nullptr));
+    if (op == "event.unlisten") {
+      host_.events.page_unlisten(label, *ev);
+      return reply(ok(nullptr));
+    }
+    host_.events.page_listen(label, *ev);
+    reply(ok(nullptr));
+    page_listened(host_, label);
+    return;
   }
   if (op == "event.emit" || op == "event.emit_to") {
     auto ev = event_name();

@@ -6,6 +6,7 @@
 
 #include "lib/config.h"
 #include "lib/path_text.h"
+#include "windows/page_mail.h"
 
 namespace tolvane::windows {
 
@@ -62,7 +63,7 @@ Status open_path(Host& host, const std::string& path) {
     case Route::Reuse: {
       Status sent;
       std::string payload = nlohmann::json(path_text::to_page(path)).dump();
-      run_on_main(host.platform, [&] { sent = host.platform.emit_to(d.label, "open-path", payload); });
+      run_on_main(host.platform, [&] { sent = send_to_page(host, d.label, "open-path", payload); });
       if (sent) return sent;
       focus_window(host, d.label);
       return std::nullopt;
@@ -129,6 +130,11 @@ bool on_window_event(Host& host, const std::string& label, platform::WindowEvent
         return 0;
       });
       host.events.forget(label);
+      host.held.forget(label);
+      return false;
+    case WindowEvent::PageEnded:
+      // Its listeners ended with it; what is sent now waits for the reloaded page.
+      host.events.forget(label);
       return false;
     case WindowEvent::PageLoadStarted:
       // A new page starts with no listeners of its own.
@@ -141,7 +147,7 @@ bool on_window_event(Host& host, const std::string& label, platform::WindowEvent
       // The page decides (it may hold unsaved changes); a page that does not
       // listen, or has crashed, lets the window close.
       if (!host.events.page_listens(label, kCloseRequestedEvent)) return false;
-      return !host.platform.emit_to(label, kCloseRequestedEvent, "null").has_value();
+      return !send_to_page(host, label, kCloseRequestedEvent, "null").has_value();
   }
   return false;
 }

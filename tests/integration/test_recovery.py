@@ -8,8 +8,7 @@ import subprocess
 import sys
 import time
 
-from desktop import wait_settled
-from harness import check, private_env, stop, visible_windows, wait_for
+from harness import check, menu_action, private_env, stop, visible_windows, wait_for
 
 binary, x11_close = sys.argv[1], sys.argv[2]
 home, env = private_env()
@@ -44,29 +43,22 @@ try:
     wait_for(lambda: titled("• a.md"), timeout=20, what="the edited mark")
     time.sleep(2.0)  # the page keeps its record about every second while a block changes
 
+    with open(doc) as f:
+        check("typed" not in f.read(), "the text was written without Save")
     before = wait_for(lambda: web_processes(program.pid), what="the page process")
     for pid in before:
         os.kill(pid, signal.SIGKILL)
+    # File > Save chosen once, at once, while the page is down or on its way
+    # back: the command waits for the reloaded page and its recovered document.
+    menu_action(env, "save", settle=0)
     after = wait_for(lambda: [p for p in web_processes(program.pid) if p not in before], timeout=30,
                      what="a new page process")
     check(after, "no page process came back")
-    # The reloaded page reopens the file with the typed text, unsaved; on a
-    # busy machine that takes a while, and Save only means something after.
-    wait_settled(binary, home, "after the page came back", limit=0.1, timeout=120)
-    wait_for(lambda: titled("• a.md"), timeout=30, what="the document to come back")
-    with open(doc) as f:
-        check("typed" not in f.read(), "the text was written without Save")
-    # The title keeps its mark through the reload, so it cannot tell when the
-    # page is back to take Save; a person whose Save did nothing presses it again.
-    for attempt in range(3):
-        xdotool("windowfocus", "--sync", win)
-        xdotool("key", "ctrl+s")
-        try:
-            wait_for(lambda: "typed" in open(doc).read(), timeout=15, what="the recovered text to be saved")
-            break
-        except AssertionError:
-            if attempt == 2:
-                raise
+    try:
+        wait_for(lambda: "typed" in open(doc).read(), timeout=120, what="the recovered text saved by the one Save")
+    except AssertionError:
+        print("file:", repr(open(doc).read()))
+        raise
     wait_for(lambda: titled("a.md"), timeout=20, what="the saved title")
 
     # The recovered window still closes like any other.

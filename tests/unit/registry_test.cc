@@ -86,6 +86,8 @@ TEST_F(Registry, OnlyACleanLibraryWindowIsReused) {
   EXPECT_TRUE(fake.sent.empty());
   EXPECT_EQ(fake.created.size(), 2u);
 
+  // The page listens for paths before it reports its library screen.
+  host.events.page_listen("doc-1", "open-path");
   report("doc-1", std::nullopt, false, true);
   ASSERT_FALSE(open_path(host, "/b.md"));
   ASSERT_EQ(fake.sent.size(), 1u);
@@ -101,6 +103,7 @@ TEST_F(Registry, OnlyACleanLibraryWindowIsReused) {
 
 TEST_F(Registry, AFailedOpenPathEventIsReportedAndTheStateKept) {
   ready_with_main();
+  host.events.page_listen("main", "open-path");
   report("main", std::nullopt, false, true);
   fake.fail_emit = "page gone";
   EXPECT_EQ(open_path(host, "/a.md"), "page gone");

@@ -345,13 +345,18 @@ export function bootSteps({ embedded, desktop }: BootOptions): Stop {
     // The library, like the document screen, is first drawn in its own faces.
     holdFirstScreen(screenFacesReady());
     let pendingOpened: Promise<void> | undefined;
-    stops.push(startHostWiring(defaultWiringApi, startMenuBridge, (settled) => {
+    let recovered: Promise<void> | undefined;
+    // Menu commands wait for the document the page starts with.
+    let start = () => undefined as void;
+    const started = new Promise<void>((resolve) => (start = resolve));
+    stops.push(startHostWiring(defaultWiringApi, () => startMenuBridge(started), (settled) => {
       pendingOpened = settled;
       // A window made for a file shows that file first, never the library before it.
       holdFirstScreen(settled);
     }));
     stops.push(startWindowState(desktopApi, pendingOpened));
-    stops.push(startCrashRecovery(() => desktopApi.windowLabel(), openFilePath));
+    stops.push(startCrashRecovery(() => desktopApi.windowLabel(), openFilePath, window, (settled) => (recovered = settled)));
+    void Promise.allSettled([pendingOpened, recovered]).then(() => start());
     stops.push(registerSettingsCommand());
   } else {
     stops.push(installBrowserKeys());

@@ -226,6 +226,7 @@ export function startCrashRecovery(
   windowLabel: () => Promise<string>,
   openPath: (path: string) => Promise<void>,
   win: Window = window,
+  onSettled: (settled: Promise<void>) => void = () => undefined,
 ): () => void {
   let stop: (() => void) | null = null;
   let live = true;
@@ -240,7 +241,7 @@ export function startCrashRecovery(
   };
   stopRecording = onPageHide;
   win.addEventListener("pagehide", onPageHide);
-  void windowLabel().then(
+  const settled = windowLabel().then(
     async (name) => {
       if (!live) return;
       label = name;
@@ -256,6 +257,8 @@ export function startCrashRecovery(
     },
     () => undefined,
   );
+  // Settles once the document is back (or what could not come back is said).
+  onSettled(settled.catch(() => undefined));
   return () => {
     live = false;
     win.removeEventListener("pagehide", onPageHide);

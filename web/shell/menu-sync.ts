@@ -8,6 +8,7 @@ import { runMenuCommand, subscribeCommandAvailability, unavailableCommandIds } f
 import { desktopApi } from "@/core/desktop-api";
 import { startDesktopCommands } from "./desktop-commands";
 import { hostIpc } from "@/core/host-ipc";
+import { flushSync } from "react-dom";
 import { getDocState, isDirty, subscribeDocState, type DocView } from "@/core/store";
 
 /** The host asks every window before Quit; the page answers when it is safe. */
@@ -85,20 +86,37 @@ export async function prepareForQuit(
   await report().catch(() => undefined);
 }
 
-/** Desktop wiring of the menu for one window; answers the function that undoes it. */
-export function startMenuBridge(): () => void {
+/**
+ * Desktop wiring of the menu for one window; answers the function that undoes
+ * it. Commands act on the document the page starts with (a file it was made
+ * for, one brought back after a crash), so the page says it listens for them
+ * only once `started` settles; the host holds the ones chosen before.
+ */
+export function startMenuBridge(started: Promise<unknown> = Promise.resolve()): () => void {
   const ipc = hostIpc();
   if (!ipc) return () => undefined;
   const stops: (() => void)[] = [];
-  stops.push(ipc.listen("menu", (payload) => {
-    if (typeof payload === "string") runMenuCommand(payload);
-  }));
+  let live = true;
+  void started.then(
+    () => undefined,
+    () => undefined,
+  ).then(() => {
+    if (!live) return;
+    stops.push(ipc.listen("menu", (payload) => {
+      // Drawn before the next key is handled (the cell a table command moves
+      // to, say), so keys typed right after a command land where it put the caret.
+      if (typeof payload === "string") flushSync(() => runMenuCommand(payload));
+    }));
+  });
+  stops.push(() => {
+    live = false;
+  });
   stops.push(ipc.listen(BEFORE_QUIT_EVENT, () => {
     void prepareForQuit().finally(() => ipc.emit(QUIT_READY_EVENT, null).catch(() => undefined));
   }));
   stops.push(startDesktopCommands());
   stops.push(startMenuStateSync());
   return () => {
-    for (const stop of stops) stop();
+    for (const stop of stops.splice(0)) stop();
   };
 }

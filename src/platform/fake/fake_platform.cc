@@ -86,11 +86,12 @@ Status FakePlatform::show_window(const std::string& label) {
   return std::nullopt;
 }
 
-Status FakePlatform::emit_to(const std::string& label, const std::string& event, const std::string& payload) {
+Status FakePlatform::emit_to(const std::string& label, const std::string& event, const std::string& payload,
+                             Unread unread) {
   auto l = lock();
   if (fail_emit) return fail_emit;
   if (auto e = missing(label)) return e;
-  sent.push_back({label, event, payload});
+  sent.push_back({label, event, payload, std::move(unread)});
   return std::nullopt;
 }
 

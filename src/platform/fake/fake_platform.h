@@ -24,7 +24,7 @@ class FakePlatform : public Platform {
     std::string title;
     std::string tab_after;   // set by add_tab
   };
-  struct Sent { std::string label, event, payload; };
+  struct Sent { std::string label, event, payload; Unread unread; };
 
   // What the fake records, for tests to read (under `lock()`).
   std::map<std::string, Window> windows;
@@ -58,7 +58,8 @@ class FakePlatform : public Platform {
   std::optional<std::string> focused_label() const override;
   void focus_window(const std::string& label) override;
   Status show_window(const std::string& label) override;
-  Status emit_to(const std::string& label, const std::string& event, const std::string& payload) override;
+  Status emit_to(const std::string& label, const std::string& event, const std::string& payload,
+                 Unread unread = {}) override;
   std::optional<bool> dark_appearance(const std::string& label) override;
   Status set_background(const std::string& label, unsigned rgba) override;
   void set_document_edited(const std::string& label, bool edited) override;

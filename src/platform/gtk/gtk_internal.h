@@ -29,6 +29,10 @@ void send_in_turn(WebKitWebView* view, std::function<void()> send);
 // gtk_keys.cc); `manager` is the view's, for the page's word that it saw it.
 void watch_clicks(WebKitWebView* view, WebKitUserContentManager* manager);
 
+// Set on a document view from the end of its page's process until its
+// reload starts: the view drops keys then, so shortcuts go to the menu directly.
+inline constexpr const char* kPageEndedKey = "tolvane-page-ended";
+
 // Fails a scheme request with `text`.
 void finish_error(WebKitURISchemeRequest* request, int code, const std::string& text);
 
@@ -46,6 +50,7 @@ struct GtkPlatform::View {
   std::string page_title;
   bool edited = false;
   bool crashed = false;
+  unsigned page_number = 0;       // rises when a page starts loading or its process ends
   bool closing = false;
   gint64 close_asked_at = 0;      // monotonic time of a close request still unanswered
   gint64 last_call_at = 0;        // monotonic time of the page's latest call

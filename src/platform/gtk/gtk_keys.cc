@@ -181,6 +181,8 @@ gboolean on_key_press(GtkWidget* window, GdkEventKey* e, gpointer) {
   // unless something is waiting.
   GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
   bool to_page = focus && WEBKIT_IS_WEB_VIEW(focus);
+  if (to_page && g_object_get_data(G_OBJECT(focus), kPageEndedKey))
+    return gtk_window_activate_key(GTK_WINDOW(window), e);
   if ((to_page || sequencer_of(window)->order.holding()) && !may_go(window, InputKind::KeyPress, event)) return TRUE;
   return deliver_press(window, e);
 }

@@ -67,7 +67,8 @@ gboolean GtkPlatform::on_message(WebKitUserContentManager* manager, JSCValue* me
   return TRUE;
 }
 
-Status GtkPlatform::emit_to(const std::string& label, const std::string& event, const std::string& payload_json) {
+Status GtkPlatform::emit_to(const std::string& label, const std::string& event, const std::string& payload_json,
+                            Unread unread) {
   View* v = find(label);
   if (!v) return "window not found: " + label;
   GVariantDict dict;
@@ -78,13 +79,38 @@ Status GtkPlatform::emit_to(const std::string& label, const std::string& event, 
   // Owned by the message, so one dropped with its window (never sent) lets go too.
   std::shared_ptr<GVariant> args(g_variant_ref_sink(g_variant_dict_end(&dict)), g_variant_unref);
   std::shared_ptr<WebKitWebView> view(WEBKIT_WEB_VIEW(g_object_ref(v->view)), g_object_unref);
+  // For the page that is there now; another one (after a crash, a reload)
+  // never gets a message meant for this one, it is handed back instead.
+  unsigned page = v->page_number;
   // After the keys and clicks the window took before it: a menu command
   // chosen right after typing acts on what was typed.
-  send_in_turn(view.get(), [view, args]() {
+  send_in_turn(view.get(), [this, label, page, view, args, unread = std::move(unread)]() mutable {
+    View* now = find(label);
+    if (!now || now->view != view.get()) return;  // the window went, and its messages with it
+    if (now->crashed || now->page_number != page) {
+      if (unread) unread(false);
+      return;
+    }
+    auto* answer = new Unread(std::move(unread));
     // Values travel as arguments, never pasted into the script text.
     webkit_web_view_call_async_javascript_function(
         view.get(), "const f = window[name]; return typeof f === 'function' ? f(event, payload) : false;", -1,
-        args.get(), nullptr, nullptr, nullptr, nullptr, nullptr);
+        args.get(), nullptr, nullptr, nullptr,
+        +[](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<Unread> unread(static_cast<Unread*>(data));
+          GError* error = nullptr;
+          JSCValue* value =
+              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+          // A page that ended meanwhile may have taken it first: never sent twice.
+          if (!value) {
+            if (error) g_error_free(error);
+            return;
+          }
+          bool taken = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+          g_object_unref(value);
+          if (!taken && *unread) (*unread)(true);
+        },
+        answer);
   });
   return std::nullopt;
 }

@@ -48,7 +48,8 @@ class GtkPlatform : public Platform {
   std::optional<std::string> focused_label() const override;
   void focus_window(const std::string& label) override;
   Status show_window(const std::string& label) override;
-  Status emit_to(const std::string& label, const std::string& event, const std::string& payload_json) override;
+  Status emit_to(const std::string& label, const std::string& event, const std::string& payload_json,
+                 Unread unread = {}) override;
   std::optional<bool> dark_appearance(const std::string& label) override;
   Status set_background(const std::string& label, unsigned rgba) override;
   void set_document_edited(const std::string& label, bool edited) override;

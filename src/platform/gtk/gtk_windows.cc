@@ -141,6 +141,10 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
   g_signal_connect(v->view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(v->view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer data) {
                      auto* v = static_cast<View*>(data);
+                     if (e == WEBKIT_LOAD_STARTED) {
+                       ++v->page_number;
+                       g_object_set_data(G_OBJECT(v->view), kPageEndedKey, nullptr);
+                     }
                      if (!v->owner->event_handler_) return;
                      if (e == WEBKIT_LOAD_STARTED) v->owner->event_handler_(v->label, WindowEvent::PageLoadStarted);
                      if (e == WEBKIT_LOAD_FINISHED) {
@@ -154,6 +158,9 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
                      auto* v = static_cast<View*>(data);
                      // A crashed page can no longer answer a close request.
                      v->crashed = true;
+                     ++v->page_number;
+                     g_object_set_data(G_OBJECT(v->view), kPageEndedKey, GINT_TO_POINTER(1));
+                     if (v->owner->event_handler_) v->owner->event_handler_(v->label, WindowEvent::PageEnded);
                      if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) v->owner->recover(v);
                    }),
                    v);
