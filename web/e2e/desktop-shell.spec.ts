@@ -27,11 +27,14 @@ test.describe("desktop boot", () => {
     const log = await calls(page);
     const at = (pred: (c: unknown[]) => boolean) => log.findIndex(pred);
     const pendingAt = at((c) => c[0] === "take_pending_path");
-    for (const event of ["menu", "open-path", "window:close-requested", "window:file-drop"]) {
+    for (const event of ["open-path", "window:close-requested", "window:file-drop"]) {
       const listenAt = at((c) => c[0] === "listen" && c[1] === event);
       expect(listenAt, event).toBeGreaterThanOrEqual(0);
       expect(listenAt, event).toBeLessThan(pendingAt);
     }
+    // Menu commands act on the document the window starts with: the page
+    // listens for them once that is settled (the host holds them till then).
+    expect(at((c) => c[0] === "listen" && c[1] === "menu")).toBeGreaterThan(pendingAt);
     expect(pendingAt).toBeLessThan(at((c) => c[0] === "set_window_state"));
     // The desktop sidebar says where the library lives and carries a drag strip.
     await expect(page.locator(".tq-side-foot")).toContainText("On this computer · 0 documents");
@@ -60,11 +63,12 @@ test.describe("desktop boot", () => {
     expect(await reports(page)).toEqual([{ path: "/home/tester/notes.md", dirty: false, blank: false }]);
     // Listeners were all registered before the window said what it shows.
     const firstReport = log.findIndex((c) => c[0] === "set_window_state");
-    for (const event of ["menu", "open-path", "window:close-requested", "window:file-drop"]) {
+    for (const event of ["open-path", "window:close-requested", "window:file-drop"]) {
       const listenAt = log.findIndex((c) => c[0] === "listen" && c[1] === event);
       expect(listenAt, event).toBeGreaterThanOrEqual(0);
       expect(listenAt, event).toBeLessThan(firstReport);
     }
+    await expect.poll(() => page.evaluate(() => window.__fakeHost.listening("menu"))).toBe(true);
   });
 
   const firstScreens = [
