@@ -1,5 +1,6 @@
 // Most blocks of a document render to a handful of plain elements: a heading
-// with its anchor, a paragraph with emphasis, a list of tasks. For those the
+// with its anchor, a paragraph with emphasis, a list of tasks, a highlighted
+// code block, a table without alignments. For those the
 // sanitiser's answer is known without it: nothing is removed, and the browser
 // would only write the markup again in its own spelling. Parsing each such
 // block into a document of its own and walking it cost WebKit most of the
@@ -15,15 +16,24 @@ const TEXT_BLOCKS = new Set(["p", "h1", "h2", "h3", "h4", "h5", "h6"]);
 const CONTAINERS = new Set(["blockquote", "li"]);
 const LISTS = new Set(["ul", "ol"]);
 const VOID = new Set(["br", "hr", "input"]);
+/** Table cells, which hold inline content. */
+const CELLS = new Set(["th", "td"]);
+/** Where text may stand, and inline elements with it. */
+const TEXT_HOLDERS = new Set([...TEXT_BLOCKS, ...INLINE, ...CELLS, "li", "span"]);
+/** Elements that carry a class in this subset. */
+const CLASSED = new Set(["ul", "ol", "li", "input", "pre", "code", "span", "div"]);
 
 /** A heading's anchor: no quotes, markup, escapes, brackets or spaces. */
 const ANCHOR = /^[^\s"'&<>()\\`=\u0000-\u001f\u007f-\u00a0]+$/;
 const CLASSES = /^[A-Za-z0-9_ -]*$/;
 const DIGITS = /^[0-9]{1,9}$/;
+/** A code block's language as the engine writes it: no markup, quotes, escapes or spaces. */
+const LANGUAGE = /^[A-Za-z0-9_+#.-]{1,64}$/;
 
 /** Whether attribute `name` with `value` is one this subset takes on `tag`. */
 function attributeFits(tag: string, name: string, value: string): boolean {
-  if (name === "class") return (LISTS.has(tag) || tag === "li" || tag === "input") && CLASSES.test(value) && !value.includes("md-mermaid");
+  if (name === "class") return CLASSED.has(tag) && CLASSES.test(value) && !value.includes("md-mermaid");
+  if (name === "data-lang") return tag === "pre" && LANGUAGE.test(value);
   if (name === "id") return TEXT_BLOCKS.has(tag) && tag !== "p" && ANCHOR.test(value);
   if (name === "start") return tag === "ol" && DIGITS.test(value);
   if (name === "type") return tag === "input" && value === "checkbox";
@@ -31,20 +41,35 @@ function attributeFits(tag: string, name: string, value: string): boolean {
   return false;
 }
 
-/** Where element `tag` may stand inside `parent` ("" for the top level). */
+/**
+ * Where element `tag` may stand inside `parent` ("" for the top level): only
+ * where the page's parser puts it as written (a row straight inside a table
+ * gets a body of its own, say).
+ */
 function placeFits(tag: string, parent: string): boolean {
   const blocks = parent === "" || CONTAINERS.has(parent);
   if (tag === "li") return LISTS.has(parent);
-  if (TEXT_BLOCKS.has(tag) || LISTS.has(tag) || tag === "blockquote" || tag === "hr") return blocks;
-  if (INLINE.has(tag) || tag === "br") return TEXT_BLOCKS.has(parent) || INLINE.has(parent) || parent === "li";
+  if (TEXT_BLOCKS.has(tag) || LISTS.has(tag) || tag === "blockquote" || tag === "hr" || tag === "pre") return blocks;
+  if (tag === "code" && parent === "pre") return true;
+  if (tag === "span") return parent === "span" || parent === "code";
+  if (INLINE.has(tag) || tag === "br") return TEXT_BLOCKS.has(parent) || INLINE.has(parent) || CELLS.has(parent) || parent === "li";
   if (tag === "input") return parent === "li";
+  // A table in its box, at the top level only.
+  if (tag === "div") return parent === "";
+  if (tag === "table") return parent === "div";
+  if (tag === "thead" || tag === "tbody") return parent === "table";
+  if (tag === "tr") return parent === "thead" || parent === "tbody";
+  if (CELLS.has(tag)) return parent === "tr";
   return false;
 }
+
+/** Elements whose children are only elements, spaces between them kept as written. */
+const STRUCTURE = new Set(["div", "table", "thead", "tbody", "tr"]);
 
 /** Characters that text may not hold as it is, or that the page writes otherwise. */
 const UNUSUAL = /[&<>\u0000-\u0008\u000b-\u001f\u007f\u00a0\ud800-\udfff]/;
 
-const ENTITY: Record<string, string> = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": '"' };
+const ENTITY: Record<string, string> = { "&amp;": "&", "&lt;": "<", "&gt;": ">", "&quot;": '"', "&#x27;": "'" };
 
 /** Text between tags as the page writes it out, or null for text this subset leaves to the sanitiser. */
 function text(raw: string): string | null {
@@ -63,8 +88,8 @@ function text(raw: string): string | null {
   return decoded.replace(/[&<>\u00a0]/g, (c) => (c === "&" ? "&amp;" : c === "<" ? "&lt;" : c === ">" ? "&gt;" : "&nbsp;"));
 }
 
-const TAG = /<(\/?)([a-z][a-z0-9]*)((?:\s*[a-z]+="[^"]*"|\s+[a-z]+)*)\s*>/y;
-const ATTRIBUTE = /\s*([a-z]+)(?:="([^"]*)")?/y;
+const TAG = /<(\/?)([a-z][a-z0-9]*)((?:\s*[a-z]+(?:-[a-z]+)?="[^"]*"|\s+[a-z]+)*)\s*>/y;
+const ATTRIBUTE = /\s*([a-z]+(?:-[a-z]+)?)(?:="([^"]*)")?/y;
 
 /** Opening tag `tag` with `attributes` as the page writes it, or null when an attribute does not fit. */
 function openingTag(tag: string, attributes: string): string | null {
@@ -105,8 +130,11 @@ export function plainHtml(html: string): { html: string; cacheable: true } | nul
       const written = text(html.slice(at, stop));
       if (written === null) return null;
       const parent = open.length ? open[open.length - 1] : "";
-      // Words straight inside a list or at the top level: left to the sanitiser.
-      if (written.trim() !== "" && !(TEXT_BLOCKS.has(parent) || INLINE.has(parent) || parent === "li")) return null;
+      // Words straight inside a list, a table or at the top level: left to
+      // the sanitiser. The parser drops a line break that opens a code block,
+      // so nothing stands straight inside one.
+      if (parent === "pre" || (written.trim() !== "" && !TEXT_HOLDERS.has(parent))) return null;
+      if (STRUCTURE.has(parent) && /[^ \t\n]/.test(written)) return null;
       out.push(written);
       at = stop;
       continue;

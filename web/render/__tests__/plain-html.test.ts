@@ -23,6 +23,13 @@ const documents = [
   "- a\n\n  b\n\n  - [x] c\n",
   "text with\u00a0nbsp & > < \" ' chars\n",
   "# `code` in *heading*\n",
+  "```js\nconst s = 'a' + \"b\" < 1 && f(`x`); // <tag>\n```\n",
+  "```\n\nplain\n  indented\n```\n\n    indented code\n",
+  "- a\n\n  ```python\n  def f(): return 'x'\n  ```\n\n> ```c++\n> int x;\n> ```\n",
+  "```html\n<div class=\"x\">&amp;</div>\n```\n",
+  "| a | *b* |\n| --- | --- |\n| 1 | `2` |\n| | x<br>y |\n",
+  "| a |\n| - |\n",
+  "| a | b |\n|:-|-:|\n| 1 | 2 |\n",
   ...commonmark.tests.map((ex) => ex.markdown.replace(/→/g, "\t")),
   ...hostileInputs.map((h) => h.make(400)),
 ];
@@ -59,6 +66,22 @@ const edges = [
   "<p>a<br>b</p>",
   "<hr>",
   "<pre>\nx</pre>",
+  "<pre>\n<code>x</code></pre>",
+  '<pre class="md-code"><code class="hljs">\nx</code></pre>',
+  '<pre data-lang="a&quot;b"><code>x</code></pre>',
+  '<pre data-x="y"><code>x</code></pre>',
+  '<pre><code><span class="hljs-string">&#x27;a&#x27;</span><span>b<span class="c">c</span></span></code></pre>',
+  "<p><span>a</span></p>",
+  "<p><code><span>a</span></code></p>",
+  '<div class="md-table"><table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n</table></div>',
+  '<div class="md-table"><table><tr><td>a</td></tr></table></div>',
+  "<table><tbody><tr><td>a</td></tr></tbody></table>",
+  '<div class="md-table"><table>x<tbody><tr><td>a</td></tr></tbody></table></div>',
+  '<div class="md-table"><table>\u00a0<tbody><tr><td>a</td></tr></tbody></table></div>',
+  '<div class="md-table"><table><tbody><tr><td><p>a</p></td></tr></tbody></table></div>',
+  '<div class="md-mermaid"><table><tbody><tr><td>a</td></tr></tbody></table></div>',
+  "<div><p>a</p></div>",
+  "<ul><li><div><table></table></div></li></ul>",
   "<p>a</p>",
   "<P>a</P>",
   "<p >a</p >",
@@ -87,6 +110,8 @@ describe("plain markup", () => {
     ["setext headings", "a0\n=\n\na1\n=\n"],
     ["task lines", "- [ ] x\n- [x] x\n"],
     ["numbered lists and quotes", "3. a\n4. *b*\n\n> c\n"],
+    ["highlighted code blocks", "```js\nconst a = 'x';\n```\n\n```\nplain\n```"],
+    ["tables without alignments", "| a | *b* |\n|---|---|\n| `c` | d |"],
   ])("takes %s", (_name, markdown) => {
     for (const html of blocksOf(markdown)) expect(plainHtml(html), html).not.toBeNull();
   });
@@ -97,8 +122,8 @@ describe("plain markup", () => {
     ["raw HTML", "<span onclick=x>a</span>"],
     ["math", "$x$"],
     ["diagrams", "```mermaid\ngraph TD\nA-->B\n```"],
-    ["code blocks", "```\nx\n```"],
-    ["tables", "| a |\n|---|\n| b |"],
+    ["aligned tables", "| a |\n|:-:|\n| b |"],
+    ["links in tables", "| a |\n|---|\n| [b](http://e.test) |"],
   ])("leaves %s to the sanitiser", (_name, markdown) => {
     for (const html of blocksOf(markdown + "\n")) expect(plainHtml(html), html).toBeNull();
   });
