@@ -160,5 +160,8 @@ export function plainHtml(html: string): { html: string; cacheable: true } | nul
     out.push(written);
     if (!VOID.has(tag)) open.push(tag);
   }
-  return open.length === 0 ? { html: out.join(""), cacheable: true } : null;
+  if (open.length > 0) return null;
+  // Most blocks come back as written: the block's own string is kept rather than a copy of it.
+  const written = out.join("");
+  return { html: written === html ? html : written, cacheable: true };
 }

@@ -4,16 +4,20 @@
 /**
  * Runs `step` (true once done) in tasks of its own, each after the page had
  * its turn, until it is done or `showAfter` milliseconds have passed; then
- * calls `show`. Answers the cancel function.
+ * calls `show`, in a task of its own too: what it shows may be drawn at
+ * once, and a slice's work and a drawing of a long document together made
+ * one long task. Answers the cancel function.
  */
 export function runInSlices(step: () => boolean, show: () => void, showAfter = Infinity): () => void {
   let cancelled = false;
+  let showing = false;
   const channel = new MessageChannel();
   const started = performance.now();
   channel.port1.onmessage = () => {
     if (cancelled) return;
-    if (step() || performance.now() - started >= showAfter) show();
-    else channel.port2.postMessage(null);
+    if (showing) return show();
+    if (step() || performance.now() - started >= showAfter) showing = true;
+    channel.port2.postMessage(null);
   };
   // The first slice waits for the next frame, so what is ready is painted
   // first; a hidden window draws no frames, so a timer starts it there.
