@@ -1,5 +1,5 @@
 // Most blocks of a document render to a handful of plain elements: a heading
-// with its anchor, a paragraph with emphasis, a list of tasks, a highlighted
+// with its anchor, a paragraph with emphasis and links, a list of tasks, a highlighted
 // code block, a table without alignments. For those the
 // sanitiser's answer is known without it: nothing is removed, and the browser
 // would only write the markup again in its own spelling. Parsing each such
@@ -19,7 +19,7 @@ const VOID = new Set(["br", "hr", "input"]);
 /** Table cells, which hold inline content. */
 const CELLS = new Set(["th", "td"]);
 /** Where text may stand, and inline elements with it. */
-const TEXT_HOLDERS = new Set([...TEXT_BLOCKS, ...INLINE, ...CELLS, "li", "span"]);
+const TEXT_HOLDERS = new Set([...TEXT_BLOCKS, ...INLINE, ...CELLS, "li", "span", "a"]);
 /** Elements that carry a class in this subset. */
 const CLASSED = new Set(["ul", "ol", "li", "input", "pre", "code", "span", "div"]);
 
@@ -30,8 +30,15 @@ const DIGITS = /^[0-9]{1,9}$/;
 /** A code block's language as the engine writes it: no markup, quotes, escapes or spaces. */
 const LANGUAGE = /^[A-Za-z0-9_+#.-]{1,64}$/;
 
+/**
+ * A web or mail address that the sanitiser keeps and the page writes as
+ * given: no spaces, quotes, brackets or escapes other than "&amp;".
+ */
+const ADDRESS = /^(?:https?:\/\/|mailto:)(?:[A-Za-z0-9\-._~:/?#@!$*+,;=%]|&amp;)+$/;
+
 /** Whether attribute `name` with `value` is one this subset takes on `tag`. */
 function attributeFits(tag: string, name: string, value: string): boolean {
+  if (name === "href") return tag === "a" && ADDRESS.test(value);
   if (name === "class") return CLASSED.has(tag) && CLASSES.test(value) && !value.includes("md-mermaid");
   if (name === "data-lang") return tag === "pre" && LANGUAGE.test(value);
   if (name === "id") return TEXT_BLOCKS.has(tag) && tag !== "p" && ANCHOR.test(value);
@@ -52,7 +59,7 @@ function placeFits(tag: string, parent: string): boolean {
   if (TEXT_BLOCKS.has(tag) || LISTS.has(tag) || tag === "blockquote" || tag === "hr" || tag === "pre") return blocks;
   if (tag === "code" && parent === "pre") return true;
   if (tag === "span") return parent === "span" || parent === "code";
-  if (INLINE.has(tag) || tag === "br") return TEXT_BLOCKS.has(parent) || INLINE.has(parent) || CELLS.has(parent) || parent === "li";
+  if (INLINE.has(tag) || tag === "br" || tag === "a") return TEXT_BLOCKS.has(parent) || INLINE.has(parent) || CELLS.has(parent) || parent === "li" || parent === "a";
   if (tag === "input") return parent === "li";
   // A table in its box, at the top level only.
   if (tag === "div") return parent === "";
@@ -106,6 +113,11 @@ function openingTag(tag: string, attributes: string): string | null {
     out += ` ${name}="${value}"`;
   }
   if (tag === "input" && !seen.has("type")) return null;
+  if (tag === "a") {
+    if (!seen.has("href")) return null;
+    // Links leave the page in a new context (see the sanitiser's links step).
+    out += ' target="_blank" rel="noopener noreferrer"';
+  }
   return out + ">";
 }
 
@@ -150,6 +162,8 @@ export function plainHtml(html: string): { html: string; cacheable: true } | nul
       continue;
     }
     if (!placeFits(tag, open.length ? open[open.length - 1] : "")) return null;
+    // A link inside a link is closed by the parser.
+    if (tag === "a" && open.includes("a")) return null;
     // A long list repeats the same few tags: each is looked at once.
     let written = tags.get(whole);
     if (written === undefined) {

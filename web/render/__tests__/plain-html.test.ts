@@ -29,6 +29,11 @@ const documents = [
   "```html\n<div class=\"x\">&amp;</div>\n```\n",
   "| a | *b* |\n| --- | --- |\n| 1 | `2` |\n| | x<br>y |\n",
   "| a |\n| - |\n",
+  "A [link](https://e.test/a?b=1&c=%20d#e) and [*em* `code`](http://e.test) and <https://e.test/x> www.e.test\n",
+  "- [mail](mailto:a@e.test) [rel](a/b) [top](#top) [js](javascript:alert(1)) [t](https://e.test \"title\")\n",
+  "| [in](https://e.test/t) | **[b](https://e.test/(x))** |\n|---|---|\n| [c](https://e.test/'q') | d |\n",
+  "[a [b](https://e.test/in)](https://e.test/out) and ![img](https://e.test/i.png)\n",
+  "[x](https://e.test/url(a)) [y](HTTPS://E.TEST/) [z](https://e.test/\"q\")\n",
   "| a | b |\n|:-|-:|\n| 1 | 2 |\n",
   ...commonmark.tests.map((ex) => ex.markdown.replace(/→/g, "\t")),
   ...hostileInputs.map((h) => h.make(400)),
@@ -81,6 +86,14 @@ const edges = [
   '<div class="md-table"><table><tbody><tr><td><p>a</p></td></tr></tbody></table></div>',
   '<div class="md-mermaid"><table><tbody><tr><td>a</td></tr></tbody></table></div>',
   "<div><p>a</p></div>",
+  '<p><a href="https://e.test/a?x=1&amp;y=2">a</a></p>',
+  '<p><a href="https://e.test/a?x=1&y=2">a</a></p>',
+  '<p><a href="https://e.test/a?x=1&lt;y">a</a></p>',
+  '<p><a href="https://e.test">a<a href="https://e.test/2">b</a></a></p>',
+  '<p><a>a</a></p>',
+  '<p><a href="https://e.test" target="_self">a</a></p>',
+  '<a href="https://e.test">a</a>',
+  '<ul><li><a href="mailto:a@e.test"><em>a</em></a></li></ul>',
   "<ul><li><div><table></table></div></li></ul>",
   "<p>a</p>",
   "<P>a</P>",
@@ -112,18 +125,21 @@ describe("plain markup", () => {
     ["numbered lists and quotes", "3. a\n4. *b*\n\n> c\n"],
     ["highlighted code blocks", "```js\nconst a = 'x';\n```\n\n```\nplain\n```"],
     ["tables without alignments", "| a | *b* |\n|---|---|\n| `c` | d |"],
+    ["web and mail links", "[a](https://e.test/a?b=1&c=2) [*b*](mailto:b@e.test) <http://e.test>"],
   ])("takes %s", (_name, markdown) => {
     for (const html of blocksOf(markdown)) expect(plainHtml(html), html).not.toBeNull();
   });
 
   it.each([
-    ["links", "[a](http://e.test)"],
+    ["links within the document", "[a](#b)"],
+    ["relative links", "[a](b/c.md)"],
+    ["links with titles", "[a](http://e.test \"t\")"],
     ["images", "![a](a.png)"],
     ["raw HTML", "<span onclick=x>a</span>"],
     ["math", "$x$"],
     ["diagrams", "```mermaid\ngraph TD\nA-->B\n```"],
     ["aligned tables", "| a |\n|:-:|\n| b |"],
-    ["links in tables", "| a |\n|---|\n| [b](http://e.test) |"],
+    ["aligned tables with links", "| a |\n|:-|\n| [b](http://e.test) |"],
   ])("leaves %s to the sanitiser", (_name, markdown) => {
     for (const html of blocksOf(markdown + "\n")) expect(plainHtml(html), html).toBeNull();
   });

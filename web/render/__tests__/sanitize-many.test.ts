@@ -24,7 +24,7 @@ const EXTRAS = [
 // Raw HTML that leaves elements open: parsed in one document with the next
 // block, it would swallow or restyle it.
 const OPEN_RAW = [
-  "<b>bold left open\n\n| after | the [bold](https://e.test/b) |\n|---|---|\n| x | y |\n\n<a href=\"https://e.test\">link left open\n\n```js\nnext();\n```\n\nA [link](https://e.test/n) after\n",
+  "<b>bold left open\n\n| after | the bold |\n|:--|---|\n| x | y |\n\n<a href=\"https://e.test\">link left open\n\n```js\nnext();\n```\n\nA [link](n.md) after\n",
   "<div>\n\nunclosed box\n\n# Heading after\n\n<table><tr><td>cell\n\nplain\n",
   "Inline <i>italic left open and <span style=\"color:red\">red\n\nthen **strong**\n\n</div>\n\nstray close\n",
 ];
