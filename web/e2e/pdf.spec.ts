@@ -204,10 +204,12 @@ test.describe("paged layout", () => {
     expect(style).toEqual({ size: 0.6, wrap: "anywhere" });
   });
 
-  test("pages break where the library's own check after every node breaks them: tables, headings, lists, quotes, code", async ({ page }) => {
+  test("pages break where the library's own check after every node breaks them: tables, a table each row widens, headings, lists, quotes, code", async ({ page }) => {
     const parts = ["# Mixed report", ""];
     for (let n = 1; n <= 30; n++) {
       parts.push(`## Part ${n}`, "", "Words of a paragraph that runs on for a while. ".repeat(1 + (n % 7)), "");
+      // Paragraphs of many nodes.
+      parts.push(Array.from({ length: 4 + (n % 13) }, (_, i) => `plain words ${i} *leaning words* and **heavy ones**`).join(" "), "");
       if (n % 3 === 0) parts.push(`### Detail ${n}`, "", "- item one", "- item two with more words in it", "- item three", "");
       if (n % 2 === 0) {
         const rows = Array.from({ length: 3 + (n % 9) }, (_, r) => `| r${r + 1} | ${[0, 1, 2].map((c) => "cell ".repeat(((r + 1 + c) % 5) + 1).trim()).join(" | ")} |`);
@@ -217,6 +219,9 @@ test.describe("paged layout", () => {
       if (n % 5 === 2) parts.push("```", ...Array.from({ length: (n % 11) + 2 }, (_, i) => `line ${i} of code`), "```", "");
       parts.push(`$$\nW_{${n}} = \\sum_{i=1}^{14} w_i\n$$`, "");
     }
+    // A table whose first column widens with every row: each row appended narrows the rows before it.
+    parts.push("| Key | Remark |", "|---|---|");
+    for (let r = 0; r < 40; r++) parts.push(`| ${"k".repeat(4 + 2 * r)} | ${"a remark that wraps over lines ".repeat(10)} |`);
     const markdown = parts.join("\n");
     for (const settings of [{ paper: "a4" }, { paper: "letter", landscape: true, margin: "narrow" }] as Partial<PdfSettings>[]) {
       const reference = await layout(page, { markdown, settings, everyNode: true });

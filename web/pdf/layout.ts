@@ -10,7 +10,7 @@ import { cssPieces } from "./css-pieces";
 import { fitTables } from "./fit-tables";
 import { pageGeometryFor } from "./geometry";
 import { loadAllFonts, waitForImages } from "./media-wait";
-import { noteAppended, type PageLayoutMethod, spaceOutChecks } from "./overflow-checks";
+import { batchChecks, noteAppended, type PageLayoutMethod } from "./overflow-checks";
 import { replaceSlowFilters } from "./paged-filters";
 import type { PageFlag, PageLayout } from "./page-checks";
 import { buildPrintArticle } from "./print-article";
@@ -86,12 +86,12 @@ function loadLibrary(): Promise<PagedModule> {
           return breakOutsideDrawing(overflow, rendered);
         }
       }
-      class SpaceOutChecks extends paged.Handler {
+      class BatchChecks extends paged.Handler {
         onPageLayout(wrapper: Element, _token: unknown, layout: PageLayoutMethod): void {
-          spaceOutChecks(layout, wrapper);
+          batchChecks(layout, wrapper);
         }
-        renderNode(clone: Node, source: Node, layout: PageLayoutMethod): void {
-          noteAppended(layout, clone, source);
+        renderNode(clone: Node, _source: Node, layout: PageLayoutMethod): void {
+          noteAppended(layout, clone);
         }
       }
       class ReportPages extends paged.Handler {
@@ -132,7 +132,7 @@ function loadLibrary(): Promise<PagedModule> {
         }
       }
       replaceSlowFilters(paged.registeredHandlers, () => activeRun?.signal?.throwIfAborted());
-      paged.registerHandlers(KeepDrawingsWhole, SpaceOutChecks, ReportPages);
+      paged.registerHandlers(KeepDrawingsWhole, BatchChecks, ReportPages);
       return paged;
     },
     (error: unknown) => {
