@@ -1,8 +1,9 @@
 """The menu bar's table items reach the open table grid in the real program
 under Xvfb: a table opened from the keyboard, items activated through the
 application's own menu actions (the actions the menu items are bound to,
-reached over the session bus), text typed with xdotool, and the saved file
-compared byte for byte."""
+reached over the session bus), text typed with xdotool at its own speed right
+after each item, and the saved file compared byte for byte. Keys typed right
+after an item land in the cell it made, however soon they come."""
 import os
 import subprocess
 import sys
@@ -20,7 +21,9 @@ EXPECTED = (
     "| Name  | Qty  |     |\n"
     "| ----- | ---- | --- |\n"
     "| Apple | 3Zed |     |\n"
-    "|       | 9    | X   |\n"
+    "|       | 9    |     |\n"
+    "|       | 8    |     |\n"
+    "|       | 7    | X   |\n"
 )
 
 
@@ -28,8 +31,8 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
 
 
-def menu(action):
-    menu_action(env, action)
+def menu(action, settle=0.6):
+    menu_action(env, action, settle)
 
 
 app = subprocess.Popen([binary, path], env=env)
@@ -47,11 +50,13 @@ try:
     time.sleep(0.8)
     xdotool("key", "Up")
     time.sleep(1.0)
-    xdotool("type", "--delay", "60", "Zed")
-    menu("table-row-below")
-    xdotool("type", "--delay", "60", "9")
-    menu("table-column-after")
-    xdotool("type", "--delay", "60", "X")
+    xdotool("type", "Zed")
+    # Each digit typed the moment the item's action has been taken.
+    for digit in "987":
+        menu("table-row-below", settle=0)
+        xdotool("type", digit)
+    menu("table-column-after", settle=0)
+    xdotool("type", "X")
     xdotool("key", "Escape")
     time.sleep(0.8)
     menu("save")
