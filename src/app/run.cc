@@ -16,6 +16,7 @@
 #include "lib/assets.h"
 #include "lib/config.h"
 #include "lib/local_files.h"
+#include "lib/startup_marks.h"
 #include "lib/text.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/gtk_print.h"
@@ -98,7 +99,9 @@ struct App {
 
 void on_startup(GApplication*, gpointer data) {
   auto* app = static_cast<App*>(data);
+  startup_marks::note("startup");
   app->platform->init();
+  startup_marks::note("context");
   // Closing the last window must not end the program.
   g_application_hold(G_APPLICATION(app->gtk));
 #ifdef TOLVANE_INSTALL_MENU
@@ -109,6 +112,7 @@ void on_startup(GApplication*, gpointer data) {
   // after any files handed over with the launch were queued.
   g_idle_add_full(G_PRIORITY_HIGH_IDLE, +[](gpointer data) -> gboolean {
     auto* app = static_cast<App*>(data);
+    startup_marks::note("setup");
     if (auto err = windows::setup(*app->host)) stop("Failed to setup app: " + *err, 1);
     app->set_up = true;
     return G_SOURCE_REMOVE;
@@ -155,6 +159,13 @@ void choose_renderer() {
 }  // namespace
 
 void run(int argc, char** argv) {
+  // Benchmarks only: report the first painted frame of `main`, then end.
+  // With the value "document" or "library", the first frame that shows that
+  // screen (a window may hold its first screen back after its page loaded).
+  const char* bench_mode = g_getenv("TOLVANE_BENCH_FIRST_PAINT");
+  bool bench = bench_mode != nullptr;
+  if (bench) startup_marks::enable();
+  startup_marks::note("main");
   auto* app = new App();
   choose_renderer();
 
@@ -193,11 +204,6 @@ void run(int argc, char** argv) {
         app->exit_code = code;
         g_application_quit(G_APPLICATION(app->gtk));
       }});
-  // Benchmarks only: report the first painted frame of `main`, then end.
-  // With the value "document" or "library", the first frame that shows that
-  // screen (a window may hold its first screen back after its page loaded).
-  const char* bench_mode = g_getenv("TOLVANE_BENCH_FIRST_PAINT");
-  bool bench = bench_mode != nullptr;
   std::string bench_mark;
   if (bench && std::strcmp(bench_mode, "document") == 0) bench_mark = "tq-document-shown";
   if (bench && std::strcmp(bench_mode, "library") == 0) bench_mark = "tq-library-shown";
@@ -206,7 +212,8 @@ void run(int argc, char** argv) {
       app->platform->when_painted(
           label,
           [](const std::string& steps) {
-            std::printf("first-paint\nsteps %s\n", steps.c_str());
+            startup_marks::note("painted");
+            std::printf("first-paint\nsteps %s\nhost %s\n", steps.c_str(), startup_marks::json().c_str());
             std::fflush(stdout);
             std::_Exit(0);
           },

@@ -5,7 +5,10 @@ that shows the document (a short README and a 1 MB draft). Prints figures
 (target: the document's ratio at most 1.1); never fails on timing. With
 STEPS=1 it also prints, for each case, the page's own timings up to that frame
 (ms from the page's start, medians): its marks, loading steps and frames, and
-the web faces loaded at the screen's first frame ("faces-seen") and at the end.
+the web faces loaded at the screen's first frame ("faces-seen") and at the end;
+and one timeline from the spawn of the program (ms, medians), the host's own
+moments ("host:", e.g. window shown, page load committed, the page's first
+call, the file read) beside the page's marks.
 
     xvfb-run -a dbus-run-session -- python3 tests/bench/startup.py build/tolvane build/tests/tolvane_bench_bare
 """
@@ -23,6 +26,7 @@ show_steps = os.environ.get("STEPS") == "1"
 
 
 def once(cmd, env):
+    spawned = time.time() * 1000
     start = time.perf_counter()
     p = subprocess.Popen(cmd, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     line = p.stdout.readline()
@@ -31,11 +35,20 @@ def once(cmd, env):
     p.wait(60)
     if line.strip() != "first-paint":
         raise SystemExit(f"{cmd[0]} did not report a first paint")
-    steps = {}
+    steps, host = {}, {}
     for extra in rest.splitlines():
         if extra.startswith("steps "):
             steps = json.loads(extra[len("steps "):])
-    return elapsed * 1000, steps
+        if extra.startswith("host "):
+            host = json.loads(extra[len("host "):])
+    origin = steps.pop("origin", None)
+    page = {k: v for k, v in steps.items() if isinstance(v, (int, float))}
+    if origin is not None:
+        for k, v in list(page.items()):
+            if not k.startswith("faces"):
+                page["@" + k] = origin + v - spawned
+    page.update({"@" + k: v - spawned for k, v in host.items()})
+    return elapsed * 1000, page
 
 
 def readme(paragraphs):
@@ -68,8 +81,11 @@ for _, cmd, env in cases:
 base = []
 times = {name: [] for name, _, _ in cases}
 steps = {name: [] for name, _, _ in cases}
+steps["bare"] = []
 for i in range(runs):
-    base.append(once([bare], base_env)[0])
+    elapsed, page = once([bare], base_env)
+    base.append(elapsed)
+    steps["bare"].append(page)
     for name, cmd, env in cases:
         elapsed, page = once(cmd, env)
         times[name].append(elapsed)
@@ -81,9 +97,12 @@ for name, _, _ in cases:
     o = statistics.median(t)
     print(f"tolvane {name:<20} median {o:7.1f} ms  (min {min(t):.1f}, max {max(t):.1f})  ratio {o / b:.2f}x")
 if show_steps:
-    for name, _, _ in cases:
-        keys = sorted({k for page in steps[name] for k in page},
-                      key=lambda k: statistics.median(p[k] for p in steps[name] if k in p))
-        row = ", ".join(f"{k} {statistics.median(p[k] for p in steps[name] if k in p):.0f}" for k in keys)
-        print(f"  steps, {name}: {row}")
+    for name in ["bare"] + [name for name, _, _ in cases]:
+        def row(keys):
+            keys = sorted(keys, key=lambda k: statistics.median(p[k] for p in steps[name] if k in p))
+            return ", ".join(f"{k.lstrip('@')} {statistics.median(p[k] for p in steps[name] if k in p):.0f}" for k in keys)
+        found = {k for page in steps[name] for k in page}
+        print(f"  steps, {name}: {row(k for k in found if not k.startswith('@'))}")
+        if any(k.startswith("@") for k in found):
+            print(f"  from spawn, {name}: {row(k for k in found if k.startswith('@'))}")
 print("target: the short document's first paint at most 1.10x the bare window")

@@ -12,6 +12,7 @@ import { clipboardToMarkdown } from "./clipboard-markdown";
 import { bytesToSave } from "./save-bytes";
 import { suggestFileNameFor } from "./file-name";
 import { toast, toastError } from "./toast";
+import { startMark } from "./start-marks";
 import { findEntryByPath, getLibrarySnapshot, syncLibraryEntry, type LibraryEntry } from "@/core/library/store";
 
 export { setActiveEditCommit, getActiveEditCommit, setNextDocFolder, getNextDocFolder } from "./action-slots";
@@ -87,13 +88,16 @@ export async function showFile(file: OpenedFile, id?: string): Promise<void> {
   const docId = id ?? (file.path != null ? await (takeLookedUp(file.path) ?? libraryIdOfPath(file.path)) : null);
   if (docId) docActions.open(file, docId);
   else docActions.open(file);
+  startMark("tq-opened");
   await syncLibraryEntry();
 }
 
 /** Opens a path the host chose this window for, without a question. */
 export async function openFilePath(path: string): Promise<void> {
   try {
-    await showFile(await readPath(path));
+    const file = await readPath(path);
+    startMark("tq-read");
+    await showFile(file);
   } catch (error) {
     toastError(error);
   }

@@ -12,16 +12,21 @@ import { LIBRARY_SHOWN, markShown, onDocumentExpected, useFirstScreenHeld } from
 import { lazyModule, useLazyModule } from "@/core/lazy-module";
 import { useDocState } from "@/core/store";
 import { startPath } from "@/core/start-document";
+import { startMark } from "@/core/start-marks";
 import { screenFacesReady } from "./screen-faces";
 import { prefetchLibraryId } from "@/core/actions";
 import { ContextMenuHost, ToastHost } from "@/ui";
 
+startMark("tq-app-code");
 installInspectorCommands();
 
 // The screen counts as loaded once its faces are too, so its first frame is
 // drawn in them (the faces arrive well before the code).
 const documentScreen = lazyModule(() =>
-  Promise.all([import("./DocumentScreen"), screenFacesReady()]).then(([screen]) => screen),
+  Promise.all([
+    import("./DocumentScreen").then((screen) => (startMark("tq-screen-code"), screen)),
+    screenFacesReady().then(() => startMark("tq-faces")),
+  ]).then(([screen]) => screen),
 );
 // A window made for a file loads the document screen's code, and looks the
 // file up in the library, beside the rest of the page's start, not after it.

@@ -20,6 +20,7 @@ import { startMenuBridge } from "./menu-sync";
 import { docActions, getDocState, hasFile, isDirty, subscribeDocState, type DocumentState } from "@/core/store";
 import { toast, toastError } from "@/core/toast";
 import { installWindowDrag } from "@/core/window-drag";
+import { startMark } from "@/core/start-marks";
 
 // The command map reaches the document actions through these targets.
 provideCommandTargets({
@@ -244,6 +245,7 @@ export function startHostWiring(
   onPendingSettled(
     api.takePendingPath().then(
       async (path) => {
+        startMark("tq-path");
         if (!live || !path) return;
         expectDocument();
         await openFilePath(path);
@@ -340,6 +342,7 @@ export function bootSteps({ embedded, desktop }: BootOptions): Stop {
       });
     });
   }
+  startMark("tq-boot");
   const stops: Stop[] = [startTheme()];
   if (desktop) {
     // The library, like the document screen, is first drawn in its own faces.

@@ -3,6 +3,7 @@
 // open), so the first frame a person sees is the document they asked for.
 // Also marks which screen came first, for the start-up benchmark and tests.
 import { useSyncExternalStore } from "react";
+import { startMark } from "@/core/start-marks";
 
 let holds = 0;
 const listeners = new Set<() => void>();
@@ -51,6 +52,5 @@ export const DOCUMENT_SHOWN = "tq-document-shown";
 
 /** Notes (once per page) that a screen was put on the page. */
 export function markShown(name: typeof LIBRARY_SHOWN | typeof DOCUMENT_SHOWN): void {
-  if (typeof performance === "undefined" || typeof performance.mark !== "function") return;
-  if (performance.getEntriesByName(name, "mark").length === 0) performance.mark(name);
+  startMark(name);
 }

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "lib/bridge_script.h"
+#include "lib/startup_marks.h"
 
 namespace tolvane::platform {
 
@@ -61,7 +62,9 @@ gboolean GtkPlatform::on_message(WebKitUserContentManager* manager, JSCValue* me
   std::string args = field("args");
   auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
   if (!p->call_handler_) return TRUE;
-  p->call_handler_(v->label, name, args.empty() ? "{}" : args, [pending](std::string envelope) {
+  if (startup_marks::enabled()) startup_marks::note("call:" + name);
+  p->call_handler_(v->label, name, args.empty() ? "{}" : args, [pending, name](std::string envelope) {
+    if (startup_marks::enabled()) startup_marks::note("answer:" + name);
     pending->send(envelope);
   });
   return TRUE;

@@ -97,7 +97,15 @@ void GtkPlatform::when_painted(const std::string& label, std::function<void(cons
       "if (nav) Object.assign(steps, { response: at(nav.responseEnd), interactive: at(nav.domInteractive),"
       "  loaded: at(nav.loadEventEnd) });"
       "for (const m of performance.getEntriesByType('mark')) steps[m.name] ??= at(m.startTime);"
+      "const js = performance.getEntriesByType('resource').filter(r => /\\.js($|\\?)/.test(r.name));"
+      "if (js.length) {"
+      "  const first = js.filter(r => !nav || r.startTime < nav.domInteractive);"
+      "  steps['js-asked'] = at(Math.min(...js.map(r => r.startTime)));"
+      "  steps['js-first-loaded'] = at(Math.max(...first.map(r => r.responseEnd)));"
+      "  steps['js-all-loaded'] = at(Math.max(...js.map(r => r.responseEnd)));"
+      "}"
       "steps.faces = loaded();"
+      "steps.origin = performance.timeOrigin;"
       "return JSON.stringify(steps);";
   GVariantBuilder args;
   g_variant_builder_init(&args, G_VARIANT_TYPE_VARDICT);

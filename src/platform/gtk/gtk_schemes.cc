@@ -11,6 +11,7 @@
 #include "lib/config.h"
 #include "lib/local_files.h"
 #include "lib/serve.h"
+#include "lib/startup_marks.h"
 
 namespace tolvane::platform {
 
@@ -32,6 +33,10 @@ void GtkPlatform::serve_app(WebKitURISchemeRequest* request, gpointer self) {
   std::string path = uri.size() > app_prefix().size() ? uri.substr(app_prefix().size() - 1) : "/";
   size_t cut = path.find_first_of("?#");
   if (cut != std::string::npos) path.resize(cut);
+  if (startup_marks::enabled()) {
+    if (path.ends_with(".js")) startup_marks::note("first-script-asked");
+    else if (path.ends_with(".html") || path == "/app") startup_marks::note("page-asked");
+  }
   auto answer = serve::answer(*p->options_.table, path);
   if (!answer) {
     finish_error(request, G_IO_ERROR_NOT_FOUND, "not found");

@@ -5,6 +5,7 @@
 #include "lib/app_icon.h"
 #include "lib/bridge_script.h"
 #include "lib/config.h"
+#include "lib/startup_marks.h"
 
 namespace tolvane::platform {
 
@@ -106,6 +107,7 @@ void GtkPlatform::toplevel_close(GtkWidget* toplevel) {
 Status GtkPlatform::create_window(const WindowSpec& spec) {
   if (!context_) return std::string("the window system is not ready");
   if (find(spec.label)) return "a window labelled " + spec.label + " exists";
+  startup_marks::note("create-window");
   auto view = std::make_unique<View>();
   View* v = view.get();
   v->label = spec.label;
@@ -141,6 +143,9 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
   g_signal_connect(v->view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(v->view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer data) {
                      auto* v = static_cast<View*>(data);
+                     if (e == WEBKIT_LOAD_STARTED) startup_marks::note("load-started");
+                     if (e == WEBKIT_LOAD_COMMITTED) startup_marks::note("load-committed");
+                     if (e == WEBKIT_LOAD_FINISHED) startup_marks::note("load-finished");
                      if (e == WEBKIT_LOAD_STARTED) {
                        ++v->page_number;
                        g_object_set_data(G_OBJECT(v->view), kPageEndedKey, nullptr);
@@ -206,9 +211,11 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
     views_[spec.label] = std::move(view);
   }
   webkit_web_view_load_uri(v->view, spec.url.c_str());
+  startup_marks::note("load-asked");
   if (spec.visible) {
     build_toplevel(v);
     gtk_widget_show(v->toplevel);
+    startup_marks::note("shown");
   }
   return std::nullopt;
 }
