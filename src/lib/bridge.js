@@ -68,9 +68,13 @@
   // A window made for a file asks for the file's path and text at once,
   // while the page's own scripts still load, so the document is at hand when
   // the application starts. The page takes the answer once; a reloaded page
-  // asks again and hears that nothing is pending.
+  // asks again and hears that nothing is pending. Whether a file is coming
+  // can be read at once once the host has answered, so the page's first
+  // script can start loading the document screen without waiting a turn.
+  let expected;
   let startDocument = call("take_pending_path").then((path) => {
-    if (typeof path !== "string" || !path) return null;
+    expected = typeof path === "string" && path !== "";
+    if (!expected) return null;
     const read = call("read_file", { path });
     read.catch(() => {});
     return { path, read };
@@ -135,6 +139,7 @@
         () => undefined,
       ),
     takeStartDocument,
+    startDocumentExpected: () => expected,
     convertFileSrc: (path) => ASSET + "://localhost/" + encodeURIComponent(String(path)) + "?t=" + ASSET_TOKEN,
   });
   Object.defineProperty(window, NAME, { value: api, enumerable: false, configurable: false, writable: false });

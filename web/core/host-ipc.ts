@@ -35,6 +35,12 @@ export interface HostIpc {
    * pending). Answers once, then null; absent from hosts that do not ask early.
    */
   takeStartDocument?(): Promise<StartDocument | null> | null;
+  /**
+   * Whether the bridge has heard that a file is pending for this window (its
+   * text may still be coming); undefined until the host has answered. Does
+   * not take the answer.
+   */
+  startDocumentExpected?(): boolean | undefined;
   /** The address under which the web view may load a local file. */
   convertFileSrc(path: string): string;
 }

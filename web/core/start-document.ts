@@ -36,6 +36,14 @@ export function startPath(ipc: HostIpc | undefined = hostIpc()): Promise<string 
   return taken.path;
 }
 
+/**
+ * True when the host is known, right now, to have a file pending for this
+ * window; false when it is known not to or has not answered yet.
+ */
+export function documentExpectedNow(ipc: HostIpc | undefined = hostIpc()): boolean {
+  return ipc?.startDocumentExpected?.() === true;
+}
+
 /** The early read of `path`'s text, once; null when none was made for it. */
 export function takeStartRead(path: string): Promise<HostFileText> | null {
   const read = taken?.read;

@@ -101,6 +101,23 @@ test.describe("desktop boot", () => {
     });
   }
 
+  test("a window made for a file asks for its screen's scripts before the application's own code has finished running", async ({ page }) => {
+    // Each script the page adds, and whether the app's code had run by then.
+    await page.addInitScript(() => {
+      const added: boolean[] = ((window as unknown as { __added: boolean[] }).__added = []);
+      const append = Node.prototype.appendChild;
+      Node.prototype.appendChild = function <T extends Node>(this: Node, child: T): T {
+        if (child instanceof HTMLScriptElement && child.src) added.push(performance.getEntriesByName("tq-app-code").length > 0);
+        return append.call(this, child) as T;
+      };
+    });
+    await boot(page, { early: true, pending: "/home/tester/notes.md", files: { "/home/tester/notes.md": NOTES } });
+    await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });
+    const added = await page.evaluate(() => (window as unknown as { __added: boolean[] }).__added);
+    expect(added.length).toBeGreaterThan(0);
+    expect(added[0]).toBe(false);
+  });
+
   test("a file the host could not read early fails as a read of the page's own would, on the library", async ({ page }) => {
     await boot(page, { early: true, pending: "/home/tester/gone.md", files: {} });
     await expect(page.locator("[data-app-shell]")).toBeVisible({ timeout: 20_000 });

@@ -9,31 +9,21 @@ import { installInspectorCommands } from "@/pdf/inspector/commands";
 import "@/pdf/rich/commands";
 import { afterFirstPaint } from "@/core/after-first-paint";
 import { LIBRARY_SHOWN, markShown, onDocumentExpected, useFirstScreenHeld } from "./first-screen";
-import { lazyModule, useLazyModule } from "@/core/lazy-module";
+import { useLazyModule } from "@/core/lazy-module";
 import { useDocState } from "@/core/store";
 import { startPath } from "@/core/start-document";
 import { startMark } from "@/core/start-marks";
-import { screenFacesReady } from "./screen-faces";
+import { documentScreen } from "./document-screen-module";
 import { prefetchLibraryId } from "@/core/actions";
 import { ContextMenuHost, ToastHost } from "@/ui";
 
 startMark("tq-app-code");
 installInspectorCommands();
 
-// The screen counts as loaded once its faces are too, so its first frame is
-// drawn in them (the faces arrive well before the code).
-const documentScreen = lazyModule(() =>
-  Promise.all([
-    import("./DocumentScreen").then((screen) => (startMark("tq-screen-code"), screen)),
-    screenFacesReady().then(() => startMark("tq-faces")),
-  ]).then(([screen]) => screen),
-);
-// A window made for a file loads the document screen's code, and looks the
-// file up in the library, beside the rest of the page's start, not after it.
+// A window made for a file looks the file up in the library beside the rest
+// of the page's start, not after it (its screen's code is already coming).
 void startPath().then((path) => {
-  if (typeof path !== "string") return;
-  prefetchLibraryId(path);
-  void documentScreen.load().catch(() => undefined);
+  if (typeof path === "string") prefetchLibraryId(path);
 });
 
 export function AppShell({ embedded = false }: { embedded?: boolean }) {

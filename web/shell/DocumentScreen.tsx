@@ -3,6 +3,7 @@
 // loaded apart from the library screen, so a window that starts on the
 // library parses none of the renderer and editors before its first paint.
 import { useEffect, useLayoutEffect } from "react";
+import { startMark } from "@/core/start-marks";
 import Canvas from "@/editor/Canvas";
 import "@/links/peek-install";
 import "@/pdf/rich";
@@ -39,6 +40,7 @@ function preloadInspector(): void {
 }
 
 export default function DocumentScreen({ embedded }: { embedded: boolean }) {
+  startMark("tq-screen-render");
   return (
     <DocumentProvider>
       <DocumentLayout embedded={embedded} />

@@ -2,6 +2,8 @@
 // The editor application as one component: it boots the page (theme, host
 // events, commands, disk watch, draft autosave, leave guard, file drops) and
 // renders the app shell.
+// First, so a window made for a file starts loading its screen at once.
+import "./document-screen-module";
 import { useEffect, useState } from "react";
 import { AppShell } from "./AppShell";
 import { bootSteps, startInitialDocument } from "./boot";

@@ -5,7 +5,7 @@ vi.mock("@/render/reading", () => ({ getSettings: () => ({ lineEnding: "lf" }), 
 
 import { HOST_IPC_NAME, type HostIpc, type StartDocument } from "../host-ipc";
 import { desktopApi, readPath } from "../bridge";
-import { resetStartDocument, startPath, takeStartRead } from "../start-document";
+import { documentExpectedNow, resetStartDocument, startPath, takeStartRead } from "../start-document";
 
 // A host whose bridge asked for the window's file as the page started (or
 // not at all, `early` undefined), recording the calls the page makes itself.
@@ -70,5 +70,17 @@ describe("the document a window was made for", () => {
     const h = host(early);
     expect(await desktopApi.takePendingPath()).toBe(path);
     expect(h.calls).toEqual(calls);
+  });
+
+  it.each<[string, boolean | undefined, boolean]>([
+    ["a file is pending", true, true],
+    ["nothing is pending", false, false],
+    ["the host has not answered yet", undefined, false],
+  ])("whether a file is coming is read at once, without taking it: %s", async (_name, expected, now) => {
+    const { ipc } = host(async () => ({ path: "/home/u/notes.md", read: Promise.resolve({ text: "# Early\n", mtime: 1 }) }));
+    ipc.startDocumentExpected = () => expected;
+    expect(documentExpectedNow(ipc)).toBe(now);
+    // The answer is still the page's to take.
+    expect(await startPath(ipc)).toBe("/home/u/notes.md");
   });
 });

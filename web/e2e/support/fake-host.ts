@@ -84,6 +84,7 @@ export function installFakeHost(options: FakeHostOptions): void {
     convertFileSrc: (path: string) => "tolvane-asset://localhost/" + encodeURIComponent(path),
   };
   if (options.early) {
+    const expected = pending !== null;
     let startDocument: Promise<{ path: string; read: Promise<unknown> } | null> | null = (async () => {
       calls.push(["early take_pending_path"]);
       const path = pending;
@@ -96,6 +97,7 @@ export function installFakeHost(options: FakeHostOptions): void {
       return { path, read };
     })();
     Object.assign(host, {
+      startDocumentExpected: () => expected,
       takeStartDocument: () => {
         const answer = startDocument;
         startDocument = null;
