@@ -10,6 +10,10 @@ export const damagedInputs: readonly HostileInput[] = [
   { name: "markdown fences", make: repeat("```md\n```js\n```\n```\n") },
   { name: "fences in items", make: repeat("- ```\n") },
   { name: "fences in quotes", make: repeat("> ```js\n") },
+  // Each opener holds another and closes at once, yet counting depth closes
+  // it only at the run of closers at the end: far past the plain close.
+  { name: "reopened fences", make: (size) => repeat("```js\n```py\n```\n")(size / 2) + repeat("```\n")(size / 2) },
+  { name: "reopened in quotes", make: (size) => repeat("> ```js\n> ```py\n> ```\n")(size / 2) + repeat("> ```\n")(size / 2) },
   { name: "unclosed fence", make: (size) => "```\n" + repeat("\n# h\n")(size) },
   { name: "ragged table", make: (size) => "| a | b |\n|---|---|\n" + repeat("| 1 | 2 | 3 |\n| 4 |\n")(size) },
   { name: "broken tables", make: repeat("| a | b |\n|---|\n\n") },

@@ -1,6 +1,19 @@
 // Code fences: which lines are fenced, and which fences wrap a whole
 // document or nest where a viewer would close them early.
-import { parseFenceLine, isBlank, fenceContainer, isHeadingLine, closingPrefix, type FenceLine, type TextLines } from "./scan";
+import {
+  parseFenceLine,
+  isBlank,
+  fenceContainerAt,
+  leavesContainer,
+  isHeadingLine,
+  isTopLevel,
+  lineReach,
+  closingPrefix,
+  type FenceContainerAt,
+  type FenceLine,
+  type TextLines,
+} from "./scan";
+import { RangeMin } from "./range-min";
 import type { Recorder } from "./issues";
 
 const markdownWords = new Set(["markdown", "md", "mdx"]);
@@ -12,10 +25,8 @@ function firstInfoWord(info: string): string {
 
 /** Positions of fence lines of one character with runs at least L long, with their depth steps. */
 interface DepthIndex {
-  /** Line of each counted fence line, in order. */
+  /** Line of each counted fence line, in order: a line's position is found by halving. */
   lines: number[];
-  /** Position of a line in `lines`. */
-  at: Map<number, number>;
   /** For prefix index r (0..lines.length), the first r' > r whose prefix sum is lower, or -1. */
   nextLower: Int32Array;
 }
@@ -34,6 +45,8 @@ export class FenceScan {
   private readonly fenceAt: Int32Array;
   private readonly depthCache = new Map<string, DepthIndex>();
   private lastNonBlankCache: Int32Array | null = null;
+  /** Every line's quote depth and indentation, for the least of them over a stretch; made when first asked. */
+  private reach: { depth: RangeMin; indent: RangeMin } | null = null;
 
   constructor(
     private readonly lines: TextLines,
@@ -79,13 +92,9 @@ export class FenceScan {
     const cached = this.depthCache.get(key);
     if (cached) return cached;
     const lines: number[] = [];
-    const at = new Map<number, number>();
     for (const i of this.fenceLines) {
       const r = this.recordAt(i)!;
-      if (r.char === char && r.len >= len) {
-        at.set(i, lines.length);
-        lines.push(i);
-      }
+      if (r.char === char && r.len >= len) lines.push(i);
     }
     // Prefix sums of +1 (info) / -1 (no info); steps of one make the first
     // lower prefix exactly one lower, i.e. the line where the depth hits zero.
@@ -97,7 +106,7 @@ export class FenceScan {
       while (stack.length && sums[stack[stack.length - 1]] > sums[r]) nextLower[stack.pop()!] = r;
       stack.push(r);
     }
-    const index = { lines, at, nextLower };
+    const index = { lines, nextLower };
     this.depthCache.set(key, index);
     return index;
   }
@@ -106,11 +115,34 @@ export class FenceScan {
   private depthClose(opener: number, end: number): number {
     const r = this.recordAt(opener)!;
     const idx = this.depthIndex(r.char, r.len);
-    const p = idx.at.get(opener)!;
+    const p = firstAtOrAfter(idx.lines, opener);
     const lower = idx.nextLower[p + 1];
     if (lower === -1) return -1;
     const line = idx.lines[lower - 1];
     return line < end ? line : -1;
+  }
+
+  /**
+   * Whether a line in [from, to) ends the container. Asked once per opener
+   * whose depth-counted close lies past its plain close, and such closes can
+   * all lie far down the text: a look at each line would make the scan
+   * quadratic, the least depth and indentation of the stretch do not.
+   */
+  private containerEnds(container: FenceContainerAt, from: number, to: number): boolean {
+    if (from >= to || isTopLevel(container)) return false;
+    if (!this.reach) {
+      const depth = new Int32Array(this.lines.length);
+      const indent = new Int32Array(this.lines.length);
+      for (let i = 0; i < this.lines.length; i++) {
+        const r = lineReach(this.lines.at(i));
+        depth[i] = r.depth;
+        indent[i] = r.indent;
+      }
+      this.reach = { depth: new RangeMin(depth), indent: new RangeMin(indent) };
+    }
+    return (
+      this.reach.depth.min(from, to) < container.depth || (container.column >= 0 && this.reach.indent.min(from, to) < container.column)
+    );
   }
 
   private markFenced(from: number, to: number): void {
@@ -128,7 +160,8 @@ export class FenceScan {
         continue;
       }
       // A fence inside a quote or list item ends with its container at the latest.
-      const leaves = fenceContainer(lines.at(i), opener);
+      const container = fenceContainerAt(lines.at(i), opener);
+      const leaves = leavesContainer(container);
       let stop = end;
       let plainClose = -1;
       let innerOpener = false;
@@ -148,7 +181,7 @@ export class FenceScan {
       let close = plainClose;
       if (innerOpener && plainClose !== -1) {
         close = this.depthClose(i, end);
-        for (let j = plainClose + 1; close !== -1 && j <= close; j++) if (leaves(lines.at(j))) close = -1;
+        if (close !== -1 && this.containerEnds(container, plainClose + 1, close + 1)) close = -1;
       }
       const word = firstInfoWord(opener.info);
 
@@ -257,13 +290,7 @@ export class FenceScan {
    */
   private viewerDangles(from: number, end: number): boolean {
     const fences = this.fenceLines;
-    let lo = 0;
-    let hi = fences.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (fences[mid] < from) lo = mid + 1;
-      else hi = mid;
-    }
+    const lo = firstAtOrAfter(fences, from);
     const visited: string[] = [];
     let k = lo;
     let result = false;
@@ -300,4 +327,16 @@ export class FenceScan {
     for (let j = opener + 1; j < close; j++) if (isHeadingLine(this.lines.at(j))) return true;
     return false;
   }
+}
+
+/** The position of the first of the ascending `lines` at or after `line`. */
+function firstAtOrAfter(lines: readonly number[], line: number): number {
+  let lo = 0;
+  let hi = lines.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (lines[mid] < line) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }

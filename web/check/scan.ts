@@ -105,24 +105,56 @@ export function indentWidth(text: string): number {
   return w;
 }
 
+/** Where a fence opens: its quote depth, and the column of the content of the list item whose marker stands on its line, or -1. */
+export interface FenceContainerAt {
+  depth: number;
+  column: number;
+}
+
+/** A line's quote depth, and the indentation after its quote markers (the largest 32-bit integer when nothing follows them). */
+export interface LineReach {
+  depth: number;
+  indent: number;
+}
+
+export const NO_INDENT = 0x7fffffff;
+
+/** The container a fence opens in (see `fenceContainer`). */
+export function fenceContainerAt(opener: string, fence: FenceLine): FenceContainerAt {
+  const quote = quoteMarkers(opener);
+  const inner = fence.prefix.slice(quote.end);
+  const hasMarker = inner.trim() !== "";
+  return { depth: quote.depth, column: hasMarker ? indentWidth(inner.replace(/[^\t]/g, " ")) : -1 };
+}
+
+export function lineReach(line: string): LineReach {
+  const q = quoteMarkers(line);
+  const rest = line.slice(q.end);
+  return { depth: q.depth, indent: rest.trim() === "" ? NO_INDENT : indentWidth(rest) };
+}
+
+/** Whether a line ends the container: fewer quote markers, or text left of the list item's content. */
+export function endsContainer(reach: LineReach, container: FenceContainerAt): boolean {
+  return reach.depth < container.depth || (container.column >= 0 && reach.indent < container.column);
+}
+
+/** Whether no line can end the container: a fence outside quotes and list items. */
+export function isTopLevel(container: FenceContainerAt): boolean {
+  return container.depth === 0 && container.column < 0;
+}
+
 /**
  * The container a fence opens in: the block quote of its markers and the list
  * item whose marker stands on the opener line. A fence cannot reach past it,
  * so `leaves` tells the first line that ends it.
  */
 export function fenceContainer(opener: string, fence: FenceLine): (line: string) => boolean {
-  const quote = quoteMarkers(opener);
-  const inner = fence.prefix.slice(quote.end);
-  const hasMarker = inner.trim() !== "";
-  const column = hasMarker ? indentWidth(inner.replace(/[^\t]/g, " ")) : -1;
-  if (quote.depth === 0 && column < 0) return () => false;
-  return (line) => {
-    const q = quoteMarkers(line);
-    if (q.depth < quote.depth) return true;
-    if (column < 0) return false;
-    const rest = line.slice(q.end);
-    return rest.trim() !== "" && indentWidth(rest) < column;
-  };
+  return leavesContainer(fenceContainerAt(opener, fence));
+}
+
+export function leavesContainer(container: FenceContainerAt): (line: string) => boolean {
+  if (isTopLevel(container)) return () => false;
+  return (line) => endsContainer(lineReach(line), container);
 }
 
 /** The prefix of a closing line: quote markers kept, list markers turned into spaces. */
