@@ -101,25 +101,32 @@ const ATTRIBUTE = /\s*([a-z]+(?:-[a-z]+)?)(?:="([^"]*)")?/y;
 /** Opening tag `tag` with `attributes` as the page writes it, or null when an attribute does not fit. */
 function openingTag(tag: string, attributes: string): string | null {
   let out = `<${tag}`;
-  const seen = new Set<string>();
+  // The few names a tag of this subset carries, each once.
+  const seen: string[] = [];
   for (let a = 0; a < attributes.length; ) {
     ATTRIBUTE.lastIndex = a;
     const am = ATTRIBUTE.exec(attributes);
     if (!am || am[0].length === 0) return null;
     a += am[0].length;
     const [, name, value = ""] = am;
-    if (seen.has(name) || !attributeFits(tag, name, value)) return null;
-    seen.add(name);
+    if (seen.includes(name) || !attributeFits(tag, name, value)) return null;
+    seen.push(name);
     out += ` ${name}="${value}"`;
   }
-  if (tag === "input" && !seen.has("type")) return null;
+  if (tag === "input" && !seen.includes("type")) return null;
   if (tag === "a") {
-    if (!seen.has("href")) return null;
+    if (!seen.includes("href")) return null;
     // Links leave the page in a new context (see the sanitiser's links step).
     out += ' target="_blank" rel="noopener noreferrer"';
   }
   return out + ">";
 }
+
+/** Opening tags as written out (null: left to the sanitiser), across blocks; links make most of them unique, so the map is bounded. */
+const OPENING = new Map<string, string | null>();
+const OPENING_LIMIT = 2048;
+/** Closing tags of the subset's elements, written once each. */
+const CLOSING: Record<string, string> = Object.create(null) as Record<string, string>;
 
 /**
  * `html` as the sanitiser would give it back (nothing removed, written out
@@ -129,7 +136,6 @@ function openingTag(tag: string, attributes: string): string | null {
 export function plainHtml(html: string): { html: string; cacheable: true } | null {
   if (!html.startsWith("<")) return null;
   const open: string[] = [];
-  const tags = new Map<string, string | null>();
   // Written out as parts joined once at the end: the answer is kept for as
   // long as the block, and text added piece by piece would be kept as a tree
   // of every piece (dozens of small strings per block in a long draft).
@@ -158,17 +164,18 @@ export function plainHtml(html: string): { html: string; cacheable: true } | nul
     at += whole.length;
     if (closing) {
       if (attributes || open.pop() !== tag) return null;
-      out.push(`</${tag}>`);
+      out.push((CLOSING[tag] ??= `</${tag}>`));
       continue;
     }
     if (!placeFits(tag, open.length ? open[open.length - 1] : "")) return null;
     // A link inside a link is closed by the parser.
     if (tag === "a" && open.includes("a")) return null;
-    // A long list repeats the same few tags: each is looked at once.
-    let written = tags.get(whole);
+    // A document repeats the same few tags: each is looked at once.
+    let written = OPENING.get(whole);
     if (written === undefined) {
       written = openingTag(tag, attributes);
-      tags.set(whole, written);
+      if (OPENING.size >= OPENING_LIMIT) OPENING.clear();
+      OPENING.set(whole, written);
     }
     if (written === null) return null;
     out.push(written);
