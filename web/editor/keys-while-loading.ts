@@ -43,9 +43,30 @@ export function useKeysWhileLoading(waiting: boolean, ready: boolean, leave: () 
   }, [waiting]);
   useLayoutEffect(() => {
     if (!ready || !held.current) return;
-    const text = held.current;
-    held.current = "";
-    const active = document.activeElement;
-    if (active instanceof HTMLElement && active.isContentEditable) document.execCommand("insertText", false, text);
+    const type = () => {
+      const text = held.current;
+      held.current = "";
+      const active = document.activeElement;
+      if (active instanceof HTMLElement && active.isContentEditable) document.execCommand("insertText", false, text);
+    };
+    if (editableFocused()) {
+      type();
+      return;
+    }
+    // An editor that takes the focus a render later (the table grid places
+    // its cell editor once the grid is drawn) gets the text when it has the
+    // focus and its caret: after the focusing call, before any other event.
+    const onFocus = (e: FocusEvent) => {
+      if (!(e.target instanceof HTMLElement) || !e.target.isContentEditable) return;
+      document.removeEventListener("focusin", onFocus, true);
+      queueMicrotask(type);
+    };
+    document.addEventListener("focusin", onFocus, true);
+    return () => document.removeEventListener("focusin", onFocus, true);
   }, [ready]);
+}
+
+function editableFocused(): boolean {
+  const active = document.activeElement;
+  return active instanceof HTMLElement && active.isContentEditable;
 }

@@ -1,0 +1,75 @@
+import { test, expect, type Page } from "@playwright/test";
+import { installFakeHost } from "./support/fake-host";
+
+// Keys typed right after a click that opens a block, while the editors' code
+// is still on its way (held back here until the keys are typed), land where
+// the click put the caret: in a paragraph and in a table cell.
+
+const PATH = "/home/tester/t.md";
+const DOC = "# Title\n\nSome words here 39 and more.\n\n| Name | Qty |\n|---|---|\n| Apple | 39 |\n";
+
+test.describe.configure({ timeout: 90_000 });
+
+/** Opens the document with the editors' code held back until the answer is called. */
+async function bootWithoutEditors(page: Page): Promise<() => void> {
+  let release!: () => void;
+  const released = new Promise<void>((resolve) => (release = resolve));
+  await page.route(/\/_next\/static\/chunks\/.*\.js$/, async (route) => {
+    const response = await route.fetch();
+    const body = await response.text();
+    // The chunk of the table grid (one of the block editors) carries this message.
+    if (body.includes("Table source aligned")) await released;
+    await route.fulfill({ response, body });
+  });
+  await page.addInitScript(installFakeHost, { pending: PATH, files: { [PATH]: DOC } });
+  await page.goto("/app");
+  await expect(page.locator('.tq-canvas .tq-block[data-kind="table"]')).toBeVisible({ timeout: 30_000 });
+  await expect.poll(() => page.evaluate(() => window.__fakeHost.listening("menu"))).toBe(true);
+  return release;
+}
+
+/** The viewport point just left of the end of `word` inside the first element matching `selector`. */
+async function pointAfter(page: Page, selector: string, word: string): Promise<[number, number]> {
+  const point = await page.evaluate(
+    ([sel, w]) => {
+      const scope = document.querySelector(sel);
+      if (!scope) return null;
+      const walker = document.createTreeWalker(scope, NodeFilter.SHOW_TEXT);
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+        const at = (n.textContent ?? "").indexOf(w);
+        if (at < 0) continue;
+        const range = document.createRange();
+        range.setStart(n, at + w.length - 1);
+        range.setEnd(n, at + w.length);
+        const r = range.getClientRects()[0];
+        return [r.right - 1, r.top + r.height / 2] as [number, number];
+      }
+      return null;
+    },
+    [selector, word] as const,
+  );
+  if (!point) throw new Error(`no ${word} in ${selector}`);
+  return point;
+}
+
+const CASES = [
+  { block: "paragraph", line: "Some words here 39Zed and more." },
+  { block: "table", line: "| Apple | 39Zed |" },
+] as const;
+
+for (const { block, line } of CASES) {
+  test(`typing right after a click into a ${block} while the editors load`, async ({ page }) => {
+    const release = await bootWithoutEditors(page);
+    const [x, y] = await pointAfter(page, `.tq-canvas article > .tq-block[data-kind="${block}"]:not(.tq-edit)`, "39");
+    await page.mouse.click(x, y);
+    await page.keyboard.type("Zed");
+    release();
+    await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(1);
+    await expect(page.locator(".tq-canvas .tq-edit")).toContainText("39Zed");
+    await page.keyboard.press("Escape");
+    await page.evaluate(() => window.__fakeHost.deliver("menu", "save"));
+    await expect.poll(() => page.evaluate(() => window.__fakeHost.calls.some((c) => c[0] === "write_file"))).toBe(true);
+    const saved = await page.evaluate((p) => window.__fakeHost.files[p], PATH);
+    expect(saved.split("\n")).toContain(line);
+  });
+}
