@@ -111,6 +111,32 @@ test.describe("find dock", () => {
     await expect(findField(page)).toHaveValue("pluginend");
   });
 
+  test("a document shows without the find bar's code; find asked for before it arrives opens once it does", async ({ page }) => {
+    // The script holding the find bar waits until released.
+    const held: string[] = [];
+    let release = () => {};
+    const released = new Promise<void>((resolve) => (release = resolve));
+    await page.route("**/_next/static/chunks/*.js", async (route) => {
+      const response = await route.fetch();
+      const body = await response.text();
+      if (body.includes("tq-find-dock")) {
+        held.push(route.request().url());
+        await released;
+      }
+      await route.fulfill({ response, body });
+    });
+    await boot(page, DOC);
+    await expect(page.locator(".tq-canvas h1")).toHaveText("Plugins");
+    // Asked for once the document is painted, not before.
+    await expect.poll(() => held.length).toBeGreaterThan(0);
+    await menu(page, "find");
+    await expect(findField(page)).toHaveCount(0);
+    release();
+    await expect(findField(page)).toBeFocused();
+    await page.keyboard.type("plugin");
+    await expect(count(page)).toHaveText("1 of 5");
+  });
+
   test("a match inside a closed disclosure is counted, shown and replaced", async ({ page }) => {
     await boot(page, DETAILS);
     await menu(page, "replace");

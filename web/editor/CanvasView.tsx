@@ -1,6 +1,6 @@
 "use client";
 
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import type { ReactNode } from "react";
 import type { Block, ParsedDocument } from "@/render/blocks";
 import type { FootnoteEntry } from "@/check/rules";
@@ -9,7 +9,8 @@ import { useBlockHtml } from "./use-block-html";
 import { sliceLines } from "@/render/lines";
 import { docActions, getDocState, useDocState } from "@/core/store";
 import { setActiveEditChanged, setActiveEditCommit, setActiveEditSource } from "@/core/action-slots";
-import FindDock from "./FindDock";
+import { findDock } from "./find-dock-module";
+import { findState } from "./find-state";
 import { markBrokenImage } from "./broken-image";
 import type { CaretTarget } from "./caret";
 import { chooseEditor } from "./choose-editor";
@@ -69,10 +70,21 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   // its editor then mounts in its place and finds the clicked point in it.
   const editors = useLazyModule(editorCode, opened !== null);
   const editing = editors ? opened : null;
+  // The find bar: once the first frame is painted, or at once when find is
+  // opened before that.
+  const [painted, setPainted] = useState(() => findDock.current() !== null);
+  const findOpen = useSyncExternalStore(findState.subscribe, () => findState.get().open, () => false);
+  const FindDock = useLazyModule(findDock, painted || findOpen)?.default;
   // Loaded once the document's first frame is painted.
   useEffect(() => {
     let timer = 0;
-    const frame = requestAnimationFrame(() => (timer = window.setTimeout(loadEditorCode)));
+    const frame = requestAnimationFrame(
+      () =>
+        (timer = window.setTimeout(() => {
+          loadEditorCode();
+          setPainted(true);
+        })),
+    );
     return () => {
       cancelAnimationFrame(frame);
       window.clearTimeout(timer);
@@ -525,14 +537,16 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
         onMouseDownCapture={onMouseDownCapture}
         onClick={onEmptyClick}
       >
-        <FindDock
-          page={article}
-          scroller={scroller}
-          parsed={parsed}
-          footnotes={lint.footnotes}
-          reveal={reveal}
-          drawn={page}
-        />
+        {FindDock && (
+          <FindDock
+            page={article}
+            scroller={scroller}
+            parsed={parsed}
+            footnotes={lint.footnotes}
+            reveal={reveal}
+            drawn={page}
+          />
+        )}
         {/* A new document mounts a new article: inserting thousands of new
             blocks one by one into the old one costs React time that grows
             with the square of their number. */}
