@@ -2,11 +2,13 @@
 import {
   blockedMessage,
   diagramMessage,
+  extentOnPage,
   overflowsBottom,
   overflowsRight,
   pageCheckText,
   parseLine,
   tableMessage,
+  type Fragment,
   type PageFlag,
   type PageFlagKind,
 } from "./page-checks";
@@ -32,24 +34,27 @@ export function checkPage(page: Element, index: number): PageFlag[] {
   const box = page.querySelector(".pagedjs_page_content");
   if (!box) return flags;
   const content = box.getBoundingClientRect();
+  // Each element as drawn on the page, without what ran past the page's end.
+  const onPage = (element: Element, begunOnPage = false): Fragment | null =>
+    extentOnPage(Array.from(element.getClientRects()), content, begunOnPage);
   const flag = (element: Element, kind: PageFlagKind, message: string) =>
     flags.push({ page: index + 1, line: sourceLineOf(element), kind, message });
 
   for (const table of page.querySelectorAll("table")) {
     const row = table.querySelector("tr");
     const cells = row ? Array.from(row.children).filter((c) => c.tagName === "TD" || c.tagName === "TH") : [];
-    const message = tableMessage(
-      content,
-      table.getBoundingClientRect(),
-      cells.map((c) => c.getBoundingClientRect()),
-    );
+    // A first row past the page's edge ran on past the page's end.
+    if (!row || !onPage(row)) continue;
+    const drawn = cells.map((cell) => onPage(cell, true)).filter((cell) => cell !== null);
+    const message = tableMessage(content, drawn);
     if (message) flag(table, "table", message);
   }
   for (const svg of page.querySelectorAll(".md-mermaid svg")) {
     // A drawing the layout broke apart keeps its styles and definitions on
     // one side only and draws as a bare box.
     const split = svg.hasAttribute("data-split-to") || svg.hasAttribute("data-split-from");
-    const message = split ? pageCheckText.diagramSplit : diagramMessage(content, svg.getBoundingClientRect(), viewBoxWidth(svg));
+    const drawn = onPage(svg);
+    const message = split ? pageCheckText.diagramSplit : drawn && diagramMessage(content, drawn, viewBoxWidth(svg));
     if (message) flag(svg, "diagram", message);
   }
   for (const placeholder of page.querySelectorAll(".md-blocked")) {
@@ -59,10 +64,12 @@ export function checkPage(page: Element, index: number): PageFlag[] {
     if (img.complete && img.naturalWidth === 0) flag(img, "image", pageCheckText.blankImage);
   }
   for (const math of page.querySelectorAll(".katex-display > .katex")) {
-    if (overflowsRight(math.getBoundingClientRect(), content)) flag(math, "math", pageCheckText.equation);
+    const drawn = onPage(math);
+    if (drawn && overflowsRight(drawn, content)) flag(math, "math", pageCheckText.equation);
   }
   for (const code of page.querySelectorAll("pre.md-code")) {
-    if (overflowsRight(code.getBoundingClientRect(), content)) flag(code, "code", pageCheckText.code);
+    const drawn = onPage(code);
+    if (drawn && overflowsRight(drawn, content)) flag(code, "code", pageCheckText.code);
   }
   // Whatever the page cannot break (a box of a fixed height taller than a
   // page) runs past the page's end; said once per block, unless a finding

@@ -24,6 +24,11 @@ export interface Edges {
   width: number;
 }
 
+/** One box of an element as drawn: its whole rectangle, or one fragment of it. */
+export interface Fragment extends Edges {
+  left: number;
+}
+
 /** On-screen pixels an element may pass the content box before it counts as cut. */
 export const PAGE_CHECK_TOLERANCE = 1.5;
 /** A diagram shown below this share of its drawn width has labels too small to read. */
@@ -51,11 +56,38 @@ export function overflowsBottom(rect: Pick<Edges, "bottom">, content: Pick<Edges
   return rect.bottom > content.bottom + PAGE_CHECK_TOLERANCE;
 }
 
-/** The table message, or null when the table fits; `cells` are those of its first row. */
-export function tableMessage(content: Edges, table: Edges, cells: readonly Edges[]): string | null {
-  if (!overflowsRight(table, content)) return null;
+/**
+ * The part of an element drawn on the page, from its fragments in order.
+ * The page lays its content out in columns one page wide, and whatever it
+ * could not hold runs on into columns to its right, off the page (the
+ * trailing space of a block split across pages, the rest of a split
+ * table): the element's bounding box spans those columns. A fragment that
+ * begins past the page's right edge is such a run-on, and so is an element
+ * whose first fragment does (null) — unless `begunOnPage` says the element
+ * is known to begin on the page, as a cell of a row on it does: a column of
+ * a table wider than the page begins past its edge yet is drawn there, cut.
+ */
+export function extentOnPage(fragments: readonly Fragment[], content: Pick<Edges, "right">, begunOnPage = false): Fragment | null {
+  if (fragments.length === 0 || (!begunOnPage && fragments[0].left >= content.right)) return null;
+  let { left, right, bottom } = fragments[0];
+  for (const f of fragments.slice(1)) {
+    if (f.left >= content.right) continue;
+    left = Math.min(left, f.left);
+    right = Math.max(right, f.right);
+    bottom = Math.max(bottom, f.bottom);
+  }
+  return { left, right, bottom, width: right - left };
+}
+
+/**
+ * The table message, or null when no column is cut; `cells` are those of
+ * its first row. A table is wider than the page only where a column passes
+ * the page's edge by the tolerance: the table's own edge past it alone (a
+ * border) cuts nothing a reader loses.
+ */
+export function tableMessage(content: Edges, cells: readonly Edges[]): string | null {
   const cut = cells.filter((cell) => overflowsRight(cell, content)).length;
-  return pageCheckText.tableCut(cut, cells.length);
+  return cut > 0 ? pageCheckText.tableCut(cut, cells.length) : null;
 }
 
 /** The diagram message, or null; `viewBoxWidth` is the drawing's own width (0 when it has none). */

@@ -3,16 +3,24 @@ import { describe, expect, it } from "vitest";
 import { checkPages, sourceLineOf } from "../checks";
 
 // jsdom lays nothing out, so each element carries its rectangle in data-rect
-// ("right,bottom,width"); the content box is 0..600 wide and 0..900 high.
-function rectOf(el: Element): DOMRect {
-  const [right, bottom, width] = (el.getAttribute("data-rect") ?? "0,0,0").split(",").map(Number);
+// ("right,bottom,width"), and its fragments, where it has more than one, in
+// data-fragments (the same, separated by ";"); the content box is 0..600
+// wide and 0..900 high.
+function rect(value: string): DOMRect {
+  const [right, bottom, width] = value.split(",").map(Number);
   return { right, bottom, width, left: right - width, top: 0, height: bottom, x: right - width, y: 0, toJSON() {} } as DOMRect;
 }
+const rectOf = (el: Element): DOMRect => rect(el.getAttribute("data-rect") ?? "0,0,0");
+const fragmentsOf = (el: Element): DOMRect[] =>
+  (el.getAttribute("data-fragments") ?? el.getAttribute("data-rect") ?? "0,0,0").split(";").map(rect);
 
 function pages(html: string): HTMLElement {
   const container = document.createElement("div");
   container.innerHTML = html;
-  for (const el of container.querySelectorAll("*")) el.getBoundingClientRect = () => rectOf(el);
+  for (const el of container.querySelectorAll("*")) {
+    el.getBoundingClientRect = () => rectOf(el);
+    el.getClientRects = () => fragmentsOf(el) as unknown as DOMRectList;
+  }
   // The image states a browser would report.
   for (const img of container.querySelectorAll("img")) {
     Object.defineProperty(img, "complete", { value: img.hasAttribute("data-complete") });
@@ -64,6 +72,25 @@ describe("page checks over laid-out pages", () => {
     expect(checkPages(container)).toEqual([
       { page: 1, line: 8, kind: "diagram", message: "Diagram does not fit on the page." },
       { page: 1, line: 4, kind: "block", message: "Content is taller than the page, so the part past its end is cut off." },
+    ]);
+  });
+
+  // What the page could not hold runs on into columns past its right edge
+  // (here from 800 on): no part of it is drawn on the page or wider than it.
+  it("reads only what is drawn on the page, not what ran on past the page's end", () => {
+    const container = pages(
+      page(`
+        <div class="md-block" data-line="1"><table data-rect="1400,900,1400" data-fragments="600,300,600;1400,40,600"><tbody>
+          <tr data-rect="600,40,600"><td data-rect="300,40,300"></td><td data-rect="600,40,300"></td></tr></tbody></table></div>
+        <div class="md-block" data-line="5"><table data-rect="1400,40,600"><tbody>
+          <tr data-rect="1400,40,600"><td data-rect="1400,40,600"></td></tr></tbody></table></div>
+        <div class="md-block" data-line="9"><pre class="md-code" data-rect="1400,900,1400" data-fragments="600,900,600;1400,20,600">x</pre></div>
+        <div class="md-block" data-line="12"><span class="katex-display"><span class="katex" data-rect="1400,900,600"></span></span></div>
+        <div class="md-block" data-line="14"><table data-rect="700,200,700"><tbody><tr data-rect="700,40,700">
+          <td data-rect="580,40,580"></td><td data-rect="700,40,120" data-fragments="700,40,120;1500,20,120"></td></tr></tbody></table></div>`),
+    );
+    expect(checkPages(container)).toEqual([
+      { page: 1, line: 14, kind: "table", message: "Table is wider than the page: 1 of 2 columns are cut off." },
     ]);
   });
 

@@ -1,19 +1,41 @@
 import { describe, expect, it } from "vitest";
-import { blockedMessage, diagramMessage, parseLine, tableMessage, type Edges } from "../page-checks";
+import { blockedMessage, diagramMessage, extentOnPage, parseLine, tableMessage, type Edges, type Fragment } from "../page-checks";
 import { fitTable, type FittableTable } from "../fit-tables";
 
 const content: Edges = { right: 700, bottom: 1000, width: 600 };
 const at = (right: number, bottom = 500, width = 100): Edges => ({ right, bottom, width });
 
 describe("page check classification", () => {
-  it("counts the cut columns of a table's first row", () => {
-    const cells = [at(200), at(400), at(600), at(701.5), at(900)];
-    expect(tableMessage(content, at(701.5), cells)).toBeNull();
-    expect(tableMessage(content, at(900), cells)).toBe("Table is wider than the page: 1 of 5 columns are cut off.");
-    expect(tableMessage(content, at(900), [...cells.slice(0, 3), at(760), at(900)])).toBe(
-      "Table is wider than the page: 2 of 5 columns are cut off.",
-    );
-    expect(tableMessage(content, at(900), [])).toBe("Table is wider than the page: 0 of 0 columns are cut off.");
+  // The tolerance that says the table is wider than the page is the one each column is judged by.
+  it.each<[string, Edges[], string | null]>([
+    ["every column inside", [at(200), at(400), at(700)], null],
+    ["last column within the tolerance", [at(200), at(400), at(701.5)], null],
+    ["last column just past the tolerance", [at(200), at(400), at(701.6)], "Table is wider than the page: 1 of 3 columns are cut off."],
+    ["two of five columns past the edge", [at(200), at(400), at(600), at(760), at(900)], "Table is wider than the page: 2 of 5 columns are cut off."],
+    ["every column past the edge", [at(720), at(800)], "Table is wider than the page: 2 of 2 columns are cut off."],
+    ["no cells", [], null],
+  ])("table: %s", (_name, cells, expected) => {
+    expect(tableMessage(content, cells)).toBe(expected);
+  });
+
+  it("never says a table is wider than the page with no column cut", () => {
+    for (let right = 690; right <= 720; right += 0.25) {
+      const message = tableMessage(content, [at(300), at(500), at(right)]);
+      if (message) expect(message).not.toMatch(/: 0 of /);
+    }
+  });
+
+  const frag = (left: number, right: number, bottom = 500): Fragment => ({ left, right, bottom, width: right - left });
+  it.each<[string, Fragment[], boolean, Fragment | null]>([
+    ["one fragment on the page", [frag(100, 700)], false, frag(100, 700)],
+    ["wider than the page", [frag(100, 900)], false, frag(100, 900)],
+    ["split, run on into a column past the page", [frag(100, 700, 980), frag(1794, 2394, 20)], false, frag(100, 700, 980)],
+    ["two lines on the page", [frag(120, 400, 300), frag(100, 650, 320)], false, frag(100, 650, 320)],
+    ["begins past the page", [frag(1794, 2394)], false, null],
+    ["a cut column of a row on the page", [frag(720, 900)], true, frag(720, 900)],
+    ["no fragments", [], false, null],
+  ])("extent on the page: %s", (_name, fragments, begun, expected) => {
+    expect(extentOnPage(fragments, content, begun)).toEqual(expected);
   });
 
   it.each<[string, Edges, number, string | null]>([
