@@ -1,5 +1,6 @@
 // The page checks over the laid-out pages in the page container.
 import {
+  beginsPastPage,
   blockedMessage,
   diagramMessage,
   extentOnPage,
@@ -75,8 +76,15 @@ export function checkPage(page: Element, index: number): PageFlag[] {
   // page) runs past the page's end; said once per block, unless a finding
   // above already names it.
   const named = new Set(flags.filter((f) => f.page === index + 1).map((f) => f.line));
+  let leftOff = false;
   for (const block of page.querySelectorAll(".md-block")) {
     if (named.has(sourceLineOf(block))) continue;
+    // Blocks the paginator left past the page's end are printed nowhere; said once, at the first.
+    if (beginsPastPage(Array.from(block.getClientRects()), content)) {
+      if (!leftOff) flag(block, "block", pageCheckText.runOn);
+      leftOff = true;
+      continue;
+    }
     if (overflowsBottom(block.getBoundingClientRect(), content)) flag(block, "block", pageCheckText.blockCut);
   }
   return flags;

@@ -46,6 +46,7 @@ export const pageCheckText = {
   equation: "Equation is wider than the page.",
   code: "Code block is wider than the page.",
   blockCut: "Content is taller than the page, so the part past its end is cut off.",
+  runOn: "Content did not fit on the page and is missing from the PDF.",
 } as const;
 
 export function overflowsRight(rect: Pick<Edges, "right">, content: Pick<Edges, "right">): boolean {
@@ -68,7 +69,7 @@ export function overflowsBottom(rect: Pick<Edges, "bottom">, content: Pick<Edges
  * a table wider than the page begins past its edge yet is drawn there, cut.
  */
 export function extentOnPage(fragments: readonly Fragment[], content: Pick<Edges, "right">, begunOnPage = false): Fragment | null {
-  if (fragments.length === 0 || (!begunOnPage && fragments[0].left >= content.right)) return null;
+  if (fragments.length === 0 || (!begunOnPage && beginsPastPage(fragments, content))) return null;
   let { left, right, bottom } = fragments[0];
   for (const f of fragments.slice(1)) {
     if (f.left >= content.right) continue;
@@ -77,6 +78,11 @@ export function extentOnPage(fragments: readonly Fragment[], content: Pick<Edges
     bottom = Math.max(bottom, f.bottom);
   }
   return { left, right, bottom, width: right - left };
+}
+
+/** Whether an element begins past the page's right edge: what the page could not hold, left off it. */
+export function beginsPastPage(fragments: readonly Fragment[], content: Pick<Edges, "right">): boolean {
+  return fragments.length > 0 && fragments[0].left >= content.right;
 }
 
 /**

@@ -87,10 +87,14 @@ describe("page checks over laid-out pages", () => {
         <div class="md-block" data-line="9"><pre class="md-code" data-rect="1400,900,1400" data-fragments="600,900,600;1400,20,600">x</pre></div>
         <div class="md-block" data-line="12"><span class="katex-display"><span class="katex" data-rect="1400,900,600"></span></span></div>
         <div class="md-block" data-line="14"><table data-rect="700,200,700"><tbody><tr data-rect="700,40,700">
-          <td data-rect="580,40,580"></td><td data-rect="700,40,120" data-fragments="700,40,120;1500,20,120"></td></tr></tbody></table></div>`),
+          <td data-rect="580,40,580"></td><td data-rect="700,40,120" data-fragments="700,40,120;1500,20,120"></td></tr></tbody></table></div>
+        <div class="md-block" data-line="16" data-rect="1400,300,600"><p>left off</p></div>
+        <div class="md-block" data-line="18" data-rect="1400,500,600"><pre class="md-code" data-rect="1400,500,600">x</pre></div>`),
     );
     expect(checkPages(container)).toEqual([
       { page: 1, line: 14, kind: "table", message: "Table is wider than the page: 1 of 2 columns are cut off." },
+      // Blocks left wholly past the page's end are missing from the PDF: said once a page.
+      { page: 1, line: 16, kind: "block", message: "Content did not fit on the page and is missing from the PDF." },
     ]);
   });
 

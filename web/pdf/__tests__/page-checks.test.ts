@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { blockedMessage, diagramMessage, extentOnPage, parseLine, tableMessage, type Edges, type Fragment } from "../page-checks";
+import { beginsPastPage, blockedMessage, diagramMessage, extentOnPage, parseLine, tableMessage, type Edges, type Fragment } from "../page-checks";
 import { fitTable, type FittableTable } from "../fit-tables";
 
 const content: Edges = { right: 700, bottom: 1000, width: 600 };
@@ -36,6 +36,7 @@ describe("page check classification", () => {
     ["no fragments", [], false, null],
   ])("extent on the page: %s", (_name, fragments, begun, expected) => {
     expect(extentOnPage(fragments, content, begun)).toEqual(expected);
+    expect(beginsPastPage(fragments, content)).toBe(fragments.length > 0 && fragments[0].left >= content.right);
   });
 
   it.each<[string, Edges, number, string | null]>([
