@@ -6,7 +6,8 @@ sheet per laid-out page, the paper in points), pdftotext -layout (the title
 at the top and "N / M" at the foot of every page), pdffonts (every font
 embedded) and qpdf --check. Each paper and orientation is checked, and
 the file's title field holds the document's title, while the window keeps
-its own title."""
+its own title. The page checks find nothing in the ledger on any paper,
+and the first paper laid out again gives the same pages and findings."""
 import os
 import re
 import subprocess
@@ -80,6 +81,7 @@ try:
           return {status: root.querySelector('.pdf-status').textContent,
                   pages: root.querySelectorAll('.pagedjs_page').length,
                   ready: !!button && !button.disabled && root.querySelector('.pdf-pages').hasAttribute('data-zoomed'),
+                  findings: Array.from(root.querySelectorAll('.pdf-finding p')).map(p => p.textContent),
                   toasts: Array.from(document.querySelectorAll('.tq-toast')).map(t => t.textContent)};
         """)
 
@@ -131,6 +133,9 @@ try:
 
     for n, ((paper, landscape), (w, h)) in enumerate(PAPERS.items()):
         laid = choose(paper, landscape)
+        # Nothing of the ledger is wider or taller than a page: a block split
+        # across pages leaves only a run-on past the page's end, not drawn.
+        check(laid["findings"] == [], f"{paper} landscape={landscape}: findings {laid['findings']}")
         target = os.path.join(out_dir, f"ledger-{n}.pdf")
         wait_for(lambda: not state()["toasts"], what="the last toast to go")
         export(target)
@@ -158,6 +163,11 @@ try:
         q = run("qpdf", "--check", target)
         check(q.returncode == 0, f"{label}: qpdf --check: {q.stdout}{q.stderr}")
         check("Section 6" in text and "def total_6(rows):" in text, f"{label}: words of the last section ({pages} sheets)")
+
+    # The same pages laid out again give the same findings.
+    again = choose("a4", False)
+    check((again["pages"], again["findings"]) == (first["pages"], first["findings"]),
+          f"A4 portrait laid out again: {again['pages']} pages, {again['findings']}; first {first['pages']}, {first['findings']}")
 
     # A cancelled save dialog writes nothing, says nothing, and the button comes back.
     before = set(visible_windows("."))

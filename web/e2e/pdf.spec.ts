@@ -233,6 +233,35 @@ test.describe("paged layout", () => {
     }
   });
 
+  // A ledger of tables, code and math that fits every paper: a block split
+  // across pages leaves a run-on past the page's end, which is not drawn
+  // and is no finding. Laid out twice, the same pages give the same findings.
+  test("the same pages give the same findings, and a ledger that fits is clean on every paper", async ({ page }) => {
+    const sections = Array.from({ length: 6 }, (_, i) => {
+      const n = i + 1;
+      const rows = Array.from({ length: 12 }, (_, r) => `| Field ${n}.${r + 1} | ${(r + 1) * 17} t | ${(r + 1) * 3}% |`).join("\n");
+      return (
+        `## Section ${n}\n\nThe harvest of block ${n} was weighed at the gate and logged by hand.\n\n` +
+        `| Field | Weight | Moisture |\n|---|---:|---:|\n${rows}\n\n` +
+        "```python\ndef total_" + n + "(rows):\n    return sum(r.weight for r in rows)\n```\n\n" +
+        `$$\nW_${n} = \\sum_{i=1}^{12} w_i\n$$\n`
+      );
+    });
+    const markdown = "# Harvest ledger\n\n" + sections.join("\n");
+    for (const settings of [
+      { paper: "a4", landscape: false, margin: "normal" },
+      { paper: "a4", landscape: true, margin: "normal" },
+      { paper: "letter", landscape: false, margin: "narrow" },
+      { paper: "letter", landscape: true, margin: "wide" },
+    ] as const) {
+      const first = await layout(page, { markdown, settings });
+      const again = await layout(page, { markdown, settings });
+      expect(again.edges, JSON.stringify(settings)).toEqual(first.edges);
+      expect(again.flags, JSON.stringify(settings)).toEqual(first.flags);
+      expect(first.flags, JSON.stringify(settings)).toEqual([]);
+    }
+  });
+
   test("long code lines wrap, the title heads the page, and one set of library styles after repeated layouts", async ({ page }) => {
     const markdown = "Text\n\n```\n" + "x".repeat(400) + "\n```\n";
     const first_ = await layout(page, { markdown, title: 'A "quoted" \\ title' });
