@@ -35,6 +35,7 @@ import { useSelectionHold } from "./use-selection-hold";
 import { editorCode, loadEditorCode } from "./editor-code";
 import { useKeysWhileLoading } from "./keys-while-loading";
 import { useLazyModule } from "@/core/lazy-module";
+import { afterFirstPaint } from "@/core/after-first-paint";
 import { jumpToTop } from "./jump-scroll";
 import { placeBlock, recallPosition, rememberPosition, topOfView } from "./reading-position";
 import { useCanvasClicks, type CanvasLive } from "./use-canvas-clicks";
@@ -70,21 +71,16 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   // its editor then mounts in its place and finds the clicked point in it.
   const editors = useLazyModule(editorCode, opened !== null);
   const editing = editors ? opened : null;
-  // The find bar: once the first frame is painted, or at once when find is
-  // opened before that.
+  // The find bar: once the first frame is on screen and the page idles, or
+  // at once when find is opened before that.
   const [painted, setPainted] = useState(() => findDock.current() !== null);
+  useEffect(() => afterFirstPaint(() => setPainted(true)), []);
   const findOpen = useSyncExternalStore(findState.subscribe, () => findState.get().open, () => false);
   const FindDock = useLazyModule(findDock, painted || findOpen)?.default;
   // Loaded once the document's first frame is painted.
   useEffect(() => {
     let timer = 0;
-    const frame = requestAnimationFrame(
-      () =>
-        (timer = window.setTimeout(() => {
-          loadEditorCode();
-          setPainted(true);
-        })),
-    );
+    const frame = requestAnimationFrame(() => (timer = window.setTimeout(loadEditorCode)));
     return () => {
       cancelAnimationFrame(frame);
       window.clearTimeout(timer);
