@@ -7,7 +7,8 @@ at the top and "N / M" at the foot of every page), pdffonts (every font
 embedded) and qpdf --check. Each paper and orientation is checked, and
 the file's title field holds the document's title, while the window keeps
 its own title. The page checks find nothing in the ledger on any paper,
-and the first paper laid out again gives the same pages and findings."""
+and the first paper laid out again gives the same pages and findings. On
+A4 landscape with narrow margins every section reaches the PDF."""
 import os
 import re
 import subprocess
@@ -179,6 +180,27 @@ try:
     wait_for(lambda: (s := state()) and s["ready"], what="the button after a cancel")
     check(sorted(os.listdir(out_dir)) == [f"ledger-{n}.pdf" for n in range(len(PAPERS))],
           f"files after a cancel: {os.listdir(out_dir)}")
+
+    # A4 landscape with narrow margins: pages wider than the inspector's
+    # stage, where the page being filled sits left of the stage's edge.
+    # Every section is on a printed page, none left past the last one.
+    choose("a4", True)
+    d.script("document.querySelector('#pdf-root .pagedjs_pages').dataset.old = '1'")
+    d.script("Array.from(document.querySelectorAll('#pdf-root [role=radio]')).find(r => r.textContent === 'Narrow').click()")
+    narrow = wait_for(lambda: d.script("return !!document.querySelector('#pdf-root .pagedjs_pages:not([data-old])')")
+                      and (s := state()) and s["ready"] and s["status"].endswith("Landscape") and s,
+                      timeout=60, what="the A4 landscape layout with narrow margins")
+    check(narrow["findings"] == [], f"narrow margins: findings {narrow['findings']}")
+    target = os.path.join(out_dir, "ledger-narrow.pdf")
+    wait_for(lambda: not state()["toasts"], what="the last toast to go")
+    export(target)
+    wait_for(lambda: "PDF exported" in (state() or {"toasts": []})["toasts"], timeout=60,
+             what=f"the success toast for {target}")
+    _, pages, _ = pdfinfo(target)
+    check(pages == narrow["pages"], f"narrow margins: {pages} sheets for {narrow['pages']} laid-out pages")
+    text = run("pdftotext", "-layout", target, "-").stdout
+    missing = [n for n in range(1, 7) if f"Section {n}" not in text or f"def total_{n}(rows):" not in text]
+    check(not missing, f"narrow margins: sections {missing} missing from {pages} sheets")
     print("pdf export: ok")
 finally:
     d.close()

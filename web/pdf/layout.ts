@@ -11,6 +11,7 @@ import { fitTables } from "./fit-tables";
 import { pageGeometryFor } from "./geometry";
 import { loadAllFonts, waitForImages } from "./media-wait";
 import { batchChecks, noteAppended, type PageLayoutMethod } from "./overflow-checks";
+import { rescueOverflow, type OverflowMethods } from "./overflow-rescue";
 import { replaceSlowFilters } from "./paged-filters";
 import type { PageFlag, PageLayout } from "./page-checks";
 import { buildPrintArticle } from "./print-article";
@@ -87,7 +88,8 @@ function loadLibrary(): Promise<PagedModule> {
         }
       }
       class BatchChecks extends paged.Handler {
-        onPageLayout(wrapper: Element, _token: unknown, layout: PageLayoutMethod): void {
+        onPageLayout(wrapper: Element, _token: unknown, layout: PageLayoutMethod & OverflowMethods): void {
+          rescueOverflow(layout);
           batchChecks(layout, wrapper);
         }
         renderNode(clone: Node, _source: Node, layout: PageLayoutMethod): void {
