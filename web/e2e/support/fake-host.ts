@@ -26,9 +26,15 @@ export function installFakeHost(options: FakeHostOptions): void {
   let pending = options.pending ?? null;
   let sentOpen = false;
   const state = { confirm: options.confirm ?? false };
+  // As the desktop host: a menu command chosen before the page listens for
+  // commands waits for it (the page listens once its start document is in).
+  const held: unknown[] = [];
   const deliver = (event: string, payload: unknown): boolean => {
     const set = listeners.get(event);
-    if (!set || set.size === 0) return false;
+    if (!set || set.size === 0) {
+      if (event === "menu") held.push(payload);
+      return false;
+    }
     for (const h of [...set]) h(payload);
     return true;
   };
@@ -74,6 +80,10 @@ export function installFakeHost(options: FakeHostOptions): void {
       let set = listeners.get(event);
       if (!set) listeners.set(event, (set = new Set()));
       set.add(handler);
+      if (event === "menu" && held.length > 0) {
+        const waiting = held.splice(0);
+        setTimeout(() => waiting.forEach((p) => deliver("menu", p)));
+      }
       return () => {
         set.delete(handler);
       };
