@@ -262,6 +262,24 @@ test.describe("paged layout", () => {
     }
   });
 
+  test("a highlighted code block split across pages keeps every character, the spaces between its spans included", async ({ page }) => {
+    const lines = Array.from({ length: 90 }, (_, i) => `    return sum(r.weight for r in kept_${i}) + len(items) # line ${i}`);
+    const code = "def total(kept, items):\n" + lines.join("\n") + "\n";
+    const settings = { paper: "a4" as const, landscape: true, margin: "narrow" as const };
+    // Batched checks and the library's check after every node give the same pages and the same text.
+    const runs: LaidOut[] = [];
+    for (const everyNode of [false, true]) {
+      const laidOut = await layout(page, { markdown: "```python\n" + code + "```\n", settings, everyNode });
+      expect(laidOut.pages).toBeGreaterThan(1);
+      const shown = await page.evaluate(() =>
+        Array.from(document.querySelectorAll("#pdf-test .pagedjs_page_content pre code"), (c) => c.textContent ?? "").join(""),
+      );
+      expect(shown).toBe(code);
+      runs.push(laidOut);
+    }
+    expect(runs[0].edges).toEqual(runs[1].edges);
+  });
+
   test("long code lines wrap, the title heads the page, and one set of library styles after repeated layouts", async ({ page }) => {
     const markdown = "Text\n\n```\n" + "x".repeat(400) + "\n```\n";
     const first_ = await layout(page, { markdown, title: 'A "quoted" \\ title' });

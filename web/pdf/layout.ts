@@ -13,6 +13,7 @@ import { loadAllFonts, waitForImages } from "./media-wait";
 import { batchChecks, noteAppended, type PageLayoutMethod } from "./overflow-checks";
 import { rescueOverflow, type OverflowMethods } from "./overflow-rescue";
 import { replaceSlowFilters } from "./paged-filters";
+import { keepPreWhiteSpace } from "./pre-white-space";
 import type { PageFlag, PageLayout } from "./page-checks";
 import { buildPrintArticle } from "./print-article";
 import type { PrintBlock } from "./print-blocks";
@@ -92,8 +93,8 @@ function loadLibrary(): Promise<PagedModule> {
           rescueOverflow(layout);
           batchChecks(layout, wrapper);
         }
-        renderNode(clone: Node, _source: Node, layout: PageLayoutMethod): void {
-          noteAppended(layout, clone);
+        renderNode(clone: Node, source: Node, layout: PageLayoutMethod): void {
+          noteAppended(layout, clone, keepPreWhiteSpace(clone, source));
         }
       }
       class ReportPages extends paged.Handler {

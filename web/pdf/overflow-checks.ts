@@ -41,12 +41,18 @@ interface PageChecks {
 
 const pages = new WeakMap<PageLayoutMethod, PageChecks>();
 
-/** Notes a node the library appended to a page (its copy, as placed on the page). */
-export function noteAppended(layout: PageLayoutMethod, node: Node): void {
+/**
+ * Notes a node the library appended to a page (its copy, as placed on the
+ * page); `last` is the last node placed with it, when more came along.
+ */
+export function noteAppended(layout: PageLayoutMethod, node: Node, last: Node = node): void {
   const checks = pages.get(layout);
   if (!checks) return;
   checks.length += (node.textContent ?? "").length;
-  if (checks.length >= checks.firstCheckAt) checks.unchecked.push({ node, empty: node.nodeType === Node.ELEMENT_NODE && !node.hasChildNodes() });
+  if (checks.length >= checks.firstCheckAt) {
+    if (last !== node) checks.unchecked.push({ node: last, empty: false });
+    else checks.unchecked.push({ node, empty: node.nodeType === Node.ELEMENT_NODE && !node.hasChildNodes() });
+  }
 }
 
 /**
