@@ -13,6 +13,7 @@ import {
   type FenceLine,
   type TextLines,
 } from "./scan";
+import { indexFrom } from "@/render/sorted";
 import { RangeMin } from "./range-min";
 import type { Recorder } from "./issues";
 
@@ -115,7 +116,7 @@ export class FenceScan {
   private depthClose(opener: number, end: number): number {
     const r = this.recordAt(opener)!;
     const idx = this.depthIndex(r.char, r.len);
-    const p = firstAtOrAfter(idx.lines, opener);
+    const p = indexFrom(idx.lines, opener);
     const lower = idx.nextLower[p + 1];
     if (lower === -1) return -1;
     const line = idx.lines[lower - 1];
@@ -290,7 +291,7 @@ export class FenceScan {
    */
   private viewerDangles(from: number, end: number): boolean {
     const fences = this.fenceLines;
-    const lo = firstAtOrAfter(fences, from);
+    const lo = indexFrom(fences, from);
     const visited: string[] = [];
     let k = lo;
     let result = false;
@@ -329,14 +330,3 @@ export class FenceScan {
   }
 }
 
-/** The position of the first of the ascending `lines` at or after `line`. */
-function firstAtOrAfter(lines: readonly number[], line: number): number {
-  let lo = 0;
-  let hi = lines.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (lines[mid] < line) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}

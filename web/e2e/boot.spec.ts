@@ -1,4 +1,5 @@
 import { test, expect } from "@playwright/test";
+import { holdChunks } from "./support/hold-chunks";
 
 test.describe("static export", () => {
   test("the editor page renders the empty app root, then the library on the client", async ({ page }) => {
@@ -41,18 +42,7 @@ test.describe("static export", () => {
 
   test("a document shows without the editors' code; a click before it arrives opens the block at the clicked word, keys kept", async ({ page }) => {
     // The editors' code (the scripts holding CodeMirror's view) waits until released.
-    const held: string[] = [];
-    let release = () => {};
-    const released = new Promise<void>((resolve) => (release = resolve));
-    await page.route("**/_next/static/chunks/*.js", async (route) => {
-      const response = await route.fetch();
-      const body = await response.text();
-      if (body.includes("cm-content")) {
-        held.push(route.request().url());
-        await released;
-      }
-      await route.fulfill({ response, body });
-    });
+    const { held, release } = await holdChunks(page, "cm-content");
     await page.goto("/app");
     await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: "Overview" }).click();
     await page.getByRole("button", { name: "Open the sample report" }).click();

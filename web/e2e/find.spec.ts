@@ -1,5 +1,6 @@
 import { test, expect, type Page } from "@playwright/test";
 import { installFakeHost } from "./support/fake-host";
+import { holdChunks } from "./support/hold-chunks";
 import { buildCanvasHarness, openCanvasHarness } from "./harness/canvas.mjs";
 
 // The find dock as a reader uses it: its fields take the clicks and keys
@@ -113,18 +114,7 @@ test.describe("find dock", () => {
 
   test("a document shows without the find bar's code; find asked for before it arrives opens once it does", async ({ page }) => {
     // The script holding the find bar waits until released.
-    const held: string[] = [];
-    let release = () => {};
-    const released = new Promise<void>((resolve) => (release = resolve));
-    await page.route("**/_next/static/chunks/*.js", async (route) => {
-      const response = await route.fetch();
-      const body = await response.text();
-      if (body.includes("tq-find-dock")) {
-        held.push(route.request().url());
-        await released;
-      }
-      await route.fulfill({ response, body });
-    });
+    const { held, release } = await holdChunks(page, "tq-find-dock");
     await boot(page, DOC);
     await expect(page.locator(".tq-canvas h1")).toHaveText("Plugins");
     // Asked for once the document is painted, not before.

@@ -1,5 +1,6 @@
 import { test, expect, type Page } from "@playwright/test";
 import { installFakeHost } from "./support/fake-host";
+import { holdChunks } from "./support/hold-chunks";
 
 // Keys typed right after a click that opens a block, while the editors' code
 // is still on its way (held back here until the keys are typed), land where
@@ -12,15 +13,8 @@ test.describe.configure({ timeout: 90_000 });
 
 /** Opens the document with the editors' code held back until the answer is called. */
 async function bootWithoutEditors(page: Page): Promise<() => void> {
-  let release!: () => void;
-  const released = new Promise<void>((resolve) => (release = resolve));
-  await page.route(/\/_next\/static\/chunks\/.*\.js$/, async (route) => {
-    const response = await route.fetch();
-    const body = await response.text();
-    // The chunk of the table grid (one of the block editors) carries this message.
-    if (body.includes("Table source aligned")) await released;
-    await route.fulfill({ response, body });
-  });
+  // The chunk of the table grid (one of the block editors) carries this message.
+  const { release } = await holdChunks(page, "Table source aligned");
   await page.addInitScript(installFakeHost, { pending: PATH, files: { [PATH]: DOC } });
   await page.goto("/app");
   await expect(page.locator('.tq-canvas .tq-block[data-kind="table"]')).toBeVisible({ timeout: 30_000 });

@@ -1,7 +1,7 @@
 // Search in an ascending list of positions, shared by the linear parsing rules.
 
-/** The first entry of an ascending list at or after `from`, or -1. */
-export function firstFrom(list: readonly number[], from: number): number {
+/** The index of the first entry of an ascending list at or after `from` (the list's length when none is). */
+export function indexFrom(list: readonly number[], from: number): number {
   let lo = 0;
   let hi = list.length;
   while (lo < hi) {
@@ -9,5 +9,11 @@ export function firstFrom(list: readonly number[], from: number): number {
     if (list[mid] < from) lo = mid + 1;
     else hi = mid;
   }
-  return lo < list.length ? list[lo] : -1;
+  return lo;
+}
+
+/** The first entry of an ascending list at or after `from`, or -1. */
+export function firstFrom(list: readonly number[], from: number): number {
+  const at = indexFrom(list, from);
+  return at < list.length ? list[at] : -1;
 }
