@@ -59,7 +59,8 @@ export interface SegmentSizes {
 
 const SIZES: SegmentSizes = { min: 24, max: 400 };
 
-export { RECORD_ORDER, SEVERITY_RANK, SUMMED } from "./segment-merge";
+export { RECORD_ORDER, SUMMED } from "./segment-merge";
+export { SEVERITY_RANK } from "./rules";
 
 function fenceOf(line: string): FenceLine | null {
   return line.includes("```") || line.includes("~~~") ? parseFenceLine(line) : null;

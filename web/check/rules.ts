@@ -55,7 +55,8 @@ export {
 export type { FenceLine } from "./scan";
 export { parseFenceLine } from "./scan";
 
-const severityRank: Record<Severity, number> = { error: 0, warn: 1, info: 2 };
+/** The order of findings by severity, most severe first. */
+export const SEVERITY_RANK: Record<Severity, number> = { error: 0, warn: 1, info: 2 };
 
 export interface CheckOptions {
   /**
@@ -213,7 +214,7 @@ export function checkDocument(text: string, options: CheckOptions = {}): CheckRe
     .map((issue, order) => ({ issue, order }))
     .sort(
       (a, b) =>
-        severityRank[a.issue.severity] - severityRank[b.issue.severity] ||
+        SEVERITY_RANK[a.issue.severity] - SEVERITY_RANK[b.issue.severity] ||
         a.issue.line - b.issue.line ||
         a.order - b.order,
     )

@@ -6,6 +6,7 @@
 // findings name its own lines, so each segment's findings are sorted on
 // their own and the sorted runs are laid end to end.
 import {
+  SEVERITY_RANK,
   strayNotice,
   trackingNotice,
   undefinedNotice,
@@ -13,7 +14,6 @@ import {
   type CheckResult,
   type FootnoteEntry,
   type RuleId,
-  type Severity,
 } from "./rules";
 
 // Rules whose findings the whole check sums into one issue, and the order in
@@ -32,7 +32,6 @@ export const RECORD_ORDER: Record<RuleId, number> = {
   "link-tracking": 5,
 };
 const RECORD_KINDS = 6;
-export const SEVERITY_RANK: Record<Severity, number> = { error: 0, warn: 1, info: 2 };
 const SEVERITIES = 3;
 
 /** Findings merged per step. */

@@ -46,8 +46,7 @@ export function useKeysWhileLoading(waiting: boolean, ready: boolean, leave: () 
     const type = () => {
       const text = held.current;
       held.current = "";
-      const active = document.activeElement;
-      if (active instanceof HTMLElement && active.isContentEditable) document.execCommand("insertText", false, text);
+      if (editableFocused()) document.execCommand("insertText", false, text);
     };
     if (editableFocused()) {
       type();
