@@ -1,9 +1,7 @@
 // Texts that give the document check work on every line: a fence, a table
 // row, a note or a finding on each, repeated up to about the asked size.
 // Shared by the check's shape tests and the hostile-input benchmark.
-import type { HostileInput } from "@/render/__tests__/hostile-inputs";
-
-const repeat = (unit: string) => (size: number) => unit.repeat(Math.ceil(size / unit.length));
+import { repeat, type HostileInput } from "@/render/__tests__/hostile-inputs";
 
 export const damagedInputs: readonly HostileInput[] = [
   { name: "inner fences", make: repeat("```js\n```js\n```\n") },

@@ -6,7 +6,8 @@ export interface HostileInput {
   make: (size: number) => string;
 }
 
-const repeat = (unit: string) => (size: number) => unit.repeat(Math.ceil(size / unit.length));
+/** A maker of texts that repeat `unit` up to about the asked size. */
+export const repeat = (unit: string) => (size: number) => unit.repeat(Math.ceil(size / unit.length));
 
 export const hostileInputs: readonly HostileInput[] = [
   { name: "inline dollars", make: repeat("$a ") },
