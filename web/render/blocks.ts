@@ -154,23 +154,9 @@ function detailsBalance(html: string): number {
   return (html.match(/<details[\s>]/gi)?.length ?? 0) - (html.match(/<\/details\s*>/gi)?.length ?? 0);
 }
 
-/**
- * A <details> element whose body holds blank lines (a list, paragraphs) is
- * cut by the Markdown parser into several blocks; it is one block here, so
- * its content renders inside the box. Unclosed, it stays as parsed.
- * `open`: the box is not closed in these tokens.
- */
-function detailsEnd(tokens: readonly Token[], at: number, last: number): { end: number; open: boolean } {
-  const first = tokens[at];
-  if (first.type !== "html_block" || !/^\s*<details[\s>]/i.test(first.content)) return { end: last, open: false };
-  let depth = detailsBalance(first.content);
-  let end = last;
-  while (depth > 0 && end + 1 < tokens.length) {
-    const next = end + 1;
-    end = groupEnd(tokens, next);
-    if (tokens[next].type === "html_block") depth += detailsBalance(tokens[next].content);
-  }
-  return depth > 0 ? { end: last, open: true } : { end, open: false };
+/** Whether a top-level token opens a <details> box. */
+function opensDetails(token: Token): boolean {
+  return token.type === "html_block" && /^\s*<details[\s>]/i.test(token.content);
 }
 
 /** One top-level block's tokens [first, last]; `open`: a <details> box that these tokens do not close. */
@@ -180,13 +166,56 @@ export interface TokenGroup {
   open: boolean;
 }
 
-/** The top-level blocks of a token list, in order. */
+/**
+ * The top-level blocks of a token list, in order. A <details> element whose
+ * body holds blank lines (a list, paragraphs) is cut by the Markdown parser
+ * into several blocks; it is one block here, so its content renders inside
+ * the box. Unclosed, it stays as parsed.
+ *
+ * The box closes at the first later group after which the running count of
+ * <details> openings less closings falls back to where it stood before the
+ * opener. The lowest count of each suffix is known beforehand, so a box that
+ * never closes is told at once instead of by a walk to the end of the text,
+ * and the walk of one that closes is taken over by the groups it swallows:
+ * linear in the tokens however many boxes stay open.
+ */
 export function* topLevelGroups(tokens: readonly Token[]): Generator<TokenGroup> {
-  let i = 0;
-  while (i < tokens.length) {
-    const { end, open } = detailsEnd(tokens, i, groupEnd(tokens, i));
-    yield { first: i, last: end, open };
-    i = end + 1;
+  const firsts: number[] = [];
+  const lasts: number[] = [];
+  for (let i = 0; i < tokens.length; i = lasts[lasts.length - 1] + 1) {
+    firsts.push(i);
+    lasts.push(groupEnd(tokens, i));
+  }
+  const n = firsts.length;
+  // running[g]: openings less closings up to and including group g; lowest[g]: the least of running[g…].
+  const running = new Float64Array(n);
+  let sum = 0;
+  for (let g = 0; g < n; g++) {
+    const first = tokens[firsts[g]];
+    if (first.type === "html_block") sum += detailsBalance(first.content);
+    running[g] = sum;
+  }
+  const lowest = new Float64Array(n + 1).fill(Infinity);
+  for (let g = n - 1; g >= 0; g--) lowest[g] = Math.min(running[g], lowest[g + 1]);
+
+  let g = 0;
+  while (g < n) {
+    const first = tokens[firsts[g]];
+    const before = g > 0 ? running[g - 1] : 0;
+    if (running[g] > before && opensDetails(first)) {
+      if (lowest[g + 1] > before) {
+        yield { first: firsts[g], last: lasts[g], open: true };
+        g++;
+        continue;
+      }
+      let close = g + 1;
+      while (running[close] > before) close++;
+      yield { first: firsts[g], last: lasts[close], open: false };
+      g = close + 1;
+      continue;
+    }
+    yield { first: firsts[g], last: lasts[g], open: false };
+    g++;
   }
 }
 

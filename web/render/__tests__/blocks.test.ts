@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
 import fc from "fast-check";
-import { djb2, parseDocument, replaceLines, type ParsedDocument } from "@/render/blocks";
-import type { RenderEnv } from "@/render/engine";
+import type { Token } from "markdown-it";
+import { djb2, parseDocument, replaceLines, topLevelGroups, type ParsedDocument, type TokenGroup } from "@/render/blocks";
+import { parseMarkdown, type RenderEnv } from "@/render/engine";
 import { defaultSettings, type ReadingSettings } from "@/render/reading";
 
 const env = (reading: Partial<ReadingSettings> = {}): RenderEnv => ({ reading: { ...defaultSettings, ...reading } });
@@ -154,5 +155,65 @@ describe("details elements", () => {
   it("renders the body inside the element", () => {
     const [block] = parseDocument("<details>\n<summary>More</summary>\n\n- one\n\n</details>\n").blocks;
     expect(block.html).toMatch(/<summary>More<\/summary>\n<ul>\n<li>one<\/li>\n<\/ul>\n<\/details>/);
+  });
+});
+
+// The walk that looks for each box's close from its opener on, group by
+// group, to the end of the text when there is none: the grouping that the
+// block model must keep, however it finds it.
+function walkedGroups(tokens: readonly Token[]): TokenGroup[] {
+  const groupEnd = (at: number) => {
+    let last = at;
+    for (let depth = tokens[at].nesting === 1 ? 1 : 0; depth > 0 && last + 1 < tokens.length; ) depth += tokens[++last].nesting;
+    return last;
+  };
+  const balance = (html: string) => (html.match(/<details[\s>]/gi)?.length ?? 0) - (html.match(/<\/details\s*>/gi)?.length ?? 0);
+  const groups: TokenGroup[] = [];
+  for (let i = 0; i < tokens.length; ) {
+    const last = groupEnd(i);
+    let group = { first: i, last, open: false };
+    if (tokens[i].type === "html_block" && /^\s*<details[\s>]/i.test(tokens[i].content)) {
+      let depth = balance(tokens[i].content);
+      let end = last;
+      while (depth > 0 && end + 1 < tokens.length) {
+        const next = end + 1;
+        end = groupEnd(next);
+        if (tokens[next].type === "html_block") depth += balance(tokens[next].content);
+      }
+      group = depth > 0 ? { first: i, last, open: true } : { first: i, last: end, open: false };
+    }
+    groups.push(group);
+    i = group.last + 1;
+  }
+  return groups;
+}
+
+describe("details boxes are grouped as a walk to each box's close groups them", () => {
+  const same = (text: string) => {
+    const tokens = parseMarkdown(text, env());
+    expect([...topLevelGroups(tokens)]).toEqual(walkedGroups(tokens));
+  };
+
+  it.each([
+    ["openers that never close", "<details>\n\n".repeat(6) + "x\n"],
+    ["openers with summaries", "<details><summary>s</summary>\n\n".repeat(4) + "- a\n\ntext\n"],
+    ["nested, all closed", "<details>\n\n<details>\n\nx\n\n</details>\n\ny\n\n</details>\n\nafter\n"],
+    ["nested, the outer left open", "<details>\n\na\n\n<details>\n\nb\n\n</details>\n\nc\n"],
+    ["nested, the inner left open", "<details>\n\n<details>\n\nb\n\n</details>\n\nc\n"],
+    ["open, then closed further down", "<details>\n\n<details>\n\na\n\n</details>\n\n<details>\n\nb\n"],
+    ["two closes in one block", "<details>\n\n<details>\n\na\n\n</details></details>\n\nafter\n"],
+    ["a close in a later opener's block", "<details>\n\nx\n\n</details><details>\n\ny\n\n</details>\n"],
+    ["a close before any opener", "</details>\n\n<details>\n\nx\n"],
+    ["closes inside a list or a fence", "<details>\n\n- </details>\n\n```\n</details>\n```\n\n</details>\n\nz\n"],
+    ["an opener not at the block's start", "<div><details>\n\nx\n\n</details></div>\n\n<details>\n\ny\n"],
+    ["upper case and attributes", "<DETAILS open>\n\nx\n\n</Details >\n\n<details class=a>\n\ny\n"],
+  ])("%s", (_name, text) => same(text));
+
+  it("on drafts of openers, closes and text", () => {
+    const piece = fc.constantFrom("<details>", "<details><summary>s</summary>", "</details>", "</details></details>", "<details></details>", "x", "- a", "```", "> q", "");
+    fc.assert(
+      fc.property(fc.array(piece, { maxLength: 30 }), (parts) => same(parts.join("\n\n"))),
+      { numRuns: 300 },
+    );
   });
 });

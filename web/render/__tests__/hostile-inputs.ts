@@ -19,4 +19,7 @@ export const hostileInputs: readonly HostileInput[] = [
   { name: "footnote openers", make: (size) => repeat("[^")(size) + "\n\n[^a]: b\n" },
   { name: "inline note openers", make: (size) => repeat("^[")(size) + "\n\n[^a]: b\n" },
   { name: "nested task list", make: repeat("- [ ] x\n  - [x] y\n") },
+  { name: "unclosed boxes", make: (size) => repeat("<details>\n\n")(size) + "x\n" },
+  { name: "unclosed summary boxes", make: (size) => repeat("<details><summary>s</summary>\n\n")(size) + "x\n" },
+  { name: "unclosed blocks", make: (size) => repeat("$$\n\n:::note\n\n\\[\n\n<div>\n\n")(size) + "x\n" },
 ];
