@@ -83,7 +83,13 @@ function longestIncreasing(pairs: [number, number][]): [number, number][] {
   return out.reverse();
 }
 
-/** Longest common subsequence of two small ranges, written into `match`. */
+/**
+ * The most matches two small ranges allow, written into `match`. Among equal
+ * counts it takes the one whose stretches between matches hold as many old
+ * lines as new ones wherever it can: a line nobody touched then keeps its
+ * place beside the edited lines around it, instead of being taken for an
+ * equal line further on (whose break and bytes are not its own).
+ */
 function matchExactly(
   a: readonly string[], a0: number, a1: number,
   b: readonly string[], b0: number, b1: number,
@@ -92,21 +98,29 @@ function matchExactly(
   const n = a1 - a0;
   const m = b1 - b0;
   const w = m + 1;
-  const lcs = new Uint32Array((n + 1) * w);
+  // Score from each cell onwards: one match outweighs every unpaired line
+  // there can be (n + m); each line left unpaired in a stretch costs 1.
+  const K = n + m + 1;
+  const score = new Int32Array((n + 1) * w);
+  for (let j = 0; j < m; j++) score[n * w + j] = -(m - j);
   for (let i = n - 1; i >= 0; i--) {
     const ai = a[a0 + i];
+    score[i * w + m] = -(n - i);
     for (let j = m - 1; j >= 0; j--) {
-      lcs[i * w + j] = ai === b[b0 + j] ? lcs[(i + 1) * w + j + 1] + 1 : Math.max(lcs[(i + 1) * w + j], lcs[i * w + j + 1]);
+      const diagonal = score[(i + 1) * w + j + 1] + (ai === b[b0 + j] ? K : 0);
+      score[i * w + j] = Math.max(diagonal, score[(i + 1) * w + j] - 1, score[i * w + j + 1] - 1);
     }
   }
   let i = 0;
   let j = 0;
   while (i < n && j < m) {
-    if (a[a0 + i] === b[b0 + j]) {
-      match[b0 + j] = a0 + i;
+    const here = score[i * w + j];
+    const same = a[a0 + i] === b[b0 + j];
+    if (here === score[(i + 1) * w + j + 1] + (same ? K : 0)) {
+      if (same) match[b0 + j] = a0 + i;
       i++;
       j++;
-    } else if (lcs[(i + 1) * w + j] >= lcs[i * w + j + 1]) i++;
+    } else if (here === score[(i + 1) * w + j] - 1) i++;
     else j++;
   }
 }

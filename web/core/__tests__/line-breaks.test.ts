@@ -42,6 +42,15 @@ describe("line breaks kept through a save", () => {
     );
   });
 
+  it("several lines edited in place keep their own breaks, and so does every equal line between them", () => {
+    fc.assert(
+      fc.property(file, fc.array(fc.boolean(), { minLength: 1 }), (lines, marks) => {
+        const edited = lines.map(([c, e], i): Line => [marks[i % marks.length] ? "#" + c : c, e]);
+        expect(save(raw(lines), lf(raw(edited)))).toBe(raw(edited));
+      }),
+    );
+  });
+
   it("added lines take the file's usual break; deleted lines take only theirs with them", () => {
     fc.assert(
       fc.property(file, fc.nat(), fc.nat(), (lines, at, cut) => {
@@ -66,6 +75,9 @@ describe("line breaks kept through a save", () => {
     ["the majority break for a new line", "a\r\nb\r\nc\n", "a\nb\nnew\nc\n", "a\r\nb\r\nnew\r\nc\n"],
     ["a line added after a last line without a break", "a\r\nb", "a\nb\nc", "a\r\nb\r\nc"],
     ["lone CR files", "a\rb\r", "a\nB\nc", "a\rB\rc"],
+    ["equal lines between two edits, first kind", "A\rx\nx", "ZA\nx\nxQ", "ZA\rx\nxQ"],
+    ["equal lines between two edits, last kind", "x\nx\rA", "Qx\nx\nAZ", "Qx\nx\rAZ"],
+    ["a run of equal lines with three breaks", "T\r\ny\ny\ry\r\nE", "T1\ny\ny\ny\nE1", "T1\r\ny\ny\ry\r\nE1"],
   ])("%s", (_, before, after, expected) => {
     expect(save(before, after)).toBe(expected);
   });
