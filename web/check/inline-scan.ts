@@ -315,27 +315,45 @@ export function parseFootnoteDef(line: string): FootnoteDef | null {
 
 /** Tracking source values of chat assistants (bare names and site domains). */
 const trackingTag =
-  /[?&]utm_source=(?:chatgpt\.com|openai\.com|openai|perplexity\.ai|perplexity|claude\.ai|claude|copilot|gemini)(?=[&#\s)>"'\]]|$)&?/gi;
+  /utm_source=(?:chatgpt\.com|openai\.com|openai|perplexity\.ai|perplexity|claude\.ai|claude|copilot|gemini)(?=[&#\s)>"'\]]|$)/gi;
+
+/** A query separator as written in Markdown or in HTML, where "&" stands escaped. */
+const ESCAPED_AMPERSAND = "&amp;";
 
 export interface TrackingTag {
   start: number;
   end: number;
-  /** What replaces the tag: its separator when it took a following "&". */
+  /** What replaces the tag: its separator when it took a following one. */
   replacement: string;
 }
 
+/**
+ * The tags of a line, each with the separator before it and the one after it
+ * when there is one ("?", "&" or "&amp;"), so that removing a tag leaves the
+ * other parameters and their separators as they were.
+ */
 export function findTrackingTags(line: string): TrackingTag[] {
   if (!line.includes("utm_source=")) return [];
   const out: TrackingTag[] = [];
+  let taken = 0;
   trackingTag.lastIndex = 0;
   for (const m of line.matchAll(trackingTag)) {
-    // Only the source value ignores case; the parameter name is literal.
-    if (m[0].slice(1, 12) !== "utm_source=") continue;
-    out.push({
-      start: m.index,
-      end: m.index + m[0].length,
-      replacement: m[0].endsWith("&") ? m[0][0] : "",
-    });
+    // Only the source value ignores case; the parameter name and the escape are literal.
+    if (!m[0].startsWith("utm_source=")) continue;
+    const before = line.charAt(m.index - 1);
+    const start =
+      before === "?" || before === "&"
+        ? m.index - 1
+        : line.startsWith(ESCAPED_AMPERSAND, m.index - ESCAPED_AMPERSAND.length)
+          ? m.index - ESCAPED_AMPERSAND.length
+          : -1;
+    // No separator, or one a tag before has taken as its own.
+    if (start < taken) continue;
+    let end = m.index + m[0].length;
+    const after = line.startsWith(ESCAPED_AMPERSAND, end) ? ESCAPED_AMPERSAND.length : line.charAt(end) === "&" ? 1 : 0;
+    end += after;
+    out.push({ start, end, replacement: after > 0 ? line.slice(start, m.index) : "" });
+    taken = end;
   }
   return out;
 }

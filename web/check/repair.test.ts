@@ -89,6 +89,27 @@ describe("repairDocument", () => {
     );
   });
 
+  // Links written as HTML carry "&amp;" between parameters: the tag goes with
+  // its own separator and every other parameter keeps its name and value.
+  test.each([
+    [
+      '<a href="https://example.org/queue-report?utm_source=openai&amp;lang=en">Queue report</a>',
+      '<a href="https://example.org/queue-report?lang=en">Queue report</a>',
+    ],
+    [
+      '<a href="https://example.org/tariffs?region=north&amp;utm_source=perplexity">Tariffs</a>',
+      '<a href="https://example.org/tariffs?region=north">Tariffs</a>',
+    ],
+    [
+      '<a href="https://example.org/p?a=1&amp;utm_source=chatgpt.com&amp;b=2#top">P</a> and <img src="https://example.org/i.png?utm_source=claude&amp;w=64" alt="">',
+      '<a href="https://example.org/p?a=1&amp;b=2#top">P</a> and <img src="https://example.org/i.png?w=64" alt="">',
+    ],
+    ["[a](https://example.org/?utm_source=openai&amp;utm_source=claude&amp;x=1)", "[a](https://example.org/?x=1)"],
+  ])("a tracking tag beside an HTML-escaped separator: %j", (line, repaired) => {
+    const text = doc("Links:", "", line, "");
+    expect(repairDocument(text)).toBe(doc("Links:", "", repaired, ""));
+  });
+
   test("unclosed fences close before the next heading", () => {
     const text = doc("Run:", "```bash", "ls", "", "## Next", "Text");
     expect(repairDocument(text)).toBe(doc("Run:", "```bash", "ls", "```", "", "## Next", "Text"));

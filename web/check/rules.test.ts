@@ -319,6 +319,12 @@ describe("tracking tags", () => {
     ["https://x.com/?utm_source=openai#top", "https://x.com/#top"],
     ["https://x.com/?a=1&utm_source=perplexity.ai&b=2 ok", "https://x.com/?a=1&b=2 ok"],
     ["`https://x.com/?utm_source=copilot&y=1`", "`https://x.com/?y=1`"],
+    // In HTML the separator is written "&amp;": it goes with the tag, and the next parameter keeps its name.
+    ['<a href="https://x.com/queue-report?utm_source=openai&amp;lang=en">q</a>', '<a href="https://x.com/queue-report?lang=en">q</a>'],
+    ['<a href="https://x.com/tariffs?region=north&amp;utm_source=perplexity">t</a>', '<a href="https://x.com/tariffs?region=north">t</a>'],
+    ['<a href="https://x.com/?a=1&amp;utm_source=claude.ai&amp;b=2">x</a>', '<a href="https://x.com/?a=1&amp;b=2">x</a>'],
+    ['<img src="https://x.com/i.png?utm_source=gemini&amp;w=2&amp;utm_source=copilot">', '<img src="https://x.com/i.png?w=2">'],
+    ["[a](https://x.com/?utm_source=openai&amp;utm_source=claude)", "[a](https://x.com/?utm_source=claude)"],
   ])("%j", (line, after) => {
     const issue = only(line, "link-tracking");
     expect(issue.fix.edits).toEqual([{ start: 0, end: 1, lines: [after] }]);
@@ -330,6 +336,8 @@ describe("tracking tags", () => {
     "`https://x.com/?utm_source=claude`",
     "https://x.com/?UTM_SOURCE=claude",
     "https://x.com/?utm_source=newsletter",
+    "https://x.com/?a=1&AMP;utm_source=claude",
+    "https://x.com/?a=1;utm_source=claude",
   ])("no tag: %j", (line) => {
     expect(rules(line)).toEqual([]);
   });
