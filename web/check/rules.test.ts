@@ -158,6 +158,24 @@ describe("tables", () => {
     expect(fixed(text, issue)).toBe(doc("| a | b | c |   |", "|---|---|--- | --- |", "| 1 | 2 | 3 | 4 |", "| 1 | 2 | 3 |"));
   });
 
+  // A backslash after a row's last pipe is a stray line break, not a cell:
+  // the renderer drops it, and a column for it would show only the backslash.
+  test.each([
+    ["a stray backslash after the last pipe", "| 1 | 2 |\\", []],
+    ["a stray backslash after a space", "| 1 | 2 | \\", []],
+    ["a backslash between pipes is a cell", "| 1 | 2 | \\ |", ["table-extra-cells"]],
+    ["two backslashes are text", "| 1 | 2 |\\\\", ["table-extra-cells"]],
+    ["a cell with text before the stray", "| 1 | 2 | 3 |\\", ["table-extra-cells"]],
+  ])("%s", (_name, row, want) => {
+    const text = doc("| a | b |", "|---|---|", row, "| 1 | 2 |");
+    expect(rules(text)).toEqual(want);
+  });
+
+  test("a row with a stray backslash widens the table by its cells with text only", () => {
+    const text = doc("| a | b |", "|---|---|", "| 1 | 2 | 3 |\\");
+    expect(repairDocument(text)).toBe(doc("| a | b |   |", "|---|--- | --- |", "| 1 | 2 | 3 |\\"));
+  });
+
   test("short rows are padded when at most half the body is short", () => {
     const text = doc("| a | b | c |", "|---|---|---|", "| 1 |", "| 1 | 2 | 3 |", "| 1 | 2 | 3 |");
     const issue = only(text, "table-short-rows");

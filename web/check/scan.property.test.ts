@@ -15,6 +15,9 @@ function dividerByPattern(line: string): boolean {
 function widthBySplit(line: string, h: number): { count: number; withText: number } {
   const cells = splitTableRow(line);
   let n = cells.length;
+  // A last cell that ends the row with a backslash and holds nothing else counts as empty.
+  const last = cells[n - 1];
+  if (n > h && n > 1 && last.endsWith("\\") && isBlank(last.slice(0, -1))) n--;
   while (n > h && isBlank(cells[n - 1])) n--;
   return { count: cells.length, withText: n };
 }

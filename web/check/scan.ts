@@ -295,7 +295,8 @@ export function tableRowCells(line: string): number {
  * The cells a table row holds, counted as `splitTableRow` splits them (outer
  * pipes dropped, "\|" kept in its cell), and how many are left once empty
  * cells past the first `h` are dropped from its end, as the renderer does;
- * without making a string per cell.
+ * without making a string per cell. A last cell that holds only a backslash
+ * counts as empty.
  */
 export function tableRowWidth(line: string, h: number): { count: number; withText: number } {
   const start = rowStart(line);
@@ -306,6 +307,13 @@ export function tableRowWidth(line: string, h: number): { count: number; withTex
   // pipes that end empty cells. An escaped pipe, as any other character, is text.
   let emptyAfter = 0;
   let p = end - 1;
+  // A lone backslash after the last pipe is no cell's text: a stray line
+  // break left at the end of the row, which the renderer drops with the cell.
+  if (line.charCodeAt(p) === 92) {
+    let q = p - 1;
+    while (q >= start && isSpaceCode(line.charCodeAt(q))) q--;
+    if (q >= start && line.charCodeAt(q) === 124 && !(q > start && line.charCodeAt(q - 1) === 92)) p = q;
+  }
   for (; p >= start; p--) {
     const c = line.charCodeAt(p);
     if (c === 124 && !(p > start && line.charCodeAt(p - 1) === 92)) emptyAfter++;
