@@ -164,6 +164,8 @@ export class ParseJob {
   private snapshot: ParsedDocument | null = null;
   /** The footnotes of the pieces so far, for a text that may define some (null: none; undefined: not looked yet). */
   private notes: PieceFootnotes | null | undefined = undefined;
+  private closeOf: string | null = null;
+  private closeLine = -1;
 
   constructor(
     source: string,
@@ -217,6 +219,15 @@ export class ParseJob {
     while (!this.outcome && this.at < line) this.piece();
   }
 
+  /** The line of the text's last <details> close, found once per text. */
+  private lastClose(): number {
+    if (this.closeOf !== this.source) {
+      this.closeOf = this.source;
+      this.closeLine = lastCloseLine(this.source, this.lines);
+    }
+    return this.closeLine;
+  }
+
   private finishWhole(): void {
     this.outcome = this.whole(this.source, this.reading);
   }
@@ -261,7 +272,7 @@ export class ParseJob {
     let keep = tokens.length;
     let next = end;
     if (end < lines.length) {
-      const cut = lastCut(tokens, base, Math.min(end, base + openFormulaLine(text)), this.at);
+      const cut = lastCut(tokens, base, Math.min(end, base + openFormulaLine(text)), this.at, this.lastClose());
       if (cut === null) {
         // One block runs on past the piece: a longer piece takes it whole.
         this.pieceLines = Math.min(lines.length, Math.max(this.pieceLines, this.sizes.min) * 2);
@@ -523,9 +534,16 @@ function openFormulaLine(text: string): number {
 /**
  * The token index and line of the last top-level block start in a piece's
  * tokens after `from` with `LOOKAHEAD` lines of the piece after it, outside
- * any unclosed <details> box; null when there is none.
+ * any <details> box that a close on a line up to `lastClose` may end;
+ * null when there is none.
  */
-function lastCut(tokens: readonly Token[], base: number, end: number, from: number): { token: number; line: number } | null {
+function lastCut(
+  tokens: readonly Token[],
+  base: number,
+  end: number,
+  from: number,
+  lastClose: number,
+): { token: number; line: number } | null {
   let cut: { token: number; line: number } | null = null;
   for (const g of topLevelGroups(tokens)) {
     const first = tokens[g.first];
@@ -533,8 +551,19 @@ function lastCut(tokens: readonly Token[], base: number, end: number, from: numb
     const line = first.map[0] + base;
     if (line + LOOKAHEAD > end) break;
     if (line > from) cut = { token: g.first, line };
-    // A box not closed in the piece may close past it and take in every block after.
-    if (g.open) break;
+    // A box not closed in the piece may close past it and take in every
+    // block after; one with no close below it in the text stays open.
+    if (g.open && lastClose > line) break;
   }
   return cut;
+}
+
+/** The line of the last "</details" in a text (any letter case), or -1. */
+function lastCloseLine(source: string, lines: readonly string[]): number {
+  const at = source.toLowerCase().lastIndexOf("</details");
+  if (at < 0) return -1;
+  let line = lines.length - 1;
+  let offset = source.length - lines[line].length;
+  while (offset > at) offset -= lines[--line].length + 1;
+  return line;
 }

@@ -223,6 +223,22 @@ describe("a parse a piece at a time", () => {
     job.runTo(Infinity);
     expect(job.result()!.parsed).toEqual(parseDocument(edited, { reading }));
   });
+
+  // Boxes with no close below them hold no cut: the pieces stay small instead
+  // of growing to one parse of the whole text.
+  test.each([
+    ["boxes that never close", "<details>\n\n".repeat(40) + "x"],
+    ["boxes with summaries, one closed above", "<details>\n\n</details>\n\n" + "<details><summary>s</summary>\n\n".repeat(40) + "x"],
+  ])("%s", (_name, text) => {
+    const job = new ParseJob(text, reading, whole, sizes);
+    job.runTo(20);
+    expect(job.done).toBe(false);
+    const { blocks } = job.partial();
+    expect(blocks.length).toBeGreaterThan(0);
+    expect(blocks).toEqual(parseDocument(text, { reading }).blocks.slice(0, blocks.length));
+    job.runTo(Infinity);
+    expect(job.result()!.parsed).toEqual(parseDocument(text, { reading }));
+  });
 });
 
 /**
