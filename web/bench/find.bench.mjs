@@ -1,6 +1,7 @@
-// Prints how long finding in the Markdown source (with its hidden parts left
-// out) and placing every match on the page take, against markdown-it parsing
-// the same text, at 10 and 5,000 blocks; the code editor's colouring of a
+// Prints how long searching the Markdown source (with its hidden parts left
+// out; what Replace and All work on), placing every match and reading the
+// page text out of the rendered HTML take, against markdown-it parsing the
+// same text, at 10 and 5,000 blocks; the code editor's colouring of a
 // short and a long code block against highlight.js alone; and, in Debian's
 // Chromium against the static export (build first: npx next build), find on
 // prose drafts of 1, 2 and 10 MB: the time from the first key of a query to
@@ -25,6 +26,7 @@ async function sourceFigures() {
   try {
     const { sourceMatches } = await server.ssrLoadModule("/editor/find-source.ts");
     const { placesOf } = await server.ssrLoadModule("/editor/find-places.ts");
+    const { htmlText } = await server.ssrLoadModule("/editor/page-text.ts");
     const { highlightRanges } = await server.ssrLoadModule("/editor/code-highlight.ts");
     const md = new MarkdownIt({ html: true, linkify: true });
 
@@ -36,18 +38,21 @@ async function sourceFigures() {
       for (let b = 0; b < blocks; b++) parsed.push({ kind: "paragraph", start: b * 4, end: b * 4 + 2 }, { kind: "definitions", start: b * 4 + 2, end: b * 4 + 3 });
       const notes = Array.from({ length: blocks }, (_, b) => ({ definition: "x", definitionLine: b * 4 + 2 }));
       const offsets = sourceMatches(source, "word");
-      const [find, all, parse] = timeTogether(rounds, [
+      const html = md.render(source);
+      const [find, all, parse, text] = timeTogether(rounds, [
         () => sourceMatches(source, "word"),
         () => {
           const places = placesOf(source, parsed, notes);
           for (const at of offsets) places.place(at);
         },
         () => md.parse(source, {}),
+        () => htmlText(html),
       ]).map(median);
       perBlock.push(find / blocks);
       console.log(
         `  ${String(blocks).padStart(5)} blocks: sourceMatches ${find.toFixed(2)} ms (${(find / parse).toFixed(2)}x parse), ` +
-          `place every match ${all.toFixed(2)} ms (${(all / parse).toFixed(2)}x parse)`,
+          `place every match ${all.toFixed(2)} ms (${(all / parse).toFixed(2)}x parse), ` +
+          `page text from HTML ${text.toFixed(2)} ms (${(text / parse).toFixed(2)}x parse)`,
       );
     }
     console.log(`  growth per block, 5,000 over 10: ${(perBlock[1] / perBlock[0]).toFixed(2)}x (flat means linear)`);

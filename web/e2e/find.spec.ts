@@ -24,6 +24,18 @@ const DOC = [
   "End plugin.",
   "",
 ].join("\n");
+const FORMATTED = [
+  "See [the docs](https://docs.example/docs).",
+  "",
+  "A **bold** word.",
+  "",
+  "`npm` now.",
+  "",
+  "a \\* b",
+  "",
+  "AT&amp;T",
+  "",
+].join("\n");
 const DETAILS = [
   "Before the plugin.",
   "",
@@ -140,6 +152,42 @@ test.describe("find dock", () => {
     await page.getByRole("button", { name: "All" }).click();
     await expect(count(page)).toHaveText("No matches");
     expect(await saved(page)).toBe(DETAILS.replaceAll("plugin", "addon"));
+  });
+
+  test("phrases across formatting count as the page shows them; a match the Markdown does not hold says it cannot be replaced", async ({ page }) => {
+    await boot(page, FORMATTED);
+    await menu(page, "replace");
+    await replaceField(page).fill("X");
+    const note = page.locator(".tq-find-note");
+    for (const [query, shown] of [
+      ["see the docs", "See the docs"],
+      ["bold word", "bold word"],
+      ["npm now", "npm now"],
+      ["a * b", "a * b"],
+      ["at&t", "AT&T"],
+    ]) {
+      await findField(page).fill(query);
+      await expect(count(page), query).toHaveText("1 of 1");
+      await expect.poll(async () => (await marks(page)).current, query).toEqual([shown]);
+      await page.getByRole("button", { name: "Replace", exact: true }).nth(1).click();
+      await expect(note, query).toHaveText("This match cannot be replaced: its block's Markdown does not hold the text as found.");
+      await page.getByRole("button", { name: "All" }).click();
+      await expect(note, query).toHaveText("No match can be replaced: the Markdown does not hold the text as found.");
+      await expect(count(page), query).toHaveText("1 of 1");
+    }
+    expect(await saved(page)).toBe(FORMATTED);
+
+    // Inside one piece of the source: Replace takes the block's own occurrence, never the address.
+    await findField(page).fill("docs");
+    await expect(count(page)).toHaveText("1 of 1");
+    await expect(note).toHaveCount(0);
+    await page.getByRole("button", { name: "Replace", exact: true }).nth(1).click();
+    await expect(count(page)).toHaveText("No matches");
+    await findField(page).fill("bold");
+    await expect(count(page)).toHaveText("1 of 1");
+    await page.getByRole("button", { name: "All" }).click();
+    await expect(count(page)).toHaveText("No matches");
+    expect(await saved(page)).toBe(FORMATTED.replace("the docs]", "the X]").replace("**bold**", "**X**"));
   });
 
   test("Ctrl+H opens find with the replace row in the browser", async ({ page }) => {

@@ -538,9 +538,11 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
             page={article}
             scroller={scroller}
             parsed={parsed}
+            render={render}
             footnotes={lint.footnotes}
             reveal={reveal}
             drawn={page}
+            editing={editing ? { start: editing.start, end: editing.end, note: editing.editor === "note" } : null}
           />
         )}
         {/* A new document mounts a new article: inserting thousands of new

@@ -1,22 +1,24 @@
 "use client";
-// Find and replace. Matches are counted in the document's text as the reader
-// sees it (find-source.ts), in slices between frames, so a query never holds
-// the page whatever the document's length; only the matches on and around
-// the screen are marked, and moving to a match draws the part of the page
-// that holds it. Replacing changes exactly the matches counted, in the text.
+// Find and replace. Matches are counted in the page's text, block by block
+// (find-text.ts), in slices between frames, so a query never holds the page
+// whatever the document's length; only the matches on and around the screen
+// are marked, and moving to a match draws the part of the page that holds it
+// and brings it into view. Replacing maps a match to its occurrence in the
+// block's Markdown source.
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type RefObject } from "react";
-import type { ParsedDocument } from "@/render/blocks";
+import type { Block, ParsedDocument } from "@/render/blocks";
 import type { FootnoteEntry } from "@/check/rules";
 import { docActions, getDocState } from "@/core/store";
 import { registerCommandHandler } from "@/core/commands";
 import { Button } from "@/ui";
 import { Icon } from "@/ui/icons";
 import { closeFind, findState, openFind } from "./find-state";
-import { blocksNearView, openAround, placeScope, scopeMatches } from "./find-page";
+import { blocksNearView, openAround, scopeMatches } from "./find-page";
 import { placesOf } from "./find-places";
 import { replaceAt } from "./find-source";
-import { prepareText, releaseText, runSliced, searchSteps } from "./find-text";
+import { blockAtLine, firstMatchOf, pageSearchSteps, pageTextOf, releaseText, runSliced, searchSteps, type PageMatches } from "./find-text";
+import { jumpTo } from "./jump-scroll";
 import { pageBlockAtLine } from "./page-blocks";
 
 /** Draws the block starting at `line` if it is not on the page, then hands it over. */
@@ -26,14 +28,24 @@ export interface FindDockProps {
   page: RefObject<HTMLElement | null>;
   scroller: RefObject<HTMLElement | null>;
   parsed: ParsedDocument;
+  /** A block's rendered HTML, as the page draws it. */
+  render: (block: Block) => string;
   footnotes?: readonly FootnoteEntry[];
   reveal?: RevealBlock;
   /** Changes whenever the page draws other blocks than before. */
   drawn?: unknown;
+  /** Lines of the block open in an editor (the footnotes block for a note), which find passes over. */
+  editing?: { start: number; end: number; note: boolean } | null;
 }
 
 /** At most this many matches are marked at once. */
 export const MARK_CAP = 400;
+
+/** Where the current match's top comes to rest, as a share of the view's height. */
+const MATCH_AT = 1 / 3;
+
+export const CANNOT_REPLACE = "This match cannot be replaced: its block's Markdown does not hold the text as found.";
+export const CANNOT_REPLACE_ANY = "No match can be replaced: the Markdown does not hold the text as found.";
 
 /** "2 of 5", "No matches", "Counting…" while the count is not known, or nothing while the query is empty. */
 export function countText(query: string, index: number, total: number | null): string {
@@ -66,38 +78,49 @@ function setHighlights(all: Range[], current: Range | null): void {
   reg.set("tq-find-current", current ? new H(current) : new H());
 }
 
-interface Counted {
-  source: string;
-  query: string;
-  offsets: number[];
+/** The current match: its block, that block's index among those searched, and its rank there. */
+function matchAt(matches: PageMatches, index: number) {
+  const i = Math.min(index, matches.at.length - 1);
+  const k = matches.at[i];
+  return { block: matches.blocks[k], k, rank: i - firstMatchOf(matches, k) };
 }
 
-/** Brings `range` into view when it lies near or past the view's edges; from afar, again as the page settles. */
-function bringIntoView(scroller: HTMLElement, range: Range, far: boolean): void {
-  const place = (behavior: ScrollBehavior) => {
-    const box = scroller.getBoundingClientRect();
-    const r = range.getBoundingClientRect();
-    if (r.top < box.top + 60 || r.bottom > box.bottom - 40) scroller.scrollBy({ top: r.top - box.top - box.height / 3, behavior });
-  };
-  if (!far) return place("smooth");
-  place("auto");
-  let frames = 3;
-  const again = () => {
-    if (!range.startContainer.isConnected) return;
-    place("auto");
-    if (--frames > 0) requestAnimationFrame(again);
-  };
-  requestAnimationFrame(again);
+/**
+ * Brings the match into view when it lies near or past the view's edges:
+ * smoothly when it is laid out nearby, else by the canvas's jump, which
+ * follows it while the page around it is drawn.
+ */
+function bringIntoView(scroller: HTMLElement, range: () => Range | null, far: boolean): void {
+  const r = range();
+  if (!r) return;
+  const box = scroller.getBoundingClientRect();
+  const at = r.getBoundingClientRect();
+  const out = at.top < box.top + 60 || at.bottom > box.bottom - 40;
+  if (!far && !out) return;
+  const el = r.startContainer.parentElement;
+  const laidOut = el?.checkVisibility ? el.checkVisibility({ contentVisibilityAuto: true } as CheckVisibilityOptions) : true;
+  if (!far && laidOut && at.height > 0 && Math.abs(at.top - box.top) < box.height * 2) {
+    scroller.scrollBy({ top: at.top - box.top - box.height * MATCH_AT, behavior: "smooth" });
+    return;
+  }
+  jumpTo(range, MATCH_AT, ".tq-find-dock");
 }
 
-export default function FindDock({ page, scroller, parsed, footnotes = [], reveal, drawn }: FindDockProps) {
+export default function FindDock({ page, scroller, parsed, render, footnotes = [], reveal, drawn, editing = null }: FindDockProps) {
   const state = useSyncExternalStore(findState.subscribe, findState.get, findState.get);
   const [query, setQuery] = useState("");
   const [replacement, setReplacement] = useState("");
   const [index, setIndex] = useState(0);
-  const [counted, setCounted] = useState<Counted | null>(null);
+  const [counted, setCounted] = useState<PageMatches | null>(null);
+  const [note, setNote] = useState<string | null>(null);
   const field = useRef<HTMLInputElement>(null);
   const current = useRef<Range | null>(null);
+  // The query as typed, ahead of the rendering: marks of any other never paint.
+  const liveQuery = useRef("");
+  // Raised by every query change, Enter, arrow and replacement; the view follows the current match once per raise.
+  const [wanted, setWanted] = useState(0);
+  const followed = useRef(0);
+  const stopReplace = useRef<(() => void) | null>(null);
 
   // Focus the field (text selected) whenever the dock is opened again.
   useLayoutEffect(() => {
@@ -106,17 +129,40 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
     field.current?.select();
   }, [state.open, state.nonce]);
 
-  // What the text hides is worked out as soon as the dock opens, before the first key.
+  // The blocks find reads: those the page shows, not the one open in an editor.
+  const edStart = editing?.start ?? -1;
+  const edEnd = editing?.end ?? -1;
+  const edNote = editing?.note ?? false;
+  const blocks = useMemo(
+    () =>
+      parsed.blocks.filter(
+        (b) => b.kind !== "definitions" && !(edNote ? b.kind === "footnotes" : b.start < edEnd && b.end > edStart && edStart >= 0),
+      ),
+    [parsed, edStart, edEnd, edNote],
+  );
+  const html = useCallback((b: { key: string }) => render(b as Block), [render]);
+
+  // Each block's text is read as soon as the dock opens, before the first key.
   useEffect(() => {
     if (!state.open) return;
-    const stop = prepareText(getDocState().source);
-    return () => {
-      stop();
-      releaseText();
-    };
+    const list = blocks;
+    const stop = runSliced(
+      (function* () {
+        for (const b of list) {
+          pageTextOf(b, html(b));
+          yield;
+        }
+      })(),
+      () => {},
+    );
+    return stop;
+  }, [state.open, blocks, html]);
+  useEffect(() => {
+    if (!state.open) return;
+    return releaseText;
   }, [state.open]);
 
-  // Count in slices after the query or the text changes; a newer count stops the older.
+  // Count in slices after the query or the page changes; a newer count stops the older.
   useEffect(() => {
     if (!state.open || !query) {
       setCounted(null);
@@ -124,43 +170,36 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
     }
     // A count of another query is not shown meanwhile.
     setCounted((was) => (was && was.query === query ? was : null));
-    const source = getDocState().source;
-    return runSliced(searchSteps(source, query), (offsets) => {
-      setCounted({ source, query, offsets });
-      setIndex((i) => (offsets.length ? Math.min(i, offsets.length - 1) : 0));
+    return runSliced(pageSearchSteps(blocks, html, query), (found) => {
+      setCounted(found);
+      setIndex((i) => (found.at.length ? Math.min(i, found.at.length - 1) : 0));
     });
-  }, [state.open, query, parsed]);
+  }, [state.open, query, blocks, html]);
 
-  const places = useMemo(
-    () => (counted ? placesOf(counted.source, parsed.blocks, footnotes) : null),
-    [counted?.source, parsed, footnotes], // eslint-disable-line react-hooks/exhaustive-deps
-  );
-  const matches = counted && counted.query === query ? counted.offsets : null;
-  const total = matches ? matches.length : null;
+  const matches = counted && counted.query === query ? counted : null;
+  const total = matches ? matches.at.length : null;
+  // Counted on the page as it is now: its blocks are those drawn.
+  const settled = matches && matches.blocks === blocks ? matches : null;
 
   // Marks the matches on and around the screen, and the current one.
   const mark = useCallback(() => {
     const article = page.current;
     const view = scroller.current;
-    if (!counted || !places || !article || !view || counted.offsets.length === 0) {
+    if (!settled || settled.query !== liveQuery.current || !article || !view || settled.at.length === 0) {
       clearHighlights();
       return;
     }
     const all: Range[] = [];
-    const take = (scope: Element | null, range: [number, number] | null) => {
-      if (!scope || !range) return;
-      const { count } = places.rankIn(counted.offsets, range[0], range[1], range[0]);
-      all.push(...scopeMatches(scope, counted.query, Math.min(count, MARK_CAP - all.length)));
-    };
     for (const el of blocksNearView(article, view, view.clientHeight)) {
       if (all.length >= MARK_CAP) break;
-      if (el.getAttribute("data-kind") === "footnotes") {
-        el.querySelectorAll("li.footnote-item").forEach((li, k) => take(li, places.noteRange(k)));
-      } else take(el, places.blockRange(Number(el.getAttribute("data-line"))));
+      const k = blockAtLine(settled.blocks, Number(el.getAttribute("data-line")));
+      if (k < 0) continue;
+      const n = firstMatchOf(settled, k + 1) - firstMatchOf(settled, k);
+      if (n > 0) all.push(...scopeMatches(el, settled.query, Math.min(n, MARK_CAP - all.length)));
     }
     const now = current.current?.startContainer.isConnected ? current.current : null;
     setHighlights(all, now);
-  }, [counted, places, page, scroller]);
+  }, [settled, page, scroller]);
 
   // Again whenever the page draws other blocks, and as it scrolls.
   useEffect(() => {
@@ -169,7 +208,7 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
   }, [mark, drawn, index]);
   useEffect(() => {
     const view = scroller.current;
-    if (!view || !counted) return;
+    if (!view || !settled) return;
     let frame = 0;
     const onScroll = () => {
       cancelAnimationFrame(frame);
@@ -180,61 +219,111 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
       view.removeEventListener("scroll", onScroll);
       cancelAnimationFrame(frame);
     };
-  }, [mark, scroller, counted]);
+  }, [mark, scroller, settled]);
   useEffect(() => clearHighlights, []);
 
   // The current match: its block is drawn (alone, if it was far), and it is brought into view.
   const asked = useRef(0);
-  const shownAt = useRef<{ query: string; offset: number } | null>(null);
   useEffect(() => {
-    current.current = null;
-    if (!counted || !places || counted.offsets.length === 0) return;
-    const offset = counted.offsets[Math.min(index, counted.offsets.length - 1)];
-    // Counted again over the same text (the page still settling): the view stays where the reader left it.
-    const moved = shownAt.current?.query !== counted.query || shownAt.current.offset !== offset;
-    shownAt.current = { query: counted.query, offset };
-    const at = places.place(offset);
-    if (!at) return;
-    const { rank } = places.rankIn(counted.offsets, at.from, at.to, offset);
     const ask = ++asked.current;
+    current.current = null;
+    if (!settled || settled.at.length === 0) return;
+    const { block, rank } = matchAt(settled, index);
+    const follow = followed.current !== wanted;
+    followed.current = wanted;
+    const line = block.start;
+    const find = (el: Element | null): Range | null => {
+      if (!el) return null;
+      const ranges = scopeMatches(el, settled.query, rank + 1);
+      return ranges[Math.min(rank, ranges.length - 1)] ?? null;
+    };
     const show = (el: HTMLElement, far: boolean) => {
-      if (ask !== asked.current) return;
-      const scope = placeScope(el, at.footnote);
-      const ranges = scope ? scopeMatches(scope, counted.query, rank + 1) : [];
-      const range = ranges[Math.min(rank, ranges.length - 1)];
+      if (ask !== asked.current || settled.query !== liveQuery.current) return;
+      const range = find(el);
       if (!range) return;
       openAround(range.startContainer);
       current.current = range;
       mark();
-      if (scroller.current && (moved || far)) bringIntoView(scroller.current, range, far);
+      const view = scroller.current;
+      if (!view || !(follow || far)) return;
+      // The block may be drawn again as the page settles: the match is looked up afresh.
+      const live = () => {
+        if (ask !== asked.current) return null;
+        if (current.current?.startContainer.isConnected) return current.current;
+        const again = find(page.current ? pageBlockAtLine(page.current, line) : null);
+        if (again) current.current = again;
+        return again;
+      };
+      bringIntoView(view, live, far);
     };
-    if (reveal) reveal(at.line, show);
+    if (reveal) reveal(line, show);
     else {
-      const el = page.current ? pageBlockAtLine(page.current, at.line) : null;
+      const el = page.current ? pageBlockAtLine(page.current, line) : null;
       if (el) show(el, false);
     }
-  }, [counted, places, index, reveal, page, scroller, mark]);
+  }, [settled, index, wanted, reveal, page, scroller, mark]);
 
   const step = useCallback(
     (by: number) => {
-      const n = matches?.length ?? 0;
-      if (n) setIndex((i) => (i + by + n) % n);
+      const n = total ?? 0;
+      if (!n) return;
+      setNote(null);
+      setIndex((i) => (i + by + n) % n);
+      setWanted((w) => w + 1);
     },
-    [matches],
+    [total],
   );
 
-  /** Replaces the current match, or all of them, with the replacement field's text. */
+  /**
+   * Replaces the current match, or every occurrence of the query in the
+   * source, with the replacement field's text. The current match is the
+   * occurrence of the same rank among those of its block's source; a match
+   * whose block's source does not hold the query (it crosses formatting,
+   * say) cannot be replaced, and the dock says so.
+   */
   const replace = useCallback(
     (all: boolean) => {
-      if (!counted || counted.query !== query || counted.offsets.length === 0) return;
+      if (!settled || settled.at.length === 0) return;
       const source = getDocState().source;
-      // Counted on another text: the new count is on its way.
-      if (source !== counted.source) return;
-      const offsets = all ? counted.offsets : [counted.offsets[Math.min(index, counted.offsets.length - 1)]];
-      docActions.edit(replaceAt(source, offsets, counted.query.length, replacement));
+      const q = settled.query;
+      const { block, rank } = matchAt(settled, index);
+      // Within the footnotes block, the note the current match shows in and its rank there.
+      let note = -1;
+      let noteRank = rank;
+      const at = current.current;
+      if (!all && block.kind === "footnotes" && at?.startContainer.isConnected) {
+        const item = at.startContainer.parentElement?.closest("li.footnote-item");
+        const el = item?.closest(".tq-block");
+        if (item && el) {
+          note = [...el.querySelectorAll("li.footnote-item")].indexOf(item);
+          noteRank = scopeMatches(el, q, rank).filter((r) => item.contains(r.startContainer)).length;
+        }
+      }
+      stopReplace.current?.();
+      setNote(null);
+      stopReplace.current = runSliced(searchSteps(source, q), (offsets) => {
+        stopReplace.current = null;
+        // The text changed meanwhile: its new count is on its way.
+        if (getDocState().source !== source) return;
+        if (all) {
+          if (offsets.length === 0) setNote(CANNOT_REPLACE_ANY);
+          else docActions.edit(replaceAt(source, offsets, q.length, replacement));
+          return;
+        }
+        const places = placesOf(source, parsed.blocks, footnotes);
+        const range = block.kind === "footnotes" ? places.noteRange(note) : places.blockRange(block.start);
+        const own = range ? offsets.filter((o) => o >= range[0] && o + q.length <= range[1]) : [];
+        if (own.length === 0) {
+          setNote(CANNOT_REPLACE);
+          return;
+        }
+        docActions.edit(replaceAt(source, [own[Math.min(block.kind === "footnotes" ? noteRank : rank, own.length - 1)]], q.length, replacement));
+        setWanted((w) => w + 1);
+      });
     },
-    [counted, query, index, replacement],
+    [settled, index, replacement, parsed, footnotes],
   );
+  useEffect(() => () => stopReplace.current?.(), []);
 
   // The menu's Find Next, Find Previous and Replace and Find Next reach the dock.
   const live = useRef({ open: state.open, step, replace });
@@ -259,6 +348,7 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
   const close = () => {
     closeFind();
     setCounted(null);
+    setNote(null);
   };
   return (
     <div className="tq-find-dock">
@@ -282,10 +372,13 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
             value={query}
             onChange={(e) => {
               // The marks of the query as it read go with the key, not when the new count is in.
+              liveQuery.current = e.target.value;
               clearHighlights();
               current.current = null;
               setQuery(e.target.value);
               setIndex(0);
+              setNote(null);
+              setWanted((w) => w + 1);
             }}
             onKeyDown={(e) => {
               if (e.key !== "Enter") return;
@@ -315,7 +408,10 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
               aria-label="Replace with"
               spellCheck={false}
               value={replacement}
-              onChange={(e) => setReplacement(e.target.value)}
+              onChange={(e) => {
+                setReplacement(e.target.value);
+                setNote(null);
+              }}
               onKeyDown={(e) => {
                 if (e.key !== "Enter") return;
                 e.preventDefault();
@@ -329,6 +425,11 @@ export default function FindDock({ page, scroller, parsed, footnotes = [], revea
               All
             </Button>
           </div>
+        )}
+        {note && (
+          <p className="tq-find-note" role="status">
+            {note}
+          </p>
         )}
       </div>
     </div>

@@ -1,45 +1,22 @@
-// Matches of a query in the rendered blocks near the view, as DOM ranges,
-// for marking them: the count comes from the text (find-text.ts), and only
-// the blocks on and around the screen are looked at. Text the page does not
-// show (formula sources kept for screen readers, drawings, buttons, tool
-// rows, anything hidden by the stylesheet) is left out; the inside of a
-// closed disclosure counts, as its text is part of the document.
+// Matches of a query in the drawn blocks, as DOM ranges, for marking them
+// and showing the current one: the count comes from the page's text
+// (find-text.ts). The parts left out are those page-text.ts leaves out of a
+// block's HTML, so a drawn block gives the same text as its HTML; the inside
+// of a closed disclosure counts, as its text is part of the document.
 import { foldCase } from "./find-source";
+import { SKIP_SELECTOR } from "./page-text";
 
-// Stand-ins for media (their note repeats the image's description) are not document text either.
-const SKIP = ".katex-mathml, svg, button, .tq-tools, .tq-label, .md-blocked, script, style, [aria-hidden='true']";
 const CLOSED = "details:not([open])";
 
-/** The outermost closed disclosure around `element`, else the element itself. */
-function visibilityProbe(element: Element): Element {
-  let probe = element;
-  for (let d = element.closest(CLOSED); d; d = d.parentElement?.closest(CLOSED) ?? null) probe = d;
-  return probe;
-}
-
-function shown(element: Element, cache: Map<Element, boolean>): boolean {
-  const probe = visibilityProbe(element);
-  let known = cache.get(probe);
-  if (known === undefined) {
-    const check = (probe as HTMLElement).checkVisibility;
-    known =
-      typeof check === "function"
-        ? check.call(probe, { visibilityProperty: true } as CheckVisibilityOptions)
-        : probe.getClientRects().length > 0;
-    cache.set(probe, known);
-  }
-  return known;
-}
-
-/** The visible text nodes of one element, with their offsets in the joined text. */
+/** The text nodes of one element the page shows as text, with their offsets in the joined text. */
 export function blockText(block: Element): { text: string; nodes: { node: Text; start: number }[] } {
   const nodes: { node: Text; start: number }[] = [];
-  const cache = new Map<Element, boolean>();
   const walker = block.ownerDocument.createTreeWalker(block, NodeFilter.SHOW_TEXT);
   let text = "";
   for (let n = walker.nextNode(); n; n = walker.nextNode()) {
     const parent = n.parentElement;
-    if (!parent || parent.closest(SKIP) || !shown(parent, cache)) continue;
+    const left = parent?.closest(SKIP_SELECTOR);
+    if (!parent || (left && block.contains(left))) continue;
     const value = n.nodeValue ?? "";
     if (!value) continue;
     nodes.push({ node: n as Text, start: text.length });

@@ -1,9 +1,97 @@
-// Searching a document's text in slices between frames, so that a query on
-// a long document never holds the page: what a text hides (its parse) is
-// worked out once per text and kept, an edit reparses only around itself,
-// and each query is then one pass over the folded text.
+// Searching in slices between frames, so that a query on a long document
+// never holds the page. Find counts the page's text, block by block: each
+// block's text is read from its rendered HTML (page-text.ts, the same text
+// the drawn block shows) once per rendering and kept folded, so a query is
+// one pass over the kept texts. Replacing searches the Markdown source: what
+// a source hides (its parse) is worked out once per text and kept, and an
+// edit reparses only around itself.
 import type { Tree } from "@lezer/common";
 import { foldCase, hiddenSteps, matchSteps, parseSteps, type Span, type Steps } from "./find-source";
+import { htmlText } from "./page-text";
+
+/** A block as find reads it: where it starts, its key and kind, and its rendered HTML. */
+export interface FindBlock {
+  start: number;
+  key: string;
+  kind: string;
+}
+
+/**
+ * The matches of one query on the page: for each, in page order, the index
+ * (in the searched list) of the block that shows it. A block's matches are
+ * next to each other, so a match's rank in its block is its distance from
+ * the block's first.
+ */
+export interface PageMatches {
+  query: string;
+  blocks: readonly FindBlock[];
+  at: Int32Array;
+}
+
+// Each block's folded page text, by block key, with the HTML it was read from.
+const pageTexts = new Map<string, { html: string; folded: string }>();
+
+/** The folded text block `block` shows, read from `html`, kept while the HTML stays. */
+export function pageTextOf(block: FindBlock, html: string): string {
+  const known = pageTexts.get(block.key);
+  if (known && known.html === html) return known.folded;
+  const folded = foldCase(htmlText(html));
+  pageTexts.set(block.key, { html, folded });
+  return folded;
+}
+
+/** Blocks read without work between two pauses. */
+const READ_RUN = 256;
+
+/**
+ * The matches of `query` (case ignored, no overlaps) in the text of
+ * `blocks`, in steps; `html` answers a block's rendered HTML.
+ */
+export function* pageSearchSteps(blocks: readonly FindBlock[], html: (block: FindBlock) => string, query: string): Steps<PageMatches> {
+  const q = foldCase(query);
+  const found: number[] = [];
+  if (!q) return { query, blocks, at: new Int32Array(0) };
+  // Texts of an older rendering are let go of once the page has twice its blocks.
+  if (pageTexts.size > blocks.length * 2 + 1024) pageTexts.clear();
+  let run = 0;
+  for (let i = 0; i < blocks.length; i++) {
+    const block = blocks[i];
+    const known = pageTexts.get(block.key);
+    const markup = html(block);
+    const text = known && known.html === markup ? known.folded : pageTextOf(block, markup);
+    for (let at = text.indexOf(q); at !== -1; at = text.indexOf(q, at + q.length)) found.push(i);
+    if (known?.html !== markup || ++run >= READ_RUN) {
+      run = 0;
+      yield;
+    }
+  }
+  return { query, blocks, at: Int32Array.from(found) };
+}
+
+/** Index of the first match of block `k` (or of the first block after it). */
+export function firstMatchOf(matches: PageMatches, k: number): number {
+  let lo = 0;
+  let hi = matches.at.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (matches.at[mid] < k) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+/** Index in `blocks` of the block starting at `line`, or -1. */
+export function blockAtLine(blocks: readonly FindBlock[], line: number): number {
+  let lo = 0;
+  let hi = blocks.length - 1;
+  while (lo <= hi) {
+    const mid = (lo + hi) >> 1;
+    if (blocks[mid].start === line) return mid;
+    if (blocks[mid].start < line) lo = mid + 1;
+    else hi = mid - 1;
+  }
+  return -1;
+}
 
 interface TextIndex {
   source: string;
@@ -106,8 +194,9 @@ export function runSliced<T>(steps: Steps<T>, done: (value: T) => void, budget =
   return stop;
 }
 
-/** Lets go of the kept index (find closed). */
+/** Lets go of what was kept (find closed). */
 export function releaseText(): void {
   index = null;
   lastTree = undefined;
+  pageTexts.clear();
 }

@@ -1,5 +1,5 @@
 // Jumps inside the canvas (chapters, footnotes, links to headings) bring the
-// target's top to the top of the view. Blocks away from the view are drawn
+// target's top to the top of the view; find brings its match to a third of it. Blocks away from the view are drawn
 // at an estimated height until they come near (`content-visibility`, parked
 // chunks), so a single scroll lands short: the heights above the target
 // change as the page around it is drawn. The jump is therefore made at once
@@ -37,9 +37,18 @@ function takeRoom(scroller: HTMLElement): void {
   page.style.paddingBottom = "";
 }
 
-/** The element that scrolls the canvas, for an element inside it. */
-function scrollerOf(el: Element): HTMLElement | null {
-  return el.closest<HTMLElement>(".tq-canvas");
+/** A jump's target: an element, or a range of text. */
+export type JumpTarget = Element | Range;
+
+function elementOf(target: JumpTarget): Element | null {
+  if (target instanceof Element) return target;
+  const node = target.startContainer;
+  return node instanceof Element ? node : node.parentElement;
+}
+
+/** The element that scrolls the canvas, for a target inside it. */
+function scrollerOf(target: JumpTarget): HTMLElement | null {
+  return elementOf(target)?.closest<HTMLElement>(".tq-canvas") ?? null;
 }
 
 /**
@@ -57,6 +66,15 @@ function skipped(el: Element): boolean {
  * reader's ends it, as does the next jump.
  */
 export function jumpToTop(target: () => Element | null): void {
+  jumpTo(target, 0);
+}
+
+/**
+ * As `jumpToTop`, with the target's top at `share` of the view's height
+ * from its top. Keys and presses inside `keep` (the find bar, whose keys
+ * ask for the jump) leave it going.
+ */
+export function jumpTo(target: () => JumpTarget | null, share: number, keep?: string): void {
   current?.();
   const first = target();
   const scroller = first ? scrollerOf(first) : null;
@@ -66,7 +84,8 @@ export function jumpToTop(target: () => Element | null): void {
   let frames = 0;
   let still = 0;
   let lastTop = NaN;
-  const stop = () => {
+  const stop = (event?: Event) => {
+    if (keep && event?.target instanceof Element && event.target.closest(keep)) return;
     if (frame) cancelAnimationFrame(frame);
     frame = 0;
     for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.removeEventListener(type, stop, true);
@@ -76,13 +95,15 @@ export function jumpToTop(target: () => Element | null): void {
   for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.addEventListener(type, stop, { capture: true, passive: true });
   const step = () => {
     frame = 0;
-    const el = target();
-    if (!el || !el.isConnected || !scroller.isConnected) return stop();
+    const got = target();
+    const el = got && elementOf(got);
+    if (!got || !el || !el.isConnected || !scroller.isConnected) return stop();
     // Inside a part of the page not drawn yet: first go to that part.
     const chunk = skipped(el) ? el.closest(".tq-chunk") : null;
     // A block's own top lies above its first element's margin.
-    const aim = chunk ?? (el.classList.contains("tq-block") ? (el.firstElementChild ?? el) : el);
-    const delta = aim.getBoundingClientRect().top - scroller.getBoundingClientRect().top;
+    const aim = chunk ?? (got === el && el.classList.contains("tq-block") ? (el.firstElementChild ?? el) : got);
+    const view = scroller.getBoundingClientRect();
+    const delta = aim.getBoundingClientRect().top - view.top - (chunk ? 0 : view.height * share);
     if (delta >= 1) makeRoom(scroller, delta);
     if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
     // Standing still: at the top, or as far as the page scrolls.
