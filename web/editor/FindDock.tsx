@@ -85,25 +85,46 @@ function matchAt(matches: PageMatches, index: number) {
   return { block: matches.blocks[k], k, rank: i - firstMatchOf(matches, k) };
 }
 
+/** Whether the match lies near or past the view's edges. */
+function outOfView(scroller: HTMLElement, range: Range): boolean {
+  const box = scroller.getBoundingClientRect();
+  const at = range.getBoundingClientRect();
+  return at.height === 0 || at.top < box.top + 60 || at.bottom > box.bottom - 40;
+}
+
+/** Frames in a row the view must stand still before a smooth scroll counts as done. */
+const STILL_FRAMES = 3;
+
 /**
  * Brings the match into view when it lies near or past the view's edges:
- * smoothly when it is laid out nearby, else by the canvas's jump, which
- * follows it while the page around it is drawn.
+ * smoothly when it is nearby, else (or when the page moved under a smooth
+ * scroll, a part around it being laid out) by the canvas's jump, which
+ * follows it while the page around it is drawn. `range` answers null once
+ * another match is wanted.
  */
 function bringIntoView(scroller: HTMLElement, range: () => Range | null, far: boolean): void {
   const r = range();
-  if (!r) return;
+  if (!r || (!far && !outOfView(scroller, r))) return;
   const box = scroller.getBoundingClientRect();
   const at = r.getBoundingClientRect();
-  const out = at.top < box.top + 60 || at.bottom > box.bottom - 40;
-  if (!far && !out) return;
-  const el = r.startContainer.parentElement;
-  const laidOut = el?.checkVisibility ? el.checkVisibility({ contentVisibilityAuto: true } as CheckVisibilityOptions) : true;
-  if (!far && laidOut && at.height > 0 && Math.abs(at.top - box.top) < box.height * 2) {
-    scroller.scrollBy({ top: at.top - box.top - box.height * MATCH_AT, behavior: "smooth" });
+  if (far || at.height === 0 || Math.abs(at.top - box.top) > box.height * 2) {
+    jumpTo(range, MATCH_AT, ".tq-find-dock");
     return;
   }
-  jumpTo(range, MATCH_AT, ".tq-find-dock");
+  scroller.scrollBy({ top: at.top - box.top - box.height * MATCH_AT, behavior: "smooth" });
+  let last = Number.NaN;
+  let still = 0;
+  let frames = 0;
+  const settle = () => {
+    const now = range();
+    if (!now) return;
+    const top = scroller.scrollTop;
+    still = top === last ? still + 1 : 0;
+    last = top;
+    if (still < STILL_FRAMES && ++frames < 120) requestAnimationFrame(settle);
+    else if (outOfView(scroller, now)) jumpTo(range, MATCH_AT, ".tq-find-dock");
+  };
+  requestAnimationFrame(settle);
 }
 
 export default function FindDock({ page, scroller, parsed, render, footnotes = [], reveal, drawn, editing = null }: FindDockProps) {
