@@ -79,7 +79,7 @@ try:
     wait_for(lambda: d.show_window_where("return !!document.querySelector('.tq-canvas .tq-block')"), timeout=90, what="the document")
     wait_for(lambda: d.script("return !document.querySelector('.tq-canvas [data-pending], .tq-canvas article[aria-busy]')"),
              timeout=120, what="the document rendered")
-    win = visible_windows("sections[.]md")[0]
+    win = wait_for(lambda: visible_windows("sections[.]md"), timeout=30, what="the window")[0]
     check(not in_view(1), "the far match starts out of view")
 
     bring_forward(env, win)
