@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "args.h"
+#include "lib/text.h"
 #include "desktop_ops.h"
 #include "dispatcher.h"
 #include "file_ops.h"
@@ -24,8 +25,15 @@ Answer read_file(const json& args, const Caller&) {
   std::uint64_t mtime = 0;
   if (auto s = ops::mtime_millis(path, mtime); !s.ok()) return Answer::error(s.error);
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
-  out["text"] = utf8_lossy(bytes);
+  std::string decoded = utf8_lossy(bytes);
+  const bool exact = decoded == bytes;
+  out["text"] = std::move(decoded);
   out["mtime"] = mtime;
+  // Bytes the text cannot carry go along as they are, so the page can write
+  // the lines nobody edits back unchanged (and read UTF-16 as such).
+  if (!exact) {
+    out["bytes"] = text::base64({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  }
   return Answer::json(out);
 }
 
@@ -40,9 +48,18 @@ Answer read_bytes(const json& args, const Caller&) {
 Answer write_file(const json& args, const Caller&) {
   ArgReader a(args, "write_file");
   const std::string path = a.path("path");
-  const std::string text = a.text("text");
+  std::string content = a.text("text");
+  // "base64": `text` holds the file's bytes, for content that is not UTF-8.
+  if (const auto encoding = a.optional_text("encoding")) {
+    if (*encoding != "base64") {
+      return Answer::error(refusal_text("encoding", "write_file", "unknown encoding \"" + *encoding + "\""));
+    }
+    auto bytes = text::base64_decode(content);
+    if (!bytes) return Answer::error(refusal_text("text", "write_file", "not base64"));
+    content = std::move(*bytes);
+  }
   std::uint64_t mtime = 0;
-  if (auto s = ops::atomic_write(path, text, &mtime); !s.ok()) return Answer::error(s.error);
+  if (auto s = ops::atomic_write(path, content, &mtime); !s.ok()) return Answer::error(s.error);
   return Answer::json(mtime);
 }
 

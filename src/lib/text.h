@@ -21,6 +21,10 @@ std::string percent_encode_component(std::string_view s);
 
 std::string base64(std::span<const std::uint8_t> data);
 
+// The bytes of standard base64 text (padding required, no white space);
+// none for anything else.
+std::optional<std::string> base64_decode(std::string_view text);
+
 // 32 random bytes from the kernel, as hex; empty when no randomness is
 // available (callers must refuse to run without it).
 std::string random_key();

@@ -29,6 +29,18 @@ TEST(PercentDecode, DecodesEscapesAndKeepsMalformedOnes) {
   EXPECT_EQ(percent_decode("%00"), std::string(1, '\0'));
 }
 
+TEST(Base64, DecodesWhatItEncodesAndRefusesTheRest) {
+  std::vector<std::uint8_t> all(256);
+  for (int i = 0; i < 256; ++i) all[i] = static_cast<std::uint8_t>(255 - i);
+  for (std::size_t n : {0, 1, 2, 3, 4, 255, 256}) {
+    std::span<const std::uint8_t> bytes(all.data(), n);
+    EXPECT_EQ(base64_decode(base64(bytes)), std::string(bytes.begin(), bytes.end())) << n;
+  }
+  for (const char* bad : {"Zm9vYmE", "Zm9v YmE=", "Zm9vYm=E", "Zm=vYmE=", "Zm9vY===", "Zm9v!mE="}) {
+    EXPECT_EQ(base64_decode(bad), std::nullopt) << bad;
+  }
+}
+
 TEST(Base64AndKeys, EncodeAndAreRandom) {
   std::vector<std::uint8_t> bytes = {'f', 'o', 'o', 'b', 'a'};
   EXPECT_EQ(base64(bytes), "Zm9vYmE=");

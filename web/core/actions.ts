@@ -83,12 +83,18 @@ async function libraryIdOfPath(path: string): Promise<string | null> {
   }
 }
 
+/** Said once when a file whose bytes are not all UTF-8 opens. */
+export const notUtf8Message = (name: string) =>
+  `“${name}” is not UTF-8 text. Lines you edit will be saved as UTF-8; every other line keeps its bytes.`;
+
 /** Shows a file under its library id (the given one, the entry of its path, or a new one). */
 export async function showFile(file: OpenedFile, id?: string): Promise<void> {
   const docId = id ?? (file.path != null ? await (takeLookedUp(file.path) ?? libraryIdOfPath(file.path)) : null);
   if (docId) docActions.open(file, docId);
   else docActions.open(file);
   startMark("tq-opened");
+  // A warning, shown as long as errors are: the file will change where it is edited.
+  if (file.lines && !file.encoding) toast(notUtf8Message(file.name), "error");
   await syncLibraryEntry();
 }
 
@@ -171,13 +177,13 @@ export async function saveAs(): Promise<boolean> {
     if (!target) return false;
     const doc = getDocState();
     const text = doc.source;
-    const { raw, written } = bytesToSave(doc, text);
+    const { data, written } = bytesToSave(doc, text);
     if (target === "download") {
       const name = suggestFileName();
-      downloadBlob(name, raw, "text/markdown");
+      downloadBlob(name, data, "text/markdown");
       docActions.saved({ name, path: null, handle: null }, text, null);
     } else {
-      const mtime = await writeFile(target, raw);
+      const mtime = await writeFile(target, data);
       docActions.saved(target, text, mtime, written);
     }
     await syncLibraryEntry();
@@ -209,8 +215,8 @@ export async function saveDocument(): Promise<boolean> {
       changedOnDisk = now != null && now !== doc.mtime;
     }
     if (changedOnDisk && !(await confirmOverwrite())) return false;
-    const { raw, written } = bytesToSave(doc);
-    const mtime = await writeFile(ref, raw);
+    const { data, written } = bytesToSave(doc);
+    const mtime = await writeFile(ref, data);
     if (getDocState().id === doc.id) docActions.saved(ref, doc.source, mtime, written);
     await syncLibraryEntry();
     toast("Saved");

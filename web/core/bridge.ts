@@ -1,9 +1,11 @@
 // The one module that tells the desktop program from a browser. Every outside
 // service the page needs (files, dialogs, questions, links, local images) is
 // one function here with a desktop branch and a browser branch.
-import { hostIpc, type HostIpc } from "./host-ipc";
+import { hostIpc, type HostFileText, type HostIpc } from "./host-ipc";
 import type { BrowserFileHandle, DecodedText, FileRef, OpenedFile } from "./file-types";
 import { baseName, decodeText, saveNameOf } from "./text-decode";
+import { decodeBytes } from "./file-bytes";
+import { base64ToBytes, bytesToBase64 } from "./encodings";
 import { resolveImageWith } from "./image-resolve";
 import { assetRoots } from "./asset-roots";
 import { SHELL_COMMANDS, type DialogFilter } from "./shell-services";
@@ -56,25 +58,31 @@ function opened(name: string, path: string | null, handle: BrowserFileHandle | n
 
 // ---- Reading ---------------------------------------------------------------
 
-// Blob.text() drops a leading byte-order mark, so the mark is decoded by
-// hand to be noticed (and the file's `bom` known).
-async function fileText(file: Blob): Promise<string> {
-  if (typeof file.arrayBuffer !== "function") return file.text();
-  return new TextDecoder("utf-8", { ignoreBOM: true }).decode(await file.arrayBuffer());
+// Blob.text() drops a leading byte-order mark and reads only UTF-8, so the
+// bytes are decoded here: the mark noticed, UTF-16 read as such, and the
+// bytes of lines that are not UTF-8 kept for the save.
+async function fileText(file: Blob): Promise<DecodedText> {
+  if (typeof file.arrayBuffer !== "function") return decodeText(await file.text());
+  return decodeBytes(new Uint8Array(await file.arrayBuffer()));
+}
+
+/** The host sends a file's bytes as well when they are not all UTF-8. */
+function hostDecoded(answer: HostFileText): DecodedText {
+  return typeof answer.bytes === "string" ? decodeBytes(base64ToBytes(answer.bytes)) : decodeText(answer.text);
 }
 
 export async function readPath(path: string): Promise<OpenedFile> {
-  const answer = await (takeStartRead(path) ?? host().invoke<{ text: string; mtime: number }>("read_file", { path }));
-  return opened(baseName(path), path, null, answer.mtime, decodeText(answer.text));
+  const answer = await (takeStartRead(path) ?? host().invoke<HostFileText>("read_file", { path }));
+  return opened(baseName(path), path, null, answer.mtime, hostDecoded(answer));
 }
 
 export async function readHandle(handle: BrowserFileHandle): Promise<OpenedFile> {
   const file = await handle.getFile();
-  return opened(file.name, null, handle, file.lastModified, decodeText(await fileText(file)));
+  return opened(file.name, null, handle, file.lastModified, await fileText(file));
 }
 
 export async function readDroppedFile(file: File): Promise<OpenedFile> {
-  return opened(file.name, null, null, file.lastModified, decodeText(await fileText(file)));
+  return opened(file.name, null, null, file.lastModified, await fileText(file));
 }
 
 /** Reads a known file again; null when there is none or read permission was denied. */
@@ -144,13 +152,19 @@ function chooseWithInput(): Promise<OpenedFile | null> {
   });
 }
 
-/** Writes the text as given, line breaks included (no byte-order mark); answers the new mtime. */
-export async function writeFile(ref: FileRef, text: string): Promise<number | null> {
-  if (ref.path != null) return host().invoke<number>("write_file", { path: ref.path, text });
+/**
+ * Writes the text as given (as UTF-8, line breaks and any mark included), or
+ * the bytes as given; answers the new mtime.
+ */
+export async function writeFile(ref: FileRef, data: string | Uint8Array): Promise<number | null> {
+  if (ref.path != null) {
+    const args = typeof data === "string" ? { path: ref.path, text: data } : { path: ref.path, text: bytesToBase64(data), encoding: "base64" };
+    return host().invoke<number>("write_file", args);
+  }
   if (ref.handle != null) {
     const stream = await ref.handle.createWritable();
     try {
-      await stream.write(text);
+      await stream.write(data as FileSystemWriteChunkType);
     } catch (error) {
       await stream.abort().catch(() => undefined);
       throw error;

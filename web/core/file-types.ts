@@ -1,5 +1,6 @@
 // Shapes of files as the page sees them, shared by the bridge and the store.
 import type { LineBreaks } from "./line-breaks";
+import type { FileEncoding } from "./encodings";
 
 /** A browser file-system access handle (only ever set in a browser). */
 export type BrowserFileHandle = FileSystemFileHandle;
@@ -21,6 +22,10 @@ export interface DecodedText {
   bom: boolean;
   /** Each line's break on disk; absent means every line ends with `lineEnding`. */
   breaks?: LineBreaks;
+  /** Absent for UTF-8. */
+  encoding?: FileEncoding;
+  /** Each line's bytes on disk, only when some of the file's bytes did not decode (see `DiskText`). */
+  lines?: readonly Uint8Array[];
 }
 
 /** A file as the bridge reads it. */

@@ -12,8 +12,11 @@ export type HostUnlisten = () => void;
 
 /** The text of a file as the host's `read_file` answers it. */
 export interface HostFileText {
+  /** The bytes as UTF-8, U+FFFD in place of bytes that are not. */
   text: string;
   mtime: number;
+  /** The file's bytes in base64, sent only when they are not all UTF-8. */
+  bytes?: string;
 }
 
 export interface StartDocument {

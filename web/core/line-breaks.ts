@@ -2,6 +2,7 @@
 // a save gives every line the person did not touch its own break back, byte
 // for byte (CRLF, LF, lone CR, or a mix), and new lines the file's usual one.
 import { matchLines } from "./line-match";
+import type { FileEncoding } from "./encodings";
 
 export type Eol = "\n" | "\r\n" | "\r";
 
@@ -18,7 +19,18 @@ export interface LineBreaks {
 export interface DiskText {
   text: string;
   breaks: LineBreaks;
+  /** Absent for UTF-8. */
+  encoding?: FileEncoding;
+  /**
+   * Each line's bytes on disk (no break, no mark), kept only for a file
+   * whose bytes did not all decode: an untouched line is written back as
+   * these bytes, not as its text.
+   */
+  lines?: readonly Uint8Array[];
 }
+
+/** How a file lay on disk beyond its text. */
+export type DiskForm = Omit<DiskText, "text" | "breaks"> & { breaks?: LineBreaks; bom?: boolean };
 
 export function uniformBreaks(usual: Eol | null): LineBreaks {
   return { usual, kinds: null };
@@ -53,38 +65,47 @@ export function withEol(text: string, eol: Eol): string {
 }
 
 /**
- * The bytes to write for `text` (LF-only) when the file held `disk`: every
- * line kept unchanged from the disk text ends as it did there; every other
- * line ends with the file's usual break (`fallback` for a file without
- * breaks). Answers the written text and its breaks.
+ * The break each line of `text` (LF-only) gets on disk when the file held
+ * `disk`: every line kept unchanged from the disk text ends as it did there;
+ * every other line ends with the file's usual break (`fallback` for a file
+ * without breaks). `kinds` is null when every break is `usual`.
  */
-export function joinBreaks(disk: DiskText | null, text: string, fallback: Eol): { raw: string; written: DiskText } {
+export function planBreaks(
+  disk: DiskText | null, text: string, fallback: Eol,
+): { usual: Eol; keptUsual: Eol | null; kinds: Uint8Array | null } {
   const usual = disk?.breaks.usual ?? fallback;
   const keptUsual = disk?.breaks.usual ?? (text.includes("\n") ? fallback : null);
   const kinds = disk?.breaks.kinds ?? null;
-  if (!disk || kinds === null) {
-    return { raw: withEol(text, usual), written: { text, breaks: uniformBreaks(keptUsual) } };
-  }
+  if (!disk || kinds === null) return { usual, keptUsual, kinds: null };
   const before = disk.text.split("\n");
   const after = text.split("\n");
   const from = sourceLines(before, after);
   const usualKind = EOLS.indexOf(usual);
   const out = new Uint8Array(after.length - 1);
+  for (let j = 0; j < out.length; j++) {
+    const i = from[j];
+    // The last line of the disk text had no break: one added after it is new.
+    out[j] = i >= 0 && i < before.length - 1 ? kinds[i] : usualKind;
+  }
+  return { usual, keptUsual, kinds: out.some((k) => k !== usualKind) ? out : null };
+}
+
+/** The LF text with each break as planned. */
+export function eolOf(kinds: Uint8Array | null, usual: Eol, j: number): Eol {
+  return kinds === null ? usual : EOLS[kinds[j]];
+}
+
+/** The text to write for `text` (`planBreaks`), and its breaks for the next save. */
+export function joinBreaks(disk: DiskText | null, text: string, fallback: Eol): { raw: string; written: DiskText } {
+  const { usual, keptUsual, kinds } = planBreaks(disk, text, fallback);
+  if (kinds === null) return { raw: withEol(text, usual), written: { text, breaks: uniformBreaks(keptUsual) } };
+  const after = text.split("\n");
   const parts: string[] = new Array(2 * after.length - 1);
   for (let j = 0; j < after.length; j++) {
     parts[2 * j] = after[j];
-    if (j === after.length - 1) break;
-    const i = from[j];
-    // The last line of the disk text had no break: one added after it is new.
-    const kind = i >= 0 && i < before.length - 1 ? kinds[i] : usualKind;
-    out[j] = kind;
-    parts[2 * j + 1] = EOLS[kind];
+    if (j < after.length - 1) parts[2 * j + 1] = EOLS[kinds[j]];
   }
-  const mixed = out.some((k) => k !== usualKind);
-  return {
-    raw: parts.join(""),
-    written: { text, breaks: { usual: keptUsual, kinds: mixed ? out : null } },
-  };
+  return { raw: parts.join(""), written: { text, breaks: { usual: keptUsual, kinds } } };
 }
 
 /**

@@ -7,7 +7,7 @@ import type { RepairJob } from "@/check/piece-repair";
 import { getSettings, remoteImagesDefault } from "@/render/reading";
 import { runInSlices } from "@/render/run-in-slices";
 import type { BrowserFileHandle, FileRef, LineEnding, OpenedFile } from "./file-types";
-import { uniformBreaks, type DiskText, type LineBreaks } from "./line-breaks";
+import { uniformBreaks, type DiskForm, type DiskText } from "./line-breaks";
 import {
   applyChange,
   changeBetween,
@@ -27,8 +27,8 @@ export interface ExternalChange {
   /** The file's text on disk, LF line ends. */
   text: string;
   mtime: number;
-  /** Its lines' breaks on disk. */
-  breaks?: LineBreaks;
+  /** How it lies on disk (its lines' breaks, mark and encoding). */
+  form?: DiskForm;
 }
 
 export interface FocusRequest {
@@ -279,6 +279,14 @@ function remoteDefault(): boolean {
   }
 }
 
+/** The disk record of a file's text: only the fields that say something. */
+function diskOf(text: string, form: DiskForm & Pick<DiskText, "breaks">): DiskText {
+  const disk: DiskText = { text, breaks: form.breaks };
+  if (form.encoding) disk.encoding = form.encoding;
+  if (form.lines) disk.lines = form.lines;
+  return disk;
+}
+
 /** Puts the step from the current source to `next` into the undo history and clears redo. */
 function historyTo(next: string): Pick<DocumentState, "past" | "future"> {
   return fitBudget(pushPast(state.past, changeBetween(state.source, next)), []);
@@ -304,7 +312,7 @@ export const docActions = {
       path: file.path,
       handle: file.handle,
       bom: file.bom,
-      disk: { text: file.text, breaks: file.breaks ?? uniformBreaks(eolOf(file.lineEnding)) },
+      disk: diskOf(file.text, { ...file, breaks: file.breaks ?? uniformBreaks(eolOf(file.lineEnding)) }),
       mtime: file.mtime,
       source: text,
       saved: text,
@@ -411,14 +419,15 @@ export const docActions = {
     setDocState({ source: state.saved, lineEnding: state.savedLineEnding, ...historyTo(state.saved) });
   },
 
-  reload(text: string, mtime: number | null, breaks?: LineBreaks): void {
+  reload(text: string, mtime: number | null, form?: DiskForm): void {
     settleRepair();
     const before = state.source;
-    const disk = { text, breaks: breaks ?? uniformBreaks(state.disk?.breaks.usual ?? null) };
+    const disk = diskOf(text, { ...form, breaks: form?.breaks ?? uniformBreaks(state.disk?.breaks.usual ?? null) });
+    const bom = form?.bom ?? state.bom;
     const repaired = beginRepair(text, before);
     lastCoalesceAt = 0;
     setDocState({
-      source: repaired, saved: repaired, disk, mtime, external: null, repairing: pending !== null, ...historyTo(repaired),
+      source: repaired, saved: repaired, disk, bom, mtime, external: null, repairing: pending !== null, ...historyTo(repaired),
     });
   },
 
@@ -426,8 +435,8 @@ export const docActions = {
     setDocState({ mtime, external: null });
   },
 
-  external(text: string, mtime: number, breaks?: LineBreaks): void {
-    setDocState({ external: { text, mtime, breaks } });
+  external(text: string, mtime: number, form?: DiskForm): void {
+    setDocState({ external: { text, mtime, form } });
   },
 
   view(view: DocView): void {

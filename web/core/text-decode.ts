@@ -14,7 +14,11 @@ export function baseName(path: string): string {
  */
 export function decodeText(raw: string): DecodedText {
   const bom = raw.charCodeAt(0) === 0xfeff;
-  const body = bom ? raw.slice(1) : raw;
+  return describeText(bom ? raw.slice(1) : raw, bom);
+}
+
+/** `decodeText` of a text whose mark (if `bom`) is already gone. */
+export function describeText(body: string, bom: boolean): DecodedText {
   const lineEnding = body.includes("\r\n") ? "crlf" : body.includes("\n") ? "lf" : null;
   const { text, breaks } = splitBreaks(body);
   return { text, lineEnding, bom, breaks };

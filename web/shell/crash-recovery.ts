@@ -5,8 +5,8 @@
 // with its unsaved text when it could be kept, and says plainly what it did.
 import { getActiveEditChanged, getActiveEditSource } from "@/core/action-slots";
 import {
-  RECORD_TEXT_LIMIT, docKeyOf, dropKey, readTextRecord, readWindowNote, sweepRecords, textKey, windowKey,
-  type TextRecord, type WindowNote,
+  RECORD_TEXT_LIMIT, docKeyOf, dropKey, keepTextRecord, keptKey, readKeptRecord, readTextRecord, readWindowNote,
+  sweepRecords, textKey, windowKey, type TextRecord, type WindowNote,
 } from "./recovery-records";
 import { getDocState, hasFile, isDirty, settleRepair, subscribeDocState, docActions } from "@/core/store";
 import { toast } from "@/core/toast";
@@ -22,6 +22,10 @@ const STOPPED = "The page stopped unexpectedly and was reloaded.";
 export const RECOVERED_MESSAGE = STOPPED + " Your document is back as you left it.";
 export const RECOVERED_HOME_MESSAGE = STOPPED;
 export const RECOVERED_AGAIN_MESSAGE = "The page stopped again while reopening your document, so it was left closed.";
+export const keptAfterAgain = (name: string) =>
+  `The page stopped again while reopening “${name}”, so it was left closed. ` +
+  "Its unsaved changes are kept and come back when you open it again.";
+export const keptTextBack = (name: string) => `The unsaved changes to “${name}” kept when the page stopped are back.`;
 
 export const recoveredWithoutText = (name: string, hasFileOnDisk: boolean) =>
   `${STOPPED} The unsaved changes to “${name}” could not be kept, ` +
@@ -152,6 +156,33 @@ export function startRecoveryRecord(
   };
 }
 
+/**
+ * Lays a kept text over its document as soon as any window shows it again
+ * (one undo step back to the file's text), then drops it.
+ */
+export function restoreKeptText(storage: Storage, say: (message: string) => void): () => void {
+  let shown = "";
+  const look = () => {
+    const doc = getDocState();
+    const key = doc.screen === "doc" ? docKeyOf(doc) : "";
+    if (key === shown) return;
+    shown = key;
+    if (!key || !readKeptRecord(storage, key)) return;
+    // After the action that showed it, not inside its listener call.
+    queueMicrotask(() => {
+      const now = getDocState();
+      const record = readKeptRecord(storage, key);
+      if (now.screen !== "doc" || docKeyOf(now) !== key || !record) return;
+      settleRepair();
+      docActions.edit(record.source);
+      dropKey(storage, keptKey(key));
+      say(keptTextBack(now.name));
+    });
+  };
+  look();
+  return subscribeDocState(look);
+}
+
 /** Drops this window's records: the page is going away on purpose. */
 export function dropWindowRecords(storage: Storage, label: string): void {
   const note = readWindowNote(storage, label);
@@ -170,13 +201,16 @@ export interface RecoverDeps {
   /** Opens a file (a failure is said by it, and leaves another document or none shown). */
   openPath: (path: string) => Promise<void>;
   say: (message: string) => void;
+  /** Keeps a text for the next showing of its document; false when it could not be kept. */
+  keep: (record: TextRecord) => boolean;
 }
 
 /**
  * Reopens the document a window's note names after a reload for recovery: a
  * file is read again and its unsaved text laid over it; a draft comes back
  * from its record under its library id. What cannot come back is said.
- * After a second stop the document stays closed.
+ * After a second stop the document stays closed (it may be what stops the
+ * page), and its unsaved text is kept for when it is shown again.
  */
 export async function recoverDocument(
   flag: RecoveryFlag,
@@ -185,7 +219,7 @@ export async function recoverDocument(
   deps: RecoverDeps,
 ): Promise<void> {
   if (flag === "again") {
-    deps.say(RECOVERED_AGAIN_MESSAGE);
+    deps.say(record && deps.keep(record) ? keptAfterAgain(record.name) : RECOVERED_AGAIN_MESSAGE);
     return;
   }
   if (!note) {
@@ -249,11 +283,18 @@ export function startCrashRecovery(
         win.history.replaceState(win.history.state, "", win.location.pathname + win.location.hash);
         const note = readWindowNote(storage, name);
         const record = note ? readTextRecord(storage, note) : null;
-        await recoverDocument(flag, note, record, { openPath, say: (m) => toast(m) });
+        const keep = (r: TextRecord) => keepTextRecord(storage, r);
+        await recoverDocument(flag, note, record, { openPath, say: (m) => toast(m), keep });
       } else {
         sweepRecords(storage, name);
       }
-      if (live) stop = startRecoveryRecord(storage, name);
+      if (!live) return;
+      const stopRecord = startRecoveryRecord(storage, name);
+      const stopRestore = restoreKeptText(storage, (m) => toast(m));
+      stop = () => {
+        stopRecord();
+        stopRestore();
+      };
     },
     () => undefined,
   );

@@ -24,7 +24,7 @@ export function DiskChangeBanner() {
   const disk = repairDocument(external.text);
   const load = () => {
     const ext = getDocState().external;
-    if (ext) docActions.reload(ext.text, ext.mtime, ext.breaks);
+    if (ext) docActions.reload(ext.text, ext.mtime, ext.form);
   };
   const keep = () => {
     const ext = getDocState().external;

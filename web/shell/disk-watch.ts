@@ -7,6 +7,7 @@ import { getActiveEditCommit } from "@/core/action-slots";
 import { docActions, fileRefOf, getDocState, hasFile, isDirty, settleRepair } from "@/core/store";
 import type { FileRef, OpenedFile } from "@/core/file-types";
 import { toast } from "@/core/toast";
+import { diskFormOf } from "@/core/file-bytes";
 
 export const DISK_CHECK_MS = 2000;
 export const RELOADED_MESSAGE = "The file changed on disk and was reloaded.";
@@ -64,9 +65,9 @@ export function createDiskWatcher(deps: DiskWatchDeps = defaultDiskWatchDeps): D
         // The disk still holds the last saved text (only its time moved, or it
         // went back): nothing to offer, and no banner to dismiss.
         if (disk === now.saved) docActions.keepMine(m);
-        else docActions.external(f.text, m, f.breaks);
+        else docActions.external(f.text, m, diskFormOf(f));
       } else {
-        docActions.reload(f.text, m, f.breaks);
+        docActions.reload(f.text, m, diskFormOf(f));
         deps.notify(RELOADED_MESSAGE);
       }
     } catch {

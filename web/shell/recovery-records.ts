@@ -7,6 +7,9 @@
 export const RECOVERY_KEY_PREFIX = "recovery:";
 const WINDOW_PREFIX = RECOVERY_KEY_PREFIX + "window:";
 const TEXT_PREFIX = RECOVERY_KEY_PREFIX + "text:";
+// Unsaved text of a document left closed after the page stopped twice: kept
+// until the document is shown again, whichever window shows it.
+const KEPT_PREFIX = RECOVERY_KEY_PREFIX + "kept:";
 
 /** Longer texts are not copied into local storage (its room is a few megabytes for all windows). */
 export const RECORD_TEXT_LIMIT = 1_000_000;
@@ -39,6 +42,7 @@ export function docKeyOf(doc: { id: string; path: string | null }): string {
 
 export const windowKey = (label: string) => WINDOW_PREFIX + label;
 export const textKey = (doc: string) => TEXT_PREFIX + doc;
+export const keptKey = (doc: string) => KEPT_PREFIX + doc;
 
 function parse(storage: Storage, key: string): Record<string, unknown> | null {
   try {
@@ -66,6 +70,23 @@ export function readTextRecord(storage: Storage, note: WindowNote): TextRecord |
   return { doc: note.doc, id: note.id, path: r.path, name: r.name, source: r.source };
 }
 
+/** Keeps a text for the next showing of its document; answers false when storage refused. */
+export function keepTextRecord(storage: Storage, record: TextRecord): boolean {
+  try {
+    storage.setItem(keptKey(record.doc), JSON.stringify(record));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** The text kept for a document, or null. */
+export function readKeptRecord(storage: Storage, doc: string): TextRecord | null {
+  const r = parse(storage, keptKey(doc));
+  if (!r || r.doc !== doc || !isText(r.id) || !isPath(r.path) || !isText(r.name) || !isText(r.source)) return null;
+  return { doc, id: r.id, path: r.path, name: r.name, source: r.source };
+}
+
 /** Removes a key; answers false when storage refused. */
 export function dropKey(storage: Storage, key: string): boolean {
   try {
@@ -79,7 +100,8 @@ export function dropKey(storage: Storage, key: string): boolean {
 /**
  * Drops what an earlier window under this label left (a window label is
  * used again by later runs), and text records no window note names any more
- * (left by a program that was killed).
+ * (left by a program that was killed). Kept texts stay until their document
+ * is shown.
  */
 export function sweepRecords(storage: Storage, label: string): void {
   const note = readWindowNote(storage, label);
@@ -97,7 +119,7 @@ export function sweepRecords(storage: Storage, label: string): void {
     if (other) named.add(textKey(other.doc));
   }
   for (const key of keys) {
-    if (key.startsWith(WINDOW_PREFIX)) continue;
+    if (key.startsWith(WINDOW_PREFIX) || key.startsWith(KEPT_PREFIX)) continue;
     // Text records nobody names, and records of the older per-window form.
     if (!named.has(key)) dropKey(storage, key);
   }

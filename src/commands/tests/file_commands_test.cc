@@ -119,10 +119,32 @@ TEST_F(FileCommands, SaveThenReadRoundTrip) {
   EXPECT_EQ(entries(), std::vector<std::string>{"notes.md"});  // no temporary file left
 }
 
-TEST_F(FileCommands, ReadReplacesInvalidUtf8) {
+TEST_F(FileCommands, ReadReplacesInvalidUtf8AndSendsTheBytesToo) {
   const std::string p = dir / "bad.md";
   spit(p, "a\xFF\xFE" "b");
-  EXPECT_EQ(ok("read_file", {{"path", p}})["text"], "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+  json read = ok("read_file", {{"path", p}});
+  EXPECT_EQ(read["text"], "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+  EXPECT_EQ(read["bytes"], "Yf/+Yg==");
+  // Valid UTF-8 (mark included) travels as text alone.
+  spit(p, "\xEF\xBB\xBF" "caf\xC3\xA9");
+  EXPECT_FALSE(ok("read_file", {{"path", p}}).contains("bytes"));
+}
+
+TEST_F(FileCommands, SaveWritesBase64BytesAsTheyAre) {
+  const std::string p = dir / "latin.md";
+  const std::string bytes("\xFF\xFE" "c\0a\0f\0\xE9\0", 10);
+  json mtime = ok("write_file", {{"path", p}, {"text", "//5jAGEAZgDpAA=="}, {"encoding", "base64"}});
+  EXPECT_TRUE(mtime.is_number_unsigned());
+  EXPECT_EQ(slurp(p), bytes);
+  json plain = ok("write_file", {{"path", p}, {"text", "plain"}, {"encoding", nullptr}});
+  EXPECT_EQ(plain, ok("file_mtime", {{"path", p}}));
+  EXPECT_EQ(slurp(p), "plain");
+  // A refusal touches nothing.
+  EXPECT_EQ(err("write_file", {{"path", p}, {"text", "x"}, {"encoding", "latin1"}}),
+            "invalid args `encoding` for command `write_file`: unknown encoding \"latin1\"");
+  EXPECT_EQ(err("write_file", {{"path", p}, {"text", "not base64"}, {"encoding", "base64"}}),
+            "invalid args `text` for command `write_file`: not base64");
+  EXPECT_EQ(slurp(p), "plain");
 }
 
 TEST_F(FileCommands, SaveRefusesPathsWithoutAFinalName) {

@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
 import {
-  RECORD_TEXT_LIMIT, RECOVERED_AGAIN_MESSAGE, RECOVERED_HOME_MESSAGE, RECOVERED_MESSAGE, notReopened, readTextRecord,
-  readWindowNote, recoverDocument, recoveredWithoutText, recoveryFlag, refusedToKeep, startRecoveryRecord,
-  tooLargeToKeep, type TextRecord, type WindowNote,
+  RECORD_TEXT_LIMIT, RECOVERED_AGAIN_MESSAGE, RECOVERED_HOME_MESSAGE, RECOVERED_MESSAGE, keptAfterAgain, keptTextBack,
+  notReopened, readTextRecord, readWindowNote, recoverDocument, recoveredWithoutText, recoveryFlag, refusedToKeep,
+  restoreKeptText, startRecoveryRecord, tooLargeToKeep, type TextRecord, type WindowNote,
 } from "../crash-recovery";
-import { sweepRecords, textKey, windowKey } from "../recovery-records";
+import { keepTextRecord, keptKey, readKeptRecord, sweepRecords, textKey, windowKey } from "../recovery-records";
 import { setActiveEditChanged, setActiveEditSource } from "@/core/action-slots";
 import { docActions, getDocState, isDirty } from "@/core/store";
 
@@ -155,7 +155,7 @@ describe("recoverDocument", () => {
   ];
   it.each(cases)("$what", async (c) => {
     const said: string[] = [];
-    await recoverDocument("crash", c.note, c.record, { openPath, say: (m) => said.push(m) });
+    await recoverDocument("crash", c.note, c.record, { openPath, say: (m) => said.push(m), keep: () => true });
     const doc = getDocState();
     expect(doc.screen).toBe(c.screen);
     if (c.screen === "doc") {
@@ -169,8 +169,48 @@ describe("recoverDocument", () => {
 
   it("after a second stop the document stays closed", async () => {
     const said: string[] = [];
-    await recoverDocument("again", fileNote, rec(fileNote, "x"), { openPath, say: (m) => said.push(m) });
+    const kept: TextRecord[] = [];
+    const keep = (r: TextRecord) => kept.push(r) > 0;
+    await recoverDocument("again", fileNote, null, { openPath, say: (m) => said.push(m), keep });
     expect(getDocState().screen).toBe("home");
     expect(said).toEqual([RECOVERED_AGAIN_MESSAGE]);
+    // Its unsaved text is kept, and the message says where; storage refusing it leaves the plain message.
+    await recoverDocument("again", fileNote, rec(fileNote, "x"), { openPath, say: (m) => said.push(m), keep });
+    await recoverDocument("again", fileNote, rec(fileNote, "y"), { openPath, say: (m) => said.push(m), keep: () => false });
+    expect(getDocState().screen).toBe("home");
+    expect(kept).toEqual([rec(fileNote, "x")]);
+    expect(said.slice(1)).toEqual([keptAfterAgain("plan.md"), RECOVERED_AGAIN_MESSAGE]);
+  });
+
+  it("a kept text survives sweeps and comes back, once, when any window shows its document", async () => {
+    const typed = onDisk + "Typed before both stops.\n";
+    keepTextRecord(localStorage, rec(fileNote, typed));
+    keepTextRecord(localStorage, rec(draftNote, "Draft text.\n"));
+    sweepRecords(localStorage, "main");
+    const said: string[] = [];
+    const stop = restoreKeptText(localStorage, (m) => said.push(m));
+    try {
+      openPlan();
+      await Promise.resolve();
+      expect(getDocState().source).toBe(typed);
+      expect(isDirty()).toBe(true);
+      expect(said).toEqual([keptTextBack("plan.md")]);
+      expect(localStorage.getItem(keptKey(fileNote.doc))).toBeNull();
+      // Undo leads back to the file's text; showing the file again brings nothing more.
+      docActions.undo();
+      expect(getDocState().source).toBe(onDisk);
+      docActions.close();
+      openPlan();
+      await Promise.resolve();
+      expect(getDocState().source).toBe(onDisk);
+      expect(said).toHaveLength(1);
+      // The other document's text waits for its own showing.
+      expect(readKeptRecord(localStorage, draftNote.doc)?.source).toBe("Draft text.\n");
+      docActions.create("Draft", "Untitled", draftNote.id);
+      await Promise.resolve();
+      expect(getDocState().source).toBe("Draft text.\n");
+    } finally {
+      stop();
+    }
   });
 });
