@@ -108,3 +108,60 @@ test.describe("line breaks through a save", () => {
     expect(await bytesOf(page, "copy.md")).toBe(theirs.replace("# Theirs", "# Theirs!"));
   });
 });
+
+// Bytes as numbers, so a test can say exactly what lies on disk.
+const latin = (text: string) => Array.from(text, (c) => c.charCodeAt(0));
+const utf16le = (text: string) => Array.from(text).flatMap((c) => [c.charCodeAt(0) & 0xff, c.charCodeAt(0) >> 8]);
+
+async function writeBytes(page: Page, name: string, bytes: number[]): Promise<void> {
+  await page.evaluate(
+    async ({ name, bytes }) => {
+      const root = await navigator.storage.getDirectory();
+      const handle = await root.getFileHandle(name, { create: true });
+      const w = await handle.createWritable();
+      await w.write(new Uint8Array(bytes));
+      await w.close();
+      (window as unknown as Record<string, unknown>).showOpenFilePicker = async () => [handle];
+    },
+    { name, bytes },
+  );
+}
+
+async function rawBytesOf(page: Page, name: string): Promise<number[]> {
+  return page.evaluate(async (name) => {
+    const file = await (await (await navigator.storage.getDirectory()).getFileHandle(name)).getFile();
+    return Array.from(new Uint8Array(await file.arrayBuffer()));
+  }, name);
+}
+
+test.describe("file bytes through a save", () => {
+  test.beforeEach(async ({ page }) => {
+    await openApp(page);
+  });
+
+  const cases: { what: string; bytes: number[]; edited: number[]; notice: boolean }[] = [
+    {
+      what: "a UTF-8 mark, Latin-1 and FF FE bytes",
+      bytes: [0xef, 0xbb, 0xbf, ...latin("# Notes\r\n\r\ncaf\xe9 au lait\n\n\xff\xfe here\r\n\r\nEdit me.\n")],
+      edited: [0xef, 0xbb, 0xbf, ...latin("# Notes\r\n\r\ncaf\xe9 au lait\n\n\xff\xfe here\r\n\r\nEdit me.!\n")],
+      notice: true,
+    },
+    {
+      what: "UTF-16LE with its mark",
+      bytes: [0xff, 0xfe, ...utf16le("# Notes\r\n\r\nCaf\u00e9 \u20ac\r\n\r\nEdit me.\r\n")],
+      edited: [0xff, 0xfe, ...utf16le("# Notes\r\n\r\nCaf\u00e9 \u20ac\r\n\r\nEdit me.!\r\n")],
+      notice: false,
+    },
+  ];
+  for (const c of cases) {
+    test(`${c.what}: only the edited line changes`, async ({ page }) => {
+      await writeBytes(page, "bytes.md", c.bytes);
+      await page.locator("main#main").getByRole("button", { name: "Open file" }).click();
+      await expect(page.locator(".tq-canvas h1")).toHaveText("Notes");
+      await expect(page.locator(".tq-toast", { hasText: "is not UTF-8 text" })).toHaveCount(c.notice ? 1 : 0);
+      await typeAtEndOf(page, c.notice ? 6 : 4, "!");
+      await save(page);
+      expect(await rawBytesOf(page, "bytes.md")).toEqual(c.edited);
+    });
+  }
+});
