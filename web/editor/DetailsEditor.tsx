@@ -5,7 +5,8 @@
 import { useLayoutEffect, useMemo, useRef } from "react";
 import { EditorSelection, EditorState, Prec } from "@codemirror/state";
 import { EditorView, keymap } from "@codemirror/view";
-import { placeCaret, type CaretTarget } from "./caret";
+import { isCaretPoint, placeCaret, type CaretTarget } from "./caret";
+import { sourceOffset } from "./rendered-offset";
 import { blockEdgeKeymap } from "./edge-keymap";
 import { doneOnBlur, keepEditorFocus } from "./blur";
 import { blockEditorExtensions } from "./extensions";
@@ -106,7 +107,16 @@ export default function DetailsEditor(props: BlockEditorProps) {
       }),
     });
     const caret = props.caret;
-    if (caret === "start" || pointInside(summaryHost.current, caret)) placeCaret(summaryView, caret);
+    const summary = summaryView.state.doc.toString();
+    const body = bodyView.state.doc.toString();
+    // The pressed character of the rendered element, found in the two texts
+    // as one; each editor then takes it as an offset into its own text.
+    const hit = isCaretPoint(caret) && caret.rendered ? sourceOffset(caret.rendered.text, caret.rendered.offset, `${summary}\n${body}`) : null;
+    if (hit !== null && isCaretPoint(caret)) {
+      const inSummary = hit <= summary.length;
+      const text = inSummary ? summary : body;
+      placeCaret(inSummary ? summaryView : bodyView, { ...caret, rendered: { text, offset: inSummary ? hit : hit - summary.length - 1 } });
+    } else if (caret === "start" || pointInside(summaryHost.current, caret)) placeCaret(summaryView, caret);
     else placeCaret(bodyView, caret);
     return () => {
       summaryView?.destroy();

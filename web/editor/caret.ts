@@ -1,5 +1,7 @@
 import { EditorSelection } from "@codemirror/state";
 import { EditorView } from "@codemirror/view";
+import { domPointAt, type RenderedHit } from "./rendered-hit";
+import { sourceOffset, type HiddenRange } from "./rendered-offset";
 
 /** A viewport point in CSS pixels (the pointer position of a click). */
 export interface CaretPoint {
@@ -9,8 +11,17 @@ export interface CaretPoint {
    * The top left corner of the pressed block at the time of the press. The
    * page may move before the editor opens (the editor closed above it is
    * drawn again at another height), so the point is taken relative to it.
+   * Only a rough guide: the editor's box need not stand where the rendered
+   * block's did (a rendered block keeps its first element's top margin
+   * inside its box, an editor's wrapper outside), nor its lines either.
    */
   from?: { left: number; top: number };
+  /**
+   * The pressed character of the rendered block, taken before the editor
+   * opened. It decides the position whenever the editor's text can be
+   * matched with it; the coordinates serve only when it cannot.
+   */
+  rendered?: RenderedHit;
 }
 
 /** Where an editor puts its caret when it opens. */
@@ -30,15 +41,6 @@ export function defaultCaretPos(target: CaretTarget, length: number): number {
   return length;
 }
 
-interface CaretPositionLike {
-  offsetNode: Node;
-  offset: number;
-}
-type PointDocument = Document & {
-  caretPositionFromPoint?: (x: number, y: number) => CaretPositionLike | null;
-  caretRangeFromPoint?: (x: number, y: number) => Range | null;
-};
-
 /**
  * The point moved along with its block (see `CaretPoint.from`) and, when it
  * lies beside the text (a click in the margin), onto the nearest line end.
@@ -55,32 +57,30 @@ export function pointInEditor(view: EditorView, point: CaretPoint): CaretPoint {
   return { x, y };
 }
 
-/** The document position under a viewport point, or null when none is found. */
-export function posFromPoint(view: EditorView, target: CaretPoint): number | null {
-  const doc = view.dom.ownerDocument as PointDocument;
-  const point = pointInEditor(view, target);
-  let node: Node | null = null;
-  let offset = 0;
-  try {
-    if (typeof doc.caretPositionFromPoint === "function") {
-      const hit = doc.caretPositionFromPoint(point.x, point.y);
-      if (hit) {
-        node = hit.offsetNode;
-        offset = hit.offset;
-      }
-    } else if (typeof doc.caretRangeFromPoint === "function") {
-      const range = doc.caretRangeFromPoint(point.x, point.y);
-      if (range) {
-        node = range.startContainer;
-        offset = range.startOffset;
-      }
-    }
-  } catch {
-    node = null;
+/** The ranges of the editor's text it does not show (its atomic ranges: hidden syntax, widgets). */
+export function hiddenRanges(view: EditorView): HiddenRange[] {
+  const ranges: HiddenRange[] = [];
+  const length = view.state.doc.length;
+  for (const source of view.state.facet(EditorView.atomicRanges)) {
+    source(view).between(0, length, (from, to) => {
+      if (to > from) ranges.push([from, to]);
+    });
   }
-  if (node && view.contentDOM.contains(node)) {
+  return ranges;
+}
+
+/** The document position a point stands for, or null when none is found. */
+export function posFromPoint(view: EditorView, target: CaretPoint): number | null {
+  if (target.rendered) {
+    const { text, offset } = target.rendered;
+    const pos = sourceOffset(text, offset, view.state.doc.toString(), hiddenRanges(view));
+    if (pos !== null) return pos;
+  }
+  const point = pointInEditor(view, target);
+  const hit = domPointAt(view.dom.ownerDocument, point.x, point.y);
+  if (hit && view.contentDOM.contains(hit.node)) {
     try {
-      return view.posAtDOM(node, offset);
+      return view.posAtDOM(hit.node, hit.offset);
     } catch {
       // fall through to the editor's own hit test
     }

@@ -10,12 +10,24 @@ import { lineAt } from "@/render/lines";
 import { LINK_SELECTOR, linkHref } from "@/render/sanitize";
 import { docActions, getDocState } from "@/core/store";
 import { calloutIconHit, openCalloutMenu, replaceSourceLine } from "./prose/callout-menu";
-import type { CaretTarget } from "./caret";
+import type { CaretPoint, CaretTarget } from "./caret";
+import { renderedHitAt } from "./rendered-hit";
 import { emptyInsert, emptySpaceAction, endInsertionLine, isCandidate, shiftedLine, toggleTask, type PlacedBlock } from "./line-edits";
 import { peekLink } from "./link-peek";
 import type { EditInsert, EditSession } from "./protocol";
 import { blocksNear, showAnchor } from "./page-blocks";
 import { loadEditorCode } from "./editor-code";
+
+/**
+ * A press point in a rendered block, with the character pressed there: the
+ * editor that opens in the block's place puts its caret on that character
+ * however differently it lays out the text.
+ */
+function pressPoint(block: Element, x: number, y: number): CaretPoint {
+  const box = block.getBoundingClientRect();
+  const rendered = renderedHitAt(block, x, y) ?? undefined;
+  return { x, y, from: { left: box.left, top: box.top }, ...(rendered ? { rendered } : {}) };
+}
 
 // Places whose right press is their own: the editor, the find dock, fields.
 const KEEPS_RIGHT_PRESS = ".tq-edit, .tq-find, input, textarea, select, [contenteditable]";
@@ -106,14 +118,13 @@ export function useCanvasClicks({
         if (following.startsWith("    ") || following.startsWith("\t")) {
           docActions.focus(line, true);
         } else {
-          openEdit(line, line + 1, "definitions", { x: event.clientX, y: event.clientY }, index);
+          // The footnote is edited where it stands: the page does not move.
+          const rendered = renderedHitAt(element, event.clientX, event.clientY, item.querySelector("p") ?? item) ?? undefined;
+          openEdit(line, line + 1, "definitions", { x: event.clientX, y: event.clientY, ...(rendered ? { rendered } : {}) }, index);
         }
         return;
       }
-      // The point is kept relative to the block as it stands now: the page
-      // may move before the editor is drawn in its place.
-      const at = element.getBoundingClientRect();
-      openEdit(block.start, block.end, block.kind, { x: event.clientX, y: event.clientY, from: { left: at.left, top: at.top } });
+      openEdit(block.start, block.end, block.kind, pressPoint(element, event.clientX, event.clientY));
     },
     [openEdit],
   );
@@ -134,15 +145,15 @@ export function useCanvasClicks({
       }
       event.preventDefault();
       const element = target.closest(".tq-block[data-line]");
-      // Measured before the commit: the page below the closed editor moves.
-      const box = element?.getBoundingClientRect();
+      // Taken before the commit: the page below the closed editor moves.
+      const point = element && pressPoint(element, event.clientX, event.clientY);
       const d = commitBlockEdit();
       if (target.closest("a, input, summary")) return;
       // The press did the click's work: closing here, opening below.
       suppressClick.current = true;
-      if (!element || element.getAttribute("data-kind") === "footnotes") return;
+      if (!element || !point || element.getAttribute("data-kind") === "footnotes") return;
       const line = Number(element.getAttribute("data-line"));
-      nextCaret.current = { x: event.clientX, y: event.clientY, from: box && { left: box.left, top: box.top } };
+      nextCaret.current = point;
       docActions.focus(shiftedLine(line, edit.end, d), true);
     },
     [commitBlockEdit],
@@ -169,7 +180,7 @@ export function useCanvasClicks({
       const selection = window.getSelection();
       if (selection && !selection.isCollapsed) return;
       const placed: PlacedBlock<Block>[] = [];
-      const lefts = new Map<Block, number>();
+      const elements = new Map<Block, Element>();
       const near = article.current ? blocksNear(article.current, event.clientY, "[data-line]").blocks : [];
       for (const el of near) {
         const kind = el.getAttribute("data-kind");
@@ -179,16 +190,14 @@ export function useCanvasClicks({
         if (!block) continue;
         const rect = el.getBoundingClientRect();
         placed.push({ block, top: rect.top, bottom: rect.bottom });
-        lefts.set(block, rect.left);
+        elements.set(block, el);
       }
       const action = emptySpaceAction(placed, event.clientY, (b) => isProse(b));
       if (!action) return;
       if (action.type === "open") {
-        const from = placed.find((b) => b.block === action.block);
+        const el = elements.get(action.block);
         const caret: CaretTarget =
-          action.caret === "start"
-            ? "start"
-            : { x: event.clientX, y: event.clientY, from: from && { left: lefts.get(action.block) ?? 0, top: from.top } };
+          action.caret === "start" || !el ? "start" : pressPoint(el, event.clientX, event.clientY);
         openEdit(action.block.start, action.block.end, action.block.kind, caret);
       } else {
         const line = action.type === "insert" ? action.line : endInsertionLine(getDocState().source);

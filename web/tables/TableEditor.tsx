@@ -128,6 +128,11 @@ export default function TableEditor(props: TableEditorProps) {
     setRoot(el);
     const caret = latest.current.caret;
     if (isCaretPoint(caret)) {
+      // The cell pressed in the rendered table, wherever the grid draws it.
+      const pressed = caret.rendered?.cell;
+      if (pressed && pressed.row < grid.model.rows.length && pressed.column < grid.model.align.length) {
+        return grid.activateCell(pressed.row, pressed.column, caret);
+      }
       const hit = cellOf(el, document.elementFromPoint(caret.x, caret.y));
       if (hit) return grid.activateCell(hit.row, hit.column, caret);
     }

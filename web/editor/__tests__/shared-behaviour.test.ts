@@ -9,6 +9,8 @@ import { doneOnBlur, keepEditorFocus } from "../blur";
 import { bubbleWhenEmpty, REDO_EVENT, UNDO_EVENT } from "@/core/undo-fallthrough";
 import { blockEditorExtensions, editorKeymap } from "../extensions";
 import { closeContextMenu, openContextMenu } from "@/ui/context-menu";
+import { liveMarkdownExtensions } from "../live";
+import { liveField, visibleCaretPos } from "../live/field";
 
 const views: EditorView[] = [];
 function makeView(doc: string, extra: Extension[] = []) {
@@ -50,6 +52,18 @@ describe("placeCaret", () => {
     const view = makeView("**bold**");
     placeCaret(view, "end", (pos) => pos - 2);
     expect(view.state.selection.main.head).toBe(6);
+  });
+
+  // The rendered text of the block up to the press, and the source before the caret.
+  it.each<[string, string, string, string]>([
+    ["a list item", "- one\n- two words", "\none\ntwo wo", "- one\n- two wo"],
+    ["a callout", "> [!NOTE]\n> Callout words\n> and more", "Note\nCallout words\nand mo", "> [!NOTE]\n> Callout words\n> and mo"],
+    ["a link whose address holds its words", "[go](https://go.test/go) go on", "go go", "[go](https://go.test/go) go"],
+  ])("a press on rendered text puts the caret on that character in the live editor: %s", (_name, source, before, expected) => {
+    const view = makeView(source, [liveMarkdownExtensions("block")]);
+    const rendered = before + "\n" + "rest of the rendered text";
+    placeCaret(view, { x: 0, y: 0, rendered: { text: rendered, offset: before.length } }, (pos, v) => visibleCaretPos(v.state, liveField, pos));
+    expect(view.state.selection.main.head).toBe(expected.length);
   });
 
   it("points start from the end when nothing is under them", () => {
