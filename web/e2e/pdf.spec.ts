@@ -93,6 +93,37 @@ async function layout(
   }, input);
 }
 
+/** Every non-blank character on the pages, squeezed: those drawn inside a page's content box, and a few of those that are not. */
+async function drawnInside(page: Page): Promise<{ inside: string; outside: string[] }> {
+  return page.evaluate(() => {
+    const out = { inside: "", outside: [] as string[] };
+    for (const content of document.querySelectorAll("#pdf-test .pagedjs_page_content")) {
+      const c = content.getBoundingClientRect();
+      const walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT);
+      const range = document.createRange();
+      for (let n = walker.nextNode() as Text | null; n; n = walker.nextNode() as Text | null) {
+        // A table wider than the page is cut at the right edge: its cells stay on the page's rows.
+        const cell = !!n.parentElement?.closest("td, th");
+        for (let i = 0; i < n.data.length; i++) {
+          if (/\s/.test(n.data[i])) continue;
+          range.setStart(n, i);
+          range.setEnd(n, i + 1);
+          const r = range.getBoundingClientRect();
+          if (r.width === 0 && r.height === 0) continue;
+          // A glyph's box may reach past its line (a large heading on tight lines): its middle counts.
+          const middle = (r.top + r.bottom) / 2;
+          const rows = middle >= c.top && middle <= c.bottom && r.left >= c.left - 1.5;
+          if (rows && (r.right <= c.right + 1.5 || cell)) out.inside += n.data[i];
+          else if (out.outside.length < 5) out.outside.push(n.data.slice(Math.max(0, i - 12), i + 12));
+        }
+      }
+    }
+    return out;
+  });
+}
+
+const squeeze = (text: string) => text.replace(/\s+/g, "");
+
 test.describe("paged layout", () => {
   test.describe.configure({ timeout: 120_000 });
   test.beforeEach(async ({ page }) => load(page));
@@ -259,6 +290,75 @@ test.describe("paged layout", () => {
       expect(again.edges, JSON.stringify(settings)).toEqual(first.edges);
       expect(again.flags, JSON.stringify(settings)).toEqual(first.flags);
       expect(first.flags, JSON.stringify(settings)).toEqual([]);
+    }
+  });
+
+  // The paper and margin settings, each laid out in turn.
+  const papers: Partial<PdfSettings>[] = (["a4", "letter"] as const).flatMap((paper) =>
+    (["narrow", "normal", "wide"] as const).map((margin) => ({ paper, margin })),
+  );
+
+  test("a long indented listing and the paragraph after it are drawn inside the pages on every paper and margin", async ({ page }) => {
+    const lines = Array.from({ length: 200 }, (_, i) => `  const value${i} = compute(${i}, "text") // line ${i}`);
+    const markdown = "```ts\n" + lines.join("\n") + "\n```\n\nThe paragraph after the listing.\n";
+    for (const settings of [...papers, { paper: "a4", landscape: true, margin: "narrow" } as const]) {
+      const label = JSON.stringify(settings);
+      const result = await layout(page, { markdown, settings });
+      const { inside, outside } = await drawnInside(page);
+      expect(outside, label).toEqual([]);
+      expect(lines.filter((line) => !inside.includes(squeeze(line))), label).toEqual([]);
+      expect(inside.endsWith("Theparagraphafterthelisting."), label).toBe(true);
+      // Each line once: no page goes on from a line already laid out.
+      expect(inside.length, label).toBe(squeeze(lines.join("") + "The paragraph after the listing.").length);
+      expect(result.flags, label).toEqual([]);
+    }
+  });
+
+  test("a table wider than the page stays whole on its page, cut at the right edge, with one finding", async ({ page }) => {
+    const word = "Unbreakable" + "x".repeat(18);
+    const head = `| ${Array.from({ length: 12 }, (_, c) => `${word}H${c}`).join(" | ")} |`;
+    const rows = Array.from({ length: 4 }, (_, r) => `| ${Array.from({ length: 12 }, (_, c) => `${word}${r}c${c}`).join(" | ")} |`);
+    const markdown = ["Intro", "", "Words of a paragraph that fills the first page. ".repeat(110), "", head, `|${"---|".repeat(12)}`, ...rows, "", "After the table."].join("\n");
+    for (const settings of papers) {
+      const label = JSON.stringify(settings);
+      const result = await layout(page, { markdown, settings });
+      const tables = await page.evaluate(() =>
+        Array.from(document.querySelectorAll("#pdf-test .pagedjs_page table"), (t) => [t.querySelectorAll("tr").length, t.querySelectorAll("th, td").length]),
+      );
+      expect(tables, label).toEqual([[5, 60]]);
+      const { inside } = await drawnInside(page);
+      const cells = [...head.matchAll(/Unbreakablex+\w+/g), ...rows.join("").matchAll(/Unbreakablex+\w+/g)].map((m) => m[0]);
+      expect(cells.filter((cell) => !inside.includes(cell)), label).toEqual([]);
+      expect(inside.endsWith("Afterthetable."), label).toBe(true);
+      expect(result.flags, label).toHaveLength(1);
+      expect(result.flags[0], label).toMatchObject({ line: 4, kind: "table" });
+      expect(result.flags[0].message, label).toMatch(/^Table is wider than the page: ([89]|10) of 12 columns are cut off\.$/);
+    }
+  });
+
+  // The safety net: what is drawn inside the pages is compared with the
+  // document's text after each layout, so the checks never call pages
+  // clean while something lies outside them.
+  test("long listings, tables, lists and quotes: every word is inside the pages, or the checks say what is not", async ({ page }) => {
+    const code = Array.from({ length: 120 }, (_, i) => `    if (row${i}.ok) total += row${i}.weight; // keep ${i}`);
+    const table = Array.from({ length: 90 }, (_, i) => `| Field ${i} | ${i * 17} t | plot ${i} |`);
+    const list = Array.from({ length: 80 }, (_, i) => `- item ${i} of the list, with a few words to wrap`);
+    const quote = Array.from({ length: 70 }, (_, i) => `> quoted line ${i} of a long remark`);
+    const markdown = [
+      "# Long blocks", "", "```python", ...code, "```", "",
+      "| Field | Weight | Note |", "|---|---:|---|", ...table, "", ...list, "", quote.join("\n>\n"), "", "The end.",
+    ].join("\n");
+    const words = [...code, ...table.map((row) => row.replace(/\|/g, " ")), ...list.map((l) => l.slice(2)), ...quote.map((q) => q.slice(2)), "The end."];
+    for (const settings of papers) {
+      const label = JSON.stringify(settings);
+      const result = await layout(page, { markdown, settings });
+      const { inside, outside } = await drawnInside(page);
+      const missing = words.filter((w) => !inside.includes(squeeze(w)));
+      if (missing.length > 0 || outside.length > 0) {
+        expect(result.flags.some((f) => f.kind === "block"), `${label}: ${missing.slice(0, 3)} ${outside}`).toBe(true);
+      } else {
+        expect(result.flags, label).toEqual([]);
+      }
     }
   });
 

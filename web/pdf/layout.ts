@@ -5,8 +5,10 @@
 // between two pages.
 import { documentCss } from "@/render/document-css";
 import { pageTurn } from "@/render/run-in-slices";
+import { keepBreakSources, noteTextSources, type BreakTokenClass, type BreakTokenMethods } from "./break-source";
 import { checkPage } from "./checks";
 import { cssPieces } from "./css-pieces";
+import { DrawnText, mergeByPage } from "./drawn-text";
 import { fitTables } from "./fit-tables";
 import { pageGeometryFor } from "./geometry";
 import { loadAllFonts, waitForImages } from "./media-wait";
@@ -88,6 +90,14 @@ function loadLibrary(): Promise<PagedModule> {
           return breakOutsideDrawing(overflow, rendered);
         }
       }
+      class KeepBreakSources extends paged.Handler {
+        onPageLayout(_wrapper: Element, token: { constructor: unknown }, layout: BreakTokenMethods): void {
+          keepBreakSources(layout, token.constructor as BreakTokenClass);
+        }
+        renderNode(clone: Node, source: Node): void {
+          noteTextSources(clone, source);
+        }
+      }
       class BatchChecks extends paged.Handler {
         onPageLayout(wrapper: Element, _token: unknown, layout: PageLayoutMethod & OverflowMethods): void {
           rescueOverflow(layout);
@@ -135,7 +145,7 @@ function loadLibrary(): Promise<PagedModule> {
         }
       }
       replaceSlowFilters(paged.registeredHandlers, () => activeRun?.signal?.throwIfAborted());
-      paged.registerHandlers(KeepDrawingsWhole, BatchChecks, ReportPages);
+      paged.registerHandlers(KeepDrawingsWhole, KeepBreakSources, BatchChecks, ReportPages);
       return paged;
     },
     (error: unknown) => {
@@ -251,7 +261,10 @@ async function runLayout(
   await waitForImages(container);
   progress.signal?.throwIfAborted();
   step("laid-out");
-  const flags = await checkPagesInSlices(container, progress.signal);
+  const drawn = new DrawnText();
+  const checked = await checkPagesInSlices(container, drawn, progress.signal);
+  // The article is the content as the library laid it out.
+  const flags = mergeByPage(checked, drawn.lostFlags(article, checked));
   for (const page of container.querySelectorAll(`[${PAGE_DONE_ATTR}]`)) page.removeAttribute(PAGE_DONE_ATTR);
   return { pages: flow.total, flags };
 }
@@ -261,7 +274,7 @@ const CHECK_SLICE_MS = 30;
 
 // The checks a few pages at a time. Finished pages may be shown scaled; each
 // is measured as laid out, unscaled for the moment, then scaled again.
-async function checkPagesInSlices(container: HTMLElement, signal?: AbortSignal): Promise<PageFlag[]> {
+async function checkPagesInSlices(container: HTMLElement, drawn: DrawnText, signal?: AbortSignal): Promise<PageFlag[]> {
   const pages = Array.from(container.querySelectorAll(".pagedjs_page"));
   const flags: PageFlag[] = [];
   let sliceStart = performance.now();
@@ -275,6 +288,7 @@ async function checkPagesInSlices(container: HTMLElement, signal?: AbortSignal):
     const scaled = page.hasAttribute(PAGE_DONE_ATTR);
     page.removeAttribute(PAGE_DONE_ATTR);
     flags.push(...checkPage(page, i));
+    drawn.notePage(page, i);
     if (scaled) page.setAttribute(PAGE_DONE_ATTR, "");
   }
   return flags;

@@ -5,6 +5,8 @@
 // breaks between them were lost there. Inside a `pre` every character is
 // text: the white space the library passed over is copied after the token.
 
+import { noteTextSources } from "./break-source";
+
 function isBlank(node: Node): boolean {
   return node.nodeType === Node.COMMENT_NODE || (node.nodeType === Node.TEXT_NODE && !/[^\t\n\r ]/.test(node.textContent ?? ""));
 }
@@ -24,6 +26,7 @@ export function keepPreWhiteSpace(clone: Node, source: Node): Node {
   for (let sib = source.nextSibling; sib && isBlank(sib); sib = sib.nextSibling) {
     if (sib.nodeType !== Node.TEXT_NODE) continue;
     last = parent.appendChild(sib.cloneNode(false));
+    noteTextSources(last, sib);
   }
   return last;
 }

@@ -4,6 +4,9 @@ import { isDesktop } from "@/core/bridge";
 import { pageGeometryFor } from "./geometry";
 import type { PdfSettings } from "./settings";
 
+/** Room past each page's content in the paginator's run, in CSS pixels: wider content stays on its page, cut. */
+export const PAGE_GAP_PX = 50_000;
+
 type Rule = readonly [selector: string, declarations: string];
 
 function rules(list: readonly Rule[]): string {
@@ -25,6 +28,19 @@ const general: Rule[] = [
   [".md-print details", "box-shadow: inset 0 0 0 1px var(--md-line);"],
   [".md-print .md-mermaid svg, .md-print img", "max-height: var(--page-content-height); width: auto;"],
   [".md-print pre.md-frontmatter, .md-print pre.md-defs, .md-print .md-toc-empty", "display: none;"],
+];
+
+// The paginator ends each page itself and takes off what runs past its end;
+// the engine then must leave the lines kept on the page where they are. A
+// code block cut there keeps the line break that ends its last line, so a
+// blank line ran past the page's end, and the engine moved the last code
+// line after it to leave two lines there (no widow): printed nowhere.
+// Pages sit far apart in the paginator's run, so a table wider than the
+// page reaches its cut at the right edge long before the next page begins
+// and stays whole on its page.
+const paging: Rule[] = [
+  [".md-print pre", "widows: 1;"],
+  [".pagedjs_pages", `--pagedjs-column-gap-offset: ${PAGE_GAP_PX}px;`],
 ];
 
 const tableModes: Rule[] = [
@@ -59,7 +75,7 @@ const presets: Rule[] = [
   [".md-print.preset-audit td", "border-color: #e3e3e3;"],
 ];
 
-export const printCss: string = [rules(general), rules(tableModes), rules(presets)].join("\n") + "\n";
+export const printCss: string = [rules(general), rules(paging), rules(tableModes), rules(presets)].join("\n") + "\n";
 
 const marginBoxStyle = 'font: 500 7.5pt "Inter Variable", ui-sans-serif, system-ui, sans-serif; color: #707070;';
 
