@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "commands/dispatcher.h"
 #include "commands/folder_commands.h"
@@ -22,6 +23,7 @@
 #include "platform/gtk/gtk_print.h"
 #include "windows/app_context.h"
 #include "windows/page_calls.h"
+#include "windows/page_mail.h"
 #include "windows/peek_commands.h"
 #include "windows/window_commands.h"
 #include "windows/windows.h"
@@ -231,6 +233,9 @@ void run(int argc, char** argv) {
       });
   windows::register_window_commands(*app->dispatcher, *app->host);
   windows::register_peek_commands(*app->dispatcher, *app->host);
+  app->platform->set_drop_handler([app](const std::string& label, const std::vector<std::string>& paths) {
+    windows::files_dropped(*app->host, label, paths);
+  });
   app->platform->set_call_handler([app](const std::string& label, const std::string& name, const std::string& args,
                                         platform::Reply reply) {
     app->calls->handle(label, name, args, std::move(reply));

@@ -20,13 +20,17 @@
   const post = channel.postMessage.bind(channel);
 
   // The host keeps keys and clicks in the order they were made, and needs
-  // to know what the page has seen (its view sends them on separately): each
-  // key press, and each pointer release once it and its click are dispatched.
+  // to know what the page has received (its view sends them on separately):
+  // each key press, and each release of the pointer, or the end of the drag
+  // it started. Said the moment the event arrives, before any handler of the
+  // page can stop it or keep it busy; pointer events come even when a page
+  // handler cancels the press, which ends the mouse events that follow it.
   const seen = handlers.tolvaneInput;
   if (seen) {
-    window.addEventListener("keydown", () => seen.postMessage("key"), true);
-    for (const type of ["mouseup", "dragend"]) {
-      window.addEventListener(type, () => seen.postMessage("click"), true);
+    const report = (what) => () => seen.postMessage(KEY + " " + what);
+    window.addEventListener("keydown", report("key"), true);
+    for (const type of ["pointerup", "dragend"]) {
+      window.addEventListener(type, report("click"), true);
     }
   }
 

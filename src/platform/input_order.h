@@ -4,8 +4,19 @@
 // machine keys typed right after a click overtake the click, and a click
 // right after typing overtakes the last keys. So an event waits here while
 // an event of the other kind, given earlier, has not been seen by the page.
-// A command for the page (a menu item chosen) waits for every key and click
-// given before it, so "type, then Bold from the menu" acts on what was typed.
+// A command for the page (a menu item chosen, a dropped file) waits for
+// every key and click given before it, so "type, then Save from the menu"
+// saves what was typed, however long the page takes over each key.
+//
+// The page says it saw an event the moment it receives it, before any of
+// its handlers run. An event it will never report (a press on a scrollbar,
+// a key kept by an input method) is found out by probes instead of a clock:
+// a probe is a message sent into the page's own queue behind everything
+// given so far, answered once the page has taken all of that. A view sends
+// its next queued event once the page has answered the previous one, so
+// each probe answered with no report in between shows that one more event
+// of each queue has been taken unreported; past as many such probes as
+// there are unseen events, none of them will ever be reported.
 // Pure bookkeeping: no GTK here.
 #pragma once
 
@@ -20,6 +31,7 @@ enum class InputKind {
   Press,       // a button press on the page, seen when its release is
   Release,
   Command,     // a message from the host to the page; nothing to see
+  Elsewhere,   // for a view that reports nothing (the link preview): keeps its place, waits for nothing
 };
 
 template <typename Event>
@@ -38,17 +50,41 @@ class InputOrder {
 
   // The page saw a key press / a pointer release.
   void key_seen() {
+    ++reports_;
     if (keys_unseen_ > 0) --keys_unseen_;
   }
   void click_seen() {
+    ++reports_;
     if (clicks_unseen_ > 0) --clicks_unseen_;
   }
 
-  // The page stopped answering (or never will for these events): nothing
-  // given so far is waited for any more.
+  // The page ended or was replaced (or will never report these events):
+  // nothing given so far is waited for any more.
   void forget_unseen() {
     keys_unseen_ = 0;
     clicks_unseen_ = 0;
+    quiet_probes_ = 0;
+  }
+
+  // Whether a probe should go now: something waits and none is out.
+  bool wants_probe() const { return !waiting_.empty() && !probing_; }
+  void probe_sent() {
+    probing_ = true;
+    stale_probe_ = false;
+    reports_at_probe_ = reports_;
+  }
+  // The page answered the probe (or cannot any more). When enough probes in
+  // a row came back with no report between them, the unseen events are
+  // forgotten; answers whether they were.
+  bool probe_answered() {
+    probing_ = false;
+    if (stale_probe_ || reports_ != reports_at_probe_) {
+      quiet_probes_ = 0;
+      return false;
+    }
+    if (++quiet_probes_ <= keys_unseen_ + clicks_unseen_) return false;
+    forget_unseen();
+    return true;
   }
 
   // The kept events that may go now, in order; each counts as given.
@@ -64,6 +100,7 @@ class InputOrder {
 
   bool holding() const { return !waiting_.empty(); }
   std::size_t kept() const { return waiting_.size(); }
+  bool unseen() const { return keys_unseen_ > 0 || clicks_unseen_ > 0; }
 
  private:
   struct Kept {
@@ -79,6 +116,7 @@ class InputOrder {
       case InputKind::Press:
         return keys_unseen_ > 0;
       case InputKind::Release:
+      case InputKind::Elsewhere:
         return false;
       case InputKind::Command:
         return keys_unseen_ > 0 || clicks_unseen_ > 0;
@@ -89,10 +127,20 @@ class InputOrder {
   void given(InputKind kind) {
     if (kind == InputKind::KeyPress) ++keys_unseen_;
     if (kind == InputKind::Press) ++clicks_unseen_;
+    // A probe sent before this event was given proves nothing about it.
+    if (kind == InputKind::KeyPress || kind == InputKind::Press) {
+      quiet_probes_ = 0;
+      stale_probe_ = probing_;
+    }
   }
 
   int keys_unseen_ = 0;
   int clicks_unseen_ = 0;
+  unsigned long reports_ = 0;
+  unsigned long reports_at_probe_ = 0;
+  int quiet_probes_ = 0;
+  bool probing_ = false;
+  bool stale_probe_ = false;
   std::deque<Kept> waiting_;
 };
 

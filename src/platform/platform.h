@@ -36,6 +36,8 @@ using Reply = std::function<void(std::string envelope_json)>;
 using CallHandler = std::function<void(const std::string& label, const std::string& name,
                                        const std::string& args_json, Reply reply)>;
 using WindowEventHandler = std::function<bool(const std::string& label, WindowEvent event)>;
+// Files dropped on a window's page: their paths as the page writes them.
+using DropHandler = std::function<void(const std::string& label, const std::vector<std::string>& paths)>;
 // Told when a message sent to a page was not taken there: `reached_page` is
 // false when the page ended or was replaced before the message could go,
 // true when it went to a page that had nobody listening for it.
@@ -67,6 +69,7 @@ class Platform {
 
   virtual void set_call_handler(CallHandler handler) = 0;
   virtual void set_window_event_handler(WindowEventHandler handler) = 0;
+  virtual void set_drop_handler(DropHandler handler) = 0;
 
   // Main thread only unless marked otherwise.
   virtual Status create_window(const WindowSpec& spec) = 0;

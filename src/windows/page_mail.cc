@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include <nlohmann/json.hpp>
+
+#include "windows/events.h"
+
 namespace tolvane::windows {
 namespace {
 
@@ -28,6 +32,11 @@ platform::Status send_to_page(Host& host, const std::string& label, const std::s
   if (std::find(labels.begin(), labels.end(), label) == labels.end()) return "window not found: " + label;
   host.held.hold(label, PageMessage{event, payload_json});
   return flush(host, label);
+}
+
+void files_dropped(Host& host, const std::string& label, const std::vector<std::string>& paths) {
+  nlohmann::json payload = {{"paths", paths}};
+  (void)send_to_page(host, label, kFileDropEvent, payload.dump());
 }
 
 void page_listened(Host& host, const std::string& label) {

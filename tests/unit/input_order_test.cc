@@ -82,5 +82,81 @@ TEST(InputOrder, ACommandWaitsForEveryKeyAndClickBeforeIt) {
   EXPECT_FALSE(order.holding());
 }
 
+TEST(InputOrder, ACommandWaitsOutASlowPageWithoutLimit) {
+  // Each key keeps the page busy: probes come back only after the key they
+  // queued behind, each with the page's report of the next key between.
+  Order order;
+  for (char key : std::string("RST")) EXPECT_TRUE(order.arrive(InputKind::KeyPress, key));
+  EXPECT_FALSE(order.arrive(InputKind::Command, 'S'));
+  for (int key = 0; key < 3; ++key) {
+    EXPECT_EQ(drain(order), "") << "the page has not received every key";
+    ASSERT_TRUE(order.wants_probe());
+    order.probe_sent();
+    order.key_seen();
+    EXPECT_FALSE(order.probe_answered()) << "a report came between: nothing is forgotten";
+  }
+  EXPECT_EQ(drain(order), "S");
+  EXPECT_FALSE(order.wants_probe());
+}
+
+TEST(InputOrder, EventsThePageNeverReportsAreFoundOutByProbesNotByTime) {
+  struct Case {
+    const char* name;
+    std::string given;  // k: a key press, p: a click (press and release), all unreported
+    int quiet_probes;   // answered in a row with no report before the rest goes
+  };
+  for (const Case& c : {Case{"one click", "p", 2}, Case{"two keys", "kk", 3}, Case{"two clicks", "pp", 3}}) {
+    Order order;
+    for (char e : c.given) {
+      if (e == 'k') order.arrive(InputKind::KeyPress, 'k');
+      else order.arrive(InputKind::Press, 'p'), order.arrive(InputKind::Release, 'r');
+    }
+    EXPECT_FALSE(order.arrive(InputKind::Command, 'C')) << c.name;
+    for (int i = 1; i <= c.quiet_probes; ++i) {
+      ASSERT_TRUE(order.wants_probe()) << c.name;
+      order.probe_sent();
+      EXPECT_EQ(order.probe_answered(), i == c.quiet_probes) << c.name << ", probe " << i;
+    }
+    EXPECT_EQ(drain(order), "C") << c.name;
+    EXPECT_FALSE(order.unseen()) << c.name;
+  }
+}
+
+TEST(InputOrder, AProbeSentBeforeAnEventWasGivenProvesNothingAboutIt) {
+  Order order;
+  order.arrive(InputKind::KeyPress, 'a');
+  EXPECT_FALSE(order.arrive(InputKind::Press, 'P'));
+  order.probe_sent();
+  order.key_seen();
+  EXPECT_FALSE(order.probe_answered());
+  EXPECT_EQ(drain(order), "P");
+  EXPECT_FALSE(order.arrive(InputKind::KeyPress, 'b'));
+  order.probe_sent();
+  // Another click given while the probe is out (the key still waits).
+  order.click_seen();
+  EXPECT_EQ(drain(order), "b");
+  EXPECT_FALSE(order.arrive(InputKind::Press, 'Q'));
+  EXPECT_FALSE(order.probe_answered()) << "sent before 'b' was given";
+  order.probe_sent();
+  EXPECT_FALSE(order.probe_answered());
+  order.probe_sent();
+  EXPECT_TRUE(order.probe_answered()) << "two quiet probes after 'b': it will never be reported";
+  EXPECT_EQ(drain(order), "Q");
+}
+
+TEST(InputOrder, KeysForAViewThatReportsNothingHoldNothingBack) {
+  Order order;
+  EXPECT_TRUE(order.arrive(InputKind::Elsewhere, 'x'));
+  EXPECT_TRUE(order.arrive(InputKind::Press, 'P')) << "nothing waits for a key the preview took";
+  EXPECT_TRUE(order.arrive(InputKind::Release, 'R'));
+  EXPECT_FALSE(order.arrive(InputKind::KeyPress, 'a'));
+  EXPECT_FALSE(order.arrive(InputKind::Elsewhere, 'y')) << "keeps its place behind what waits";
+  order.click_seen();
+  EXPECT_EQ(drain(order), "ay");
+  EXPECT_FALSE(order.arrive(InputKind::Command, 'C')) << "the document's key is not received yet";
+  order.key_seen();
+  EXPECT_EQ(drain(order), "C");
+}
+
 }  // namespace
 }  // namespace tolvane::platform

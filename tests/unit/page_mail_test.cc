@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/fake/fake_platform.h"
+#include "windows/events.h"
 #include "windows/held_messages.h"
 #include "windows/page_mail.h"
 #include "windows/windows.h"
@@ -70,6 +71,8 @@ class PageMail : public ::testing::Test {
  protected:
   PageMail() : host(fake) {
     fake.set_window_event_handler([this](const std::string& l, WindowEvent e) { return on_window_event(host, l, e); });
+    fake.set_drop_handler(
+        [this](const std::string& l, const std::vector<std::string>& paths) { files_dropped(host, l, paths); });
     EXPECT_FALSE(setup(host));
   }
   std::vector<std::string> sent_payloads() {
@@ -120,6 +123,30 @@ TEST_F(PageMail, AMessageThePageDidNotTakeGoesToItsNextListenerOnly) {
   fake.sent[1].unread(false);
   ASSERT_EQ(fake.sent.size(), 3u);
   EXPECT_EQ(fake.sent[2].payload, "\"save\"");
+}
+
+TEST_F(PageMail, AFileDroppedWhileTheCrashedPageReloadsReachesTheNewPageInItsTurn) {
+  listen(kFileDropEvent);
+  listen("menu");
+  fake.simulate_event("main", WindowEvent::PageEnded);
+  fake.simulate_event("main", WindowEvent::PageLoadStarted);
+  ASSERT_FALSE(send_to_page(host, "main", "menu", "\"save\""));
+  fake.simulate_drop("main", {"/tmp/a b.md"});
+  fake.simulate_event("main", WindowEvent::PageLoadFinished);
+  EXPECT_TRUE(fake.sent.empty()) << "nobody listens on the new page yet";
+
+  listen(kFileDropEvent);
+  EXPECT_EQ(sent_payloads(), (std::vector<std::string>{std::string(kFileDropEvent) + " {\"paths\":[\"/tmp/a b.md\"]}"}));
+  listen("menu");
+  ASSERT_EQ(fake.sent.size(), 2u);
+  EXPECT_EQ(fake.sent[1].payload, "\"save\"");
+
+  // Not taken by the page it reached: it waits for that page's next listen.
+  fake.sent[0].unread(true);
+  EXPECT_EQ(fake.sent.size(), 2u);
+  listen(kFileDropEvent);
+  ASSERT_EQ(fake.sent.size(), 3u);
+  EXPECT_EQ(fake.sent[2].event, kFileDropEvent);
 }
 
 TEST_F(PageMail, HeldMessagesGoWithTheirWindow) {

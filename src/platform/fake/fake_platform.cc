@@ -38,6 +38,11 @@ void FakePlatform::simulate_call(const std::string& label, const std::string& na
 
 void FakePlatform::set_call_handler(CallHandler handler) { call_handler_ = std::move(handler); }
 void FakePlatform::set_window_event_handler(WindowEventHandler handler) { event_handler_ = std::move(handler); }
+void FakePlatform::set_drop_handler(DropHandler handler) { drop_handler_ = std::move(handler); }
+
+void FakePlatform::simulate_drop(const std::string& label, const std::vector<std::string>& paths) {
+  if (drop_handler_) drop_handler_(label, paths);
+}
 
 Status FakePlatform::create_window(const WindowSpec& spec) {
   auto l = lock();

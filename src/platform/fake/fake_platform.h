@@ -48,10 +48,12 @@ class FakePlatform : public Platform {
   // Runs posted jobs until none is left; answers how many ran.
   int run_posted();
   bool simulate_event(const std::string& label, WindowEvent event);
+  void simulate_drop(const std::string& label, const std::vector<std::string>& paths);
   void simulate_call(const std::string& label, const std::string& name, const std::string& args, Reply reply);
 
   void set_call_handler(CallHandler handler) override;
   void set_window_event_handler(WindowEventHandler handler) override;
+  void set_drop_handler(DropHandler handler) override;
   Status create_window(const WindowSpec& spec) override;
   std::vector<std::string> window_labels() const override;
   bool any_window_visible() const override;
@@ -97,6 +99,7 @@ class FakePlatform : public Platform {
   std::deque<std::function<void()>> jobs_;
   CallHandler call_handler_;
   WindowEventHandler event_handler_;
+  DropHandler drop_handler_;
 };
 
 }  // namespace tolvane::platform

@@ -22,12 +22,13 @@ bool same_secret(const std::string& a, const std::string& b);
 // page leaves alone to the menu's accelerators.
 void route_keys(GtkWidget* toplevel);
 // Runs `send` once every key and click the view's window took before it
-// has reached the page.
+// has reached the page, however long the page takes over them.
 void send_in_turn(WebKitWebView* view, std::function<void()> send);
 
 // Keeps the keys typed right after a click on `view` behind the click (see
-// gtk_keys.cc); `manager` is the view's, for the page's word that it saw it.
-void watch_clicks(WebKitWebView* view, WebKitUserContentManager* manager);
+// gtk_keys.cc); `manager` is the view's, for the page's word that it
+// received it, which starts with the run's `key`.
+void watch_clicks(WebKitWebView* view, WebKitUserContentManager* manager, const std::string& key);
 
 // Set on a document view from the end of its page's process until its
 // reload starts: the view drops keys then, so shortcuts go to the menu directly.

@@ -11,8 +11,10 @@
 // A web view sends keys and pointer events to its page in two queues of its
 // own (see input_order.h): the window keeps the order itself, with the page
 // saying through a message of its own which key presses and releases of the
-// pointer it has seen. Messages from the host to the page (menu commands)
-// take their turn in the same line.
+// pointer it has received. Messages from the host to the page (menu
+// commands, dropped files) take their turn in the same line. Only document
+// views report; the link preview's view takes its keys in their turn and
+// is waited for by nothing.
 #include <functional>
 #include <string>
 #include <utility>
@@ -24,11 +26,16 @@
 namespace tolvane::platform {
 namespace {
 
-// The page's word that it saw a key press ("key") or a pointer release.
+// The page's word that it received a key press ("key") or a pointer
+// release ("click"), after this run's key: frames cannot speak for it.
 constexpr const char* kInputChannel = "tolvaneInput";
-// An event the page never reports (a click on a scrollbar, a key an input
-// method kept) holds the next ones no longer than this.
-constexpr guint kHoldLimitMs = 2000;
+// Set on a document view: its page reports what it receives.
+constexpr const char* kReportsKey = "tolvane-reports";
+
+std::string& run_key() {
+  static std::string key;  // main thread only
+  return key;
+}
 
 KeyLedger& ledger() {
   static KeyLedger keys;  // main thread only
@@ -48,16 +55,17 @@ struct Held {
 // One window's input on its way to its pages.
 struct Sequencer {
   InputOrder<Held> order;
-  guint timer = 0;
+  GWeakRef probed;  // the document view given the latest reported event
 };
 
 Sequencer* sequencer_of(GtkWidget* window) {
   auto* seq = static_cast<Sequencer*>(g_object_get_data(G_OBJECT(window), "tolvane-input"));
   if (!seq) {
     seq = new Sequencer;
+    g_weak_ref_init(&seq->probed, nullptr);
     g_object_set_data_full(G_OBJECT(window), "tolvane-input", seq, +[](gpointer data) {
       auto* q = static_cast<Sequencer*>(data);
-      if (q->timer) g_source_remove(q->timer);
+      g_weak_ref_clear(&q->probed);
       q->order.forget_unseen();
       while (q->order.holding()) {
         q->order.ready([](InputKind, Held h) {
@@ -77,21 +85,20 @@ bool replaying = false;  // a kept pointer event on its way into its view
 // it sends to the page belongs where that key was, before anything typed since.
 bool accelerating_returned = false;
 
-void deliver(GtkWidget* window, InputKind kind, Held held) {
-  if (kind == InputKind::Command) {
+void deliver(GtkWidget* window, Held held) {
+  if (!held.event) {
     held.send();
     return;
   }
   GdkEvent* e = held.event;
-  switch (kind) {
-    case InputKind::KeyPress:
+  switch (e->type) {
+    case GDK_KEY_PRESS:
       deliver_press(window, &e->key);
       break;
-    case InputKind::KeyRelease:
+    case GDK_KEY_RELEASE:
       gtk_window_propagate_key_event(GTK_WINDOW(window), &e->key);
       break;
-    case InputKind::Press:
-    case InputKind::Release: {
+    default: {
       GtkWidget* view = gtk_get_event_widget(e);
       if (view && gtk_widget_get_toplevel(view) == window) {
         replaying = true;
@@ -100,46 +107,71 @@ void deliver(GtkWidget* window, InputKind kind, Held held) {
       }
       break;
     }
-    case InputKind::Command:
-      break;
   }
   gdk_event_free(e);
 }
 
-void rearm(GtkWidget* window, Sequencer* seq);
+void probe(GtkWidget* window, Sequencer* seq);
 
-// Sends on what may go now, and watches what still waits.
+// Sends on what may go now, and asks about what still waits.
 void pump(GtkWidget* window, Sequencer* seq) {
   g_object_ref(window);
-  seq->order.ready([&](InputKind kind, Held h) { deliver(window, kind, std::move(h)); });
-  rearm(window, seq);
+  seq->order.ready([&](InputKind, Held h) { deliver(window, std::move(h)); });
+  if (seq->order.wants_probe()) probe(window, seq);
   g_object_unref(window);
 }
 
-void rearm(GtkWidget* window, Sequencer* seq) {
-  if (seq->timer) g_source_remove(seq->timer);
-  seq->timer = 0;
-  if (!seq->order.holding()) return;
-  seq->timer = g_timeout_add(kHoldLimitMs, +[](gpointer w) -> gboolean {
-    Sequencer* q = sequencer_of(GTK_WIDGET(w));
-    q->timer = 0;
-    q->order.forget_unseen();
-    pump(GTK_WIDGET(w), q);
-    return G_SOURCE_REMOVE;
-  }, window);
+void probe_answered(GtkWidget* window) {
+  Sequencer* seq = sequencer_of(window);
+  seq->order.probe_answered();
+  pump(window, seq);
+}
+
+// A probe goes into the page's own queue, behind every event given so far
+// (see input_order.h); its answer says nothing but that it came back.
+void probe(GtkWidget* window, Sequencer* seq) {
+  auto* view = static_cast<WebKitWebView*>(g_weak_ref_get(&seq->probed));
+  seq->order.probe_sent();
+  if (!view || g_object_get_data(G_OBJECT(view), kPageEndedKey)) {
+    // No page to ask: nothing it was given will be reported.
+    if (view) g_object_unref(view);
+    seq->order.forget_unseen();
+    later([w = GTK_WIDGET(g_object_ref(window))] {
+      probe_answered(w);
+      g_object_unref(w);
+    });
+    return;
+  }
+  webkit_web_view_call_async_javascript_function(
+      view, "return 0;", -1, nullptr, nullptr, nullptr, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value) g_object_unref(value);
+        if (error) g_error_free(error);
+        auto* w = static_cast<GtkWidget*>(data);
+        probe_answered(w);
+        g_object_unref(w);
+      },
+      g_object_ref(window));
+  g_object_unref(view);
 }
 
 // Answers whether the event goes on now; otherwise a copy of it waits.
-bool may_go(GtkWidget* window, InputKind kind, GdkEvent* e) {
+// `reporter`: the document view a reported event is for.
+bool may_go(GtkWidget* window, InputKind kind, GdkEvent* e, GtkWidget* reporter = nullptr) {
   Sequencer* seq = sequencer_of(window);
+  if (reporter) g_weak_ref_set(&seq->probed, reporter);
   GdkEvent* copy = gdk_event_copy(e);
   if (seq->order.arrive(kind, Held{copy, {}})) {
     gdk_event_free(copy);
     return true;
   }
-  if (!seq->timer) rearm(window, seq);
+  if (seq->order.wants_probe()) probe(window, seq);
   return false;
 }
+
+bool reports(GtkWidget* widget) { return widget && g_object_get_data(G_OBJECT(widget), kReportsKey); }
 
 gboolean on_button(GtkWidget* view, GdkEventButton* e, gpointer) {
   GtkWidget* window = gtk_widget_get_toplevel(view);
@@ -149,18 +181,34 @@ gboolean on_button(GtkWidget* view, GdkEventButton* e, gpointer) {
     return sequencer_of(window)->order.holding() && !may_go(window, InputKind::Release, reinterpret_cast<GdkEvent*>(e));
   }
   InputKind kind = e->type == GDK_BUTTON_PRESS ? InputKind::Press : InputKind::Release;
-  return !may_go(window, kind, reinterpret_cast<GdkEvent*>(e));
+  return !may_go(window, kind, reinterpret_cast<GdkEvent*>(e), view);
 }
 
 void on_input_seen(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer view) {
   GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
   if (!GTK_IS_WINDOW(window)) return;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  char* text = jsc_value_to_string(value);
+  char* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  std::string text = raw ? raw : "";
+  g_free(raw);
+  const std::string& key = run_key();
+  std::size_t space = text.find(' ');
+  if (key.empty() || space == std::string::npos || !same_secret(text.substr(0, space), key)) return;
+  std::string what = text.substr(space + 1);
   Sequencer* seq = sequencer_of(window);
-  if (text && std::string(text) == "key") seq->order.key_seen();
-  else seq->order.click_seen();
-  g_free(text);
+  if (what == "key") seq->order.key_seen();
+  else if (what == "click") seq->order.click_seen();
+  else return;
+  pump(window, seq);
+}
+
+// The page ended, or another one took its place: nothing given to the one
+// before will be reported.
+void page_gone(GtkWidget* view) {
+  GtkWidget* window = gtk_widget_get_toplevel(view);
+  if (!GTK_IS_WINDOW(window)) return;
+  Sequencer* seq = sequencer_of(window);
+  seq->order.forget_unseen();
   pump(window, seq);
 }
 
@@ -183,7 +231,10 @@ gboolean on_key_press(GtkWidget* window, GdkEventKey* e, gpointer) {
   bool to_page = focus && WEBKIT_IS_WEB_VIEW(focus);
   if (to_page && g_object_get_data(G_OBJECT(focus), kPageEndedKey))
     return gtk_window_activate_key(GTK_WINDOW(window), e);
-  if ((to_page || sequencer_of(window)->order.holding()) && !may_go(window, InputKind::KeyPress, event)) return TRUE;
+  bool reported = to_page && reports(focus);
+  InputKind kind = reported ? InputKind::KeyPress : InputKind::Elsewhere;
+  if ((to_page || sequencer_of(window)->order.holding()) && !may_go(window, kind, event, reported ? focus : nullptr))
+    return TRUE;
   return deliver_press(window, e);
 }
 
@@ -220,7 +271,7 @@ void send_in_turn(WebKitWebView* view, std::function<void()> send) {
     send();
     return;
   }
-  if (!seq->timer) rearm(window, seq);
+  if (seq->order.wants_probe()) probe(window, seq);
 }
 
 void route_keys(GtkWidget* toplevel) {
@@ -228,7 +279,18 @@ void route_keys(GtkWidget* toplevel) {
   g_signal_connect(toplevel, "key-release-event", G_CALLBACK(on_key_release), nullptr);
 }
 
-void watch_clicks(WebKitWebView* view, WebKitUserContentManager* manager) {
+void watch_clicks(WebKitWebView* view, WebKitUserContentManager* manager, const std::string& key) {
+  run_key() = key;
+  g_object_set_data(G_OBJECT(view), kReportsKey, GINT_TO_POINTER(1));
+  g_signal_connect(view, "web-process-terminated",
+                   G_CALLBACK(+[](WebKitWebView* v, WebKitWebProcessTerminationReason, gpointer) {
+                     page_gone(GTK_WIDGET(v));
+                   }),
+                   nullptr);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView* v, WebKitLoadEvent e, gpointer) {
+                     if (e == WEBKIT_LOAD_COMMITTED) page_gone(GTK_WIDGET(v));
+                   }),
+                   nullptr);
   g_signal_connect(view, "button-press-event", G_CALLBACK(on_button), nullptr);
   g_signal_connect(view, "button-release-event", G_CALLBACK(on_button), nullptr);
   webkit_user_content_manager_register_script_message_handler(manager, kInputChannel);

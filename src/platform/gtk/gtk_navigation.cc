@@ -2,8 +2,6 @@
 // in the user's browser, dropped files go to the page.
 #include "platform/gtk/gtk_internal.h"
 
-#include <nlohmann/json.hpp>
-
 #include "lib/path_text.h"
 #include "lib/text.h"
 
@@ -35,10 +33,7 @@ gboolean GtkPlatform::on_decide_policy(WebKitWebView* view, WebKitPolicyDecision
     std::string label;
     for (const auto& [l, v] : p->views_)
       if (v->view == view) label = l;
-    if (path && !label.empty() && p->event_handler_) {
-      nlohmann::json payload = {{"paths", nlohmann::json::array({path_text::to_page(path)})}};
-      p->emit_to(label, "window:file-drop", payload.dump());
-    }
+    if (path && !label.empty() && p->drop_handler_) p->drop_handler_(label, {path_text::to_page(path)});
     g_free(path);
     return TRUE;
   }

@@ -42,6 +42,7 @@ class GtkPlatform : public Platform {
 
   void set_call_handler(CallHandler handler) override { call_handler_ = std::move(handler); }
   void set_window_event_handler(WindowEventHandler handler) override { event_handler_ = std::move(handler); }
+  void set_drop_handler(DropHandler handler) override { drop_handler_ = std::move(handler); }
   Status create_window(const WindowSpec& spec) override;
   std::vector<std::string> window_labels() const override;
   bool any_window_visible() const override;
@@ -115,6 +116,7 @@ class GtkPlatform : public Platform {
   WebKitWebContext* context_ = nullptr;
   CallHandler call_handler_;
   WindowEventHandler event_handler_;
+  DropHandler drop_handler_;
   std::function<std::string()> automation_factory_;
   mutable std::mutex views_mutex_;  // guards the label map for other threads
   std::map<std::string, std::unique_ptr<View>> views_;

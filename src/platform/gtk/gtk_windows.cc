@@ -131,7 +131,7 @@ Status GtkPlatform::create_window(const WindowSpec& spec) {
   v->view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
                                          v->manager, "is-controlled-by-automation", options_.automation ? TRUE : FALSE,
                                          nullptr));
-  watch_clicks(v->view, v->manager);
+  watch_clicks(v->view, v->manager, options_.key);
   WebKitSettings* settings = webkit_web_view_get_settings(v->view);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, g_getenv("TOLVANE_DEVTOOLS") != nullptr);
