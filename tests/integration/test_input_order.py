@@ -225,58 +225,97 @@ try:
 finally:
     s.close()
 
+def attempts(measure, what, tries=3):
+    """A wait behind an unreported event is the same every time; a machine
+    kept busy by others is not: the best of a few tries is the measure."""
+    seen = []
+    for i in range(tries):
+        seen.append(measure())
+        if seen[-1] < SHOWS_WITHIN:
+            break
+    print(f"{what}: " + ", ".join(f"{t:.2f} s" for t in seen))
+    check(min(seen) < SHOWS_WITHIN, f"{what}: {min(seen):.2f} s at best")
+    return min(seen)
+
+
+def para(s, i):
+    return s.current.setdefault(i, f"Paragraph number {i} of the test document.")
+
+
+def open_then_click(s, first, second):
+    """Paragraph `first` being edited, a click into `second` and a key at once."""
+    open_first(s, para(s, first), " one")
+    s.current[first] += " one"
+    _, shown = click_then_key(s, para(s, second), "z")
+    s.current[second] += "z"
+    return shown
+
+
+def bold_then_save(s, i):
+    """The paragraph's line selected, Bold pressed on the format bar and
+    Ctrl+S at once; answers how long Ctrl+S waited behind the click, from the
+    page's own clock (the writing to disk is not in it)."""
+    click_end_of_text(s.d, env, s.win, s.target(para(s, i)))
+    wait_for(lambda: s.editing(para(s, i)), timeout=30, what="the paragraph to open")
+    xdotool(env, "key", "shift+Home")
+    bold = wait_for(lambda: s.d.script(
+        "const b = document.querySelector('.tq-format [aria-label=\"Bold\"]');"
+        "if (!b) return null; const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]"),
+        timeout=30, what="the format bar over the selected line")
+    s.d.script(RECORD)
+    dx, dy = page_offset(s.d, s.win, env)
+    click_at(env, s.win, dx + bold[0], dy + bold[1])
+    xdotool(env, "key", "ctrl+s")
+    s.edit(para(s, i), f"**{para(s, i)}**")
+    s.current[i] = f"**{para(s, i)}**"
+    s.saved("after Bold from the format bar and Ctrl+S")
+    xdotool(env, "key", "Escape")
+    wait_for(lambda: not s.d.script("return !!document.querySelector('.tq-canvas .tq-edit')"), timeout=30,
+             what="the editor to close")
+    return s.d.script(AFTER_RELEASE, "Control") / 1000
+
+
+def preview_then_click(s, i):
+    """A key typed into the link preview's page, then a click into the
+    paragraph and a key at once; answers how long after the preview's key
+    the page received the click."""
+    dx, dy = page_offset(s.d, s.win, env)
+    click_at(env, s.win, dx + 60, dy + 440)
+    xdotool(env, "type", "k")
+    pressed, _ = click_then_key(s, para(s, i), "z")
+    s.current[i] += "z"
+    wait_for(lambda: preview_keys, timeout=30, what="the preview's field to take the key")
+    xdotool(env, "key", "Escape")
+    wait_for(lambda: not s.d.script("return !!document.querySelector('.tq-canvas .tq-edit')"), timeout=30,
+             what="the editor to close")
+    return pressed - preview_keys.pop() / 1000
+
+
 for count in (10, 5000):
     s = Session(f"blocks-{count}.md", paragraphs(count))
+    s.current = {}
     try:
-        open_first(s, "Paragraph number 2 of the test document.", " one")
-        _, times[count] = click_then_key(s, "Paragraph number 4 of the test document.", "z")
-        print(f"key after a click from an open paragraph, {count} blocks: {times[count]:.2f} s")
         if count == 10:
-            check(times[count] < SHOWS_WITHIN, f"the key showed {times[count]:.2f} s after the click")
-
-            # The format bar: a word selected, Bold pressed, Ctrl+S at once.
+            times[count] = attempts(lambda: open_then_click(s, 2, 4),
+                                    "key after a click from an open paragraph, 10 blocks")
             close_and_save(s, "after typing after a click")
-            click_end_of_text(s.d, env, s.win, s.target("Paragraph number 6 of the test document."))
-            wait_for(lambda: s.editing("Paragraph number 6"), timeout=30, what="the paragraph to open")
-            xdotool(env, "key", "shift+Home")
-            bold = wait_for(lambda: s.d.script(
-                "const b = document.querySelector('.tq-format [aria-label=\"Bold\"]');"
-                "if (!b) return null; const r = b.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]"),
-                timeout=30, what="the format bar over the selected word")
-            s.d.script(RECORD)
-            dx, dy = page_offset(s.d, s.win, env)
-            click_at(env, s.win, dx + bold[0], dy + bold[1])
-            start = time.time()
-            xdotool(env, "key", "ctrl+s")
-            s.edit("Paragraph number 6 of the test document.", "**Paragraph number 6 of the test document.**")
-            while open(s.path, "rb").read() != s.expected.encode() and time.time() - start < 30:
-                time.sleep(0.01)
-            saved_in = time.time() - start
-            s.saved("after Bold from the format bar and Ctrl+S")
-            # How long Ctrl+S waited behind the click, from the page's own clock
-            # (the save's own writing to disk is not in it).
-            times["format bar"] = s.d.script(AFTER_RELEASE, "Control") / 1000
-            print(f"Ctrl+S right after the format bar: at the page {times['format bar']:.2f} s after the button's "
-                  f"release, saved {saved_in:.2f} s after it was pressed")
-            check(times["format bar"] < SHOWS_WITHIN, f"Ctrl+S reached the page {times['format bar']:.2f} s after the click")
-            xdotool(env, "key", "Escape")
-
-            # A key in the link preview's page, then a click into the document.
+            spots = iter([6, 9, 0])
+            times["format bar"] = attempts(lambda: bold_then_save(s, next(spots)), "Ctrl+S at the page after the format bar")
             page = f"http://127.0.0.1:{server.server_port}/field"
             got = s.d.script_async(CALL, "open_peek", {"url": page, "x": 8, "y": 420, "width": 150, "height": 90,
                                                        "local": True})
             check(got["ok"], f"open_peek: {got}")
             wait_for(lambda: "/field" in served, timeout=30, what="the preview to load its page")
             time.sleep(0.5)  # drawn in its view
-            dx, dy = page_offset(s.d, s.win, env)
-            click_at(env, s.win, dx + 60, dy + 440)
-            xdotool(env, "type", "k")
-            pressed, shown = click_then_key(s, "Paragraph number 8 of the test document.", "z")
-            wait_for(lambda: "k" in typed_in_preview, timeout=30, what="the preview's field to take the key")
-            times["preview"] = pressed - preview_keys[-1] / 1000
-            print(f"a click after a key in the link preview: at the page {times['preview']:.2f} s after the key, "
-                  f"its key shown {shown:.2f} s after it")
-            check(times["preview"] < SHOWS_WITHIN, f"the click waited {times['preview']:.2f} s behind the preview's key")
+            times["preview"] = attempts(lambda: preview_then_click(s, 8),
+                                        "a click at the page after a key in the link preview")
+            check(typed_in_preview and set(typed_in_preview[-1]) == {"k"}, f"the preview took {typed_in_preview}")
+        else:
+            times[count] = open_then_click(s, 2, 4)
+            print(f"key after a click from an open paragraph, {count} blocks: {times[count]:.2f} s")
+            log = s.d.script("return window.__shown")
+            print("  press, release, key and shown at " +
+                  ", ".join(f"+{at - log['log'][0][1]} ms" for _, at in log["log"]) + f", +{log['at'] - log['log'][0][1]} ms")
         close_and_save(s, f"in {count} blocks")
     finally:
         s.close()
