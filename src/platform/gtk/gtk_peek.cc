@@ -1,15 +1,20 @@
 // The link preview's web view: one per window, a child of the window's
-// overlay laid over the page. It lives in its own ephemeral web context with
-// none of the app's schemes and no bridge; it loads web pages only, and
+// overlay laid over the page. It lives in an ephemeral web context of its own
+// with none of the app's schemes and no bridge; it loads web pages only, and
 // refuses popups, downloads, permission requests, printing and script dialogs.
+// Its navigations are guarded here, every other request of its pages by the
+// guard extension loaded into its web processes.
 #include "platform/gtk/gtk_internal.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "commands/address_policy.h"
+#include "platform/gtk/peek_origin.h"
 
 namespace tolvane::platform {
 
@@ -21,24 +26,14 @@ std::string scheme_of(const std::string& uri) {
   return scheme;
 }
 
-// The address the preview was asked to show, and the host the reader agreed
+// The address the preview was asked to show, and the origin the reader agreed
 // to show although it is on this machine or its network (empty: none).
 constexpr const char* kAskedKey = "tolvane-peek-asked";
-constexpr const char* kLocalHostKey = "tolvane-peek-local-host";
+constexpr const char* kAgreedOriginKey = "tolvane-peek-agreed-origin";
 
 std::string view_text(WebKitWebView* view, const char* key) {
   auto* text = static_cast<const char*>(g_object_get_data(G_OBJECT(view), key));
   return text ? text : "";
-}
-
-std::string host_of(const std::string& uri) {
-  GUri* parsed = g_uri_parse(uri.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (!parsed) return "";
-  std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
-  g_uri_unref(parsed);
-  if (host.size() > 1 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
-  for (char& c : host) c = static_cast<char>(g_ascii_tolower(c));
-  return host;
 }
 
 const char kRefusedPage[] =
@@ -119,14 +114,14 @@ gboolean peek_policy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKit
   }
   // Pages, frames and redirects alike: an address of this machine or its
   // network (the same guard as the page fetch) loads only when the reader
-  // agreed to that host. The name is looked up without holding up the window.
-  std::string host = host_of(uri);
+  // agreed to its origin. The name is looked up without holding up the window.
+  std::string host = web_host(uri);
   if (host.empty()) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
-  std::string agreed = view_text(view, kLocalHostKey);
-  if (!agreed.empty() && host == agreed) return FALSE;
+  std::string agreed = view_text(view, kAgreedOriginKey);
+  if (!agreed.empty() && web_origin(uri) == agreed) return FALSE;
   auto* held = new HeldNavigation{view, decision, uri};
   g_object_ref(view);
   g_object_ref(decision);
@@ -149,16 +144,44 @@ gboolean child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* out, gpoint
   return TRUE;
 }
 
+// The folder of the request guard extension: beside the program, found from
+// the program's own path, and written to by its owner only (every file in it
+// is loaded into the preview's processes). Empty when it is not there.
+std::string guard_folder() {
+  gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe) return "";
+  gchar* dir = g_path_get_dirname(exe);
+  std::string folder = std::string(dir) + "/tolvane-peek";
+  g_free(dir);
+  g_free(exe);
+  struct stat info {};
+  std::string module = folder + "/peek-guard.so";
+  for (const std::string& path : {folder, module}) {
+    if (stat(path.c_str(), &info) != 0 || info.st_uid != geteuid() || (info.st_mode & (S_IWGRP | S_IWOTH))) return "";
+  }
+  return folder;
+}
+
+const char kNoGuard[] = "The preview cannot guard the requests of a page, so it shows none.";
+
 }  // namespace
 
-WebKitWebContext* GtkPlatform::peek_context() {
-  if (peek_context_) return peek_context_;
-  peek_context_ = webkit_web_context_new_ephemeral();
-  webkit_web_context_set_cache_model(peek_context_, WEBKIT_CACHE_MODEL_WEB_BROWSER);
-  g_signal_connect(peek_context_, "download-started",
+// One context per agreement: the guard in its processes knows the origin it
+// allows from the start, so no request runs ahead of word of the agreement.
+WebKitWebContext* GtkPlatform::peek_context(const std::string& agreed) {
+  auto known = peek_contexts_.find(agreed);
+  if (known != peek_contexts_.end()) return known->second;
+  std::string folder = guard_folder();
+  if (folder.empty()) return nullptr;
+  WebKitWebContext* context = webkit_web_context_new_ephemeral();
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_WEB_BROWSER);
+  webkit_web_context_set_web_extensions_directory(context, folder.c_str());
+  webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_new_string(agreed.c_str()));
+  g_signal_connect(context, "download-started",
                    G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) { webkit_download_cancel(download); }),
                    nullptr);
-  return peek_context_;
+  peek_contexts_[agreed] = context;
+  return context;
 }
 
 void GtkPlatform::apply_peek_place(WebKitWebView* peek, const std::string& label, const PeekPlace& place) {
@@ -178,11 +201,19 @@ void GtkPlatform::apply_peek_place(WebKitWebView* peek, const std::string& label
 Status GtkPlatform::open_peek(const std::string& label, const std::string& url, const PeekPlace& place, bool local) {
   View* v = find(label);
   if (!v) return "window not found: " + label;
+  std::string agreed = local ? web_origin(url) : "";
+  WebKitWebContext* context = peek_context(agreed);
+  if (!context) return kNoGuard;
   auto it = peeks_.find(label);
   WebKitWebView* peek = it == peeks_.end() ? nullptr : it->second;
+  // A view of another agreement runs in processes that allow another origin.
+  if (peek && webkit_web_view_get_context(peek) != context) {
+    close_peek(label);
+    peek = nullptr;
+  }
   if (!peek) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
-    peek = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", peek_context(), "user-content-manager",
+    peek = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
                                         manager, nullptr));
     g_object_unref(manager);
     g_object_ref_sink(peek);
@@ -228,7 +259,7 @@ Status GtkPlatform::open_peek(const std::string& label, const std::string& url, 
   }
   apply_peek_place(peek, label, place);
   g_object_set_data_full(G_OBJECT(peek), kAskedKey, g_strdup(url.c_str()), g_free);
-  g_object_set_data_full(G_OBJECT(peek), kLocalHostKey, g_strdup(local ? host_of(url).c_str() : ""), g_free);
+  g_object_set_data_full(G_OBJECT(peek), kAgreedOriginKey, g_strdup(agreed.c_str()), g_free);
   webkit_web_view_load_uri(peek, url.c_str());
   return std::nullopt;
 }

@@ -99,7 +99,7 @@ class GtkPlatform : public Platform {
   void toplevel_close(GtkWidget* toplevel);
   void apply_dark(bool dark);
   void read_portal_appearance();
-  WebKitWebContext* peek_context();
+  WebKitWebContext* peek_context(const std::string& agreed);
   void apply_peek_place(WebKitWebView* peek, const std::string& label, const PeekPlace& place);
 
   static void serve_app(WebKitURISchemeRequest* request, gpointer self);
@@ -123,7 +123,8 @@ class GtkPlatform : public Platform {
   std::optional<bool> theme_override_;
   bool system_dark_ = false;
   guint portal_signal_ = 0;
-  WebKitWebContext* peek_context_ = nullptr;         // link previews: ephemeral, no schemes
+  // Link previews: ephemeral, no schemes; one per origin the reader agreed to show though local ("" for none).
+  std::map<std::string, WebKitWebContext*> peek_contexts_;
   std::map<std::string, WebKitWebView*> peeks_;      // one preview view per window (main thread)
 };
 
