@@ -1,5 +1,6 @@
 // Turns a local image reference of a document into an address the web view
 // may load. Pure: the caller supplies the platform facts.
+import { addressScheme, parsedAddress } from "@/render/address";
 import { normalizePath } from "./text-decode";
 
 export interface ImageResolveContext {
@@ -11,8 +12,6 @@ export interface ImageResolveContext {
   /** Folders the host serves images from; a path outside all of them gets no address. */
   roots: readonly string[];
 }
-
-const SCHEME = /^[A-Za-z][A-Za-z0-9+.-]*:/;
 
 function decodePercent(text: string): string {
   try {
@@ -64,10 +63,13 @@ export function insideRoots(path: string, roots: readonly string[]): boolean {
   });
 }
 
-export function resolveImageWith(src: string, docPath: string | null, ctx: ImageResolveContext): string | null {
+export function resolveImageWith(written: string, docPath: string | null, ctx: ImageResolveContext): string | null {
+  // Judged and joined as the page's URL parser reads the reference, so an
+  // address it would load from the network is never taken for a local file.
+  const src = parsedAddress(written);
   if (!src) return null;
-  const scheme = SCHEME.exec(src);
-  if (scheme && scheme[0].toLowerCase() !== "file:") return null;
+  const scheme = addressScheme(src);
+  if (scheme && scheme !== "file:") return null;
   if (!ctx.desktop) return !scheme && isSameOriginPath(src) ? src : null;
 
   const asset = (path: string): string | null => {

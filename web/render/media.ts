@@ -1,6 +1,7 @@
 // The media policy: what a sanitised fragment may load. Runs on the
 // sanitiser's detached document, so nothing is fetched before a source has
 // been checked and rewritten here.
+import { isDataAddress, isDataImageAddress, isHttpsAddress, isRemoteAddress, parsedAddress } from "./address";
 import type { DiagramTone } from "./diagrams";
 
 export type MediaPolicy = {
@@ -22,10 +23,6 @@ export const mediaKinds: Readonly<Record<string, MediaKind>> = Object.freeze({
   audio: "audio",
   iframe: "page",
 });
-
-const REMOTE = /^https?:/i;
-const DATA_IMAGE = /^data:image\//i;
-const HTTPS = /^https:/i;
 
 export function blockedMessage(reason: BlockedReason, kind: MediaKind): string {
   const name = `${kind[0].toUpperCase()}${kind.slice(1)}`;
@@ -64,8 +61,8 @@ function applyImages(root: DocumentFragment, policy: MediaPolicy): void {
     img.setAttribute("data-src", src);
     img.removeAttribute("width");
     img.removeAttribute("height");
-    if (DATA_IMAGE.test(src)) continue;
-    if (REMOTE.test(src)) {
+    if (isDataImageAddress(src)) continue;
+    if (isRemoteAddress(src)) {
       if (policy.remoteImages) img.setAttribute("referrerpolicy", "no-referrer");
       else img.replaceWith(mediaPlaceholder(doc, "remote", src, alt));
       continue;
@@ -92,8 +89,8 @@ function checkMedia(el: Element, policy: MediaPolicy): BlockedReason | null {
   for (const node of nodes) {
     for (const attr of ["src", "poster"]) {
       const value = node.getAttribute(attr);
-      if (value == null || /^data:/i.test(value)) continue;
-      if (REMOTE.test(value)) {
+      if (value == null || isDataAddress(value)) continue;
+      if (isRemoteAddress(value)) {
         if (!policy.remoteImages) return "remote";
         continue;
       }
@@ -131,7 +128,7 @@ function applyMedia(root: DocumentFragment, policy: MediaPolicy): void {
       const own = el.getAttribute("src") ?? "";
       // An https frame may run its own scripts, but never with the page's own
       // origin: a same-origin frame holding both powers could lift its sandbox.
-      const sandbox = HTTPS.test(own)
+      const sandbox = isHttpsAddress(own)
         ? sameOriginAsPage(own)
           ? "allow-scripts allow-presentation"
           : "allow-scripts allow-same-origin allow-presentation"
@@ -201,9 +198,9 @@ function blockIndirectFetches(root: DocumentFragment, policy: MediaPolicy): void
     ] as const) {
       const value = ns ? el.getAttributeNS(ns, name) : el.getAttribute(name);
       if (value == null) continue;
-      const v = value.trim();
-      if (v.startsWith("#") || DATA_IMAGE.test(v)) continue;
-      if (REMOTE.test(v) && policy.remoteImages && (el.localName === "image" || el.localName === "feImage")) continue;
+      const v = parsedAddress(value);
+      if (v.startsWith("#") || isDataImageAddress(v)) continue;
+      if (isRemoteAddress(v) && policy.remoteImages && (el.localName === "image" || el.localName === "feImage")) continue;
       if (ns) el.removeAttributeNS(ns, name);
       else el.removeAttribute(name);
     }

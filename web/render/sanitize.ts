@@ -4,6 +4,7 @@
 // diagram cache. Only then is the fragment serialised.
 import createDOMPurify, { type Config, type DOMPurify } from "dompurify";
 import { cachedDiagram, diagramMark, queueDiagram, type DiagramTone } from "./diagrams";
+import { addressScheme } from "./address";
 import { applyMediaPolicy, stripExternalUrlAttributes, type MediaPolicy } from "./media";
 import { texMark } from "./engine";
 import { renderCache } from "./render-cache";
@@ -68,7 +69,7 @@ function purify(config: Config): DOMPurify | null {
     if (
       (data.attrName === "src" || data.attrName === "poster") &&
       MEDIA_TAGS.has(tag) &&
-      /^file:/i.test(data.attrValue.trim())
+      addressScheme(data.attrValue) === "file:"
     ) {
       data.forceKeepAttr = true;
     }

@@ -4,6 +4,7 @@
 import { WidgetType, type EditorView } from "@codemirror/view";
 import katex from "katex";
 import { parseMarkdown, type TocEntry } from "@/render/engine";
+import { isDataImageAddress, isRemoteAddress } from "@/render/address";
 import { mediaPlaceholder } from "@/render/media";
 import { resolveImage } from "@/core/bridge";
 import { getDocState } from "@/core/store";
@@ -109,9 +110,6 @@ export class FootnoteRefWidget extends SourceWidget {
   }
 }
 
-const DATA_IMAGE = /^data:image\//i;
-const WEB = /^https?:/i;
-
 export class ImageWidget extends SourceWidget {
   constructor(
     readonly src: string,
@@ -127,11 +125,11 @@ export class ImageWidget extends SourceWidget {
     const state = getDocState();
     let url: string | null;
     let dom: HTMLElement;
-    if (DATA_IMAGE.test(this.src)) url = this.src;
-    else if (WEB.test(this.src)) url = state.remoteImages ? this.src : null;
+    if (isDataImageAddress(this.src)) url = this.src;
+    else if (isRemoteAddress(this.src)) url = state.remoteImages ? this.src : null;
     else url = resolveImage(this.src, state.path);
     if (url === null) {
-      dom = mediaPlaceholder(doc, WEB.test(this.src) ? "remote" : "missing", this.src, this.alt);
+      dom = mediaPlaceholder(doc, isRemoteAddress(this.src) ? "remote" : "missing", this.src, this.alt);
     } else {
       const img = doc.createElement("img");
       img.src = url;

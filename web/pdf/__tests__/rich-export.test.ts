@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from "vitest";
 import { resetDiagrams } from "@/render/diagrams";
-import { disarmBody, escapeTitle, exportPolicy, standalonePage } from "../export/standalone-page";
+import { disarmBody, escapeTitle, EXPORT_POLICY, standalonePage } from "../export/standalone-page";
 import { cleanForOffice } from "../rich/clean";
 import { imageDataUrl, sniffImage } from "../rich/image-bytes";
 import { lightDiagramSvg } from "../rich/images";
@@ -26,36 +26,37 @@ describe("image bytes", () => {
 });
 
 describe("standalone page", () => {
-  it("escapes the title, inlines the stylesheet and forbids scripts and network fetches", () => {
+  it("escapes the title, inlines the stylesheet and forbids scripts and every fetch but pictures", () => {
     expect(escapeTitle("R&D <draft> \"q\"")).toBe('R&amp;D &lt;draft> "q"');
-    const page = standalonePage("Plan & <x>", "<p>Body</p>", false);
+    const page = standalonePage("Plan & <x>", "<p>Body</p>");
     const lines = page.split("\n");
     expect(lines.slice(0, 7)).toEqual([
       "<!doctype html>",
       '<html lang="en">',
       "<head>",
       '<meta charset="utf-8">',
-      `<meta http-equiv="Content-Security-Policy" content="${exportPolicy(false)}">`,
+      `<meta http-equiv="Content-Security-Policy" content="${EXPORT_POLICY}">`,
       '<meta name="viewport" content="width=device-width, initial-scale=1">',
       "<title>Plan &amp; &lt;x></title>",
     ]);
     expect(page.endsWith("</html>\n")).toBe(true);
-    expect(exportPolicy(false)).toBe("default-src 'none'; img-src data:; style-src 'unsafe-inline'; font-src data:");
-    expect(exportPolicy(true)).toContain("img-src data: https: http:");
+    expect(EXPORT_POLICY).toBe("default-src 'none'; img-src data: https: http:; style-src 'unsafe-inline'; font-src data:");
   });
 
-  it.each<[string, string, boolean, string]>([
-    ["scripts and frames go", '<p>a</p><script>alert(1)</script><iframe src="https://x.test"></iframe>', false, "<p>a</p>"],
-    ["event attributes go", '<p onclick="x()">a</p>', false, "<p>a</p>"],
-    ["remote images lose their address unless allowed", '<img src="https://x.test/a.png" alt="a">', false, '<img alt="a">'],
-    ["allowed remote images keep it", '<img src="https://x.test/a.png" alt="a">', true, '<img src="https://x.test/a.png" alt="a">'],
-    ["links stay, javascript links go", '<a href="https://x.test">x</a><a href="javascript:alert(1)">y</a>', false, '<a href="https://x.test">x</a><a>y</a>'],
-    ["data pictures stay", '<img src="data:image/png;base64,AA==">', false, '<img src="data:image/png;base64,AA==">'],
-    ["svg links to the network go", '<svg><image href="https://x.test/a.png"></image></svg>', false, "<svg><image></image></svg>"],
-  ])("%s", (_name, html, remote, expected) => {
+  it.each<[string, string, string]>([
+    ["scripts and frames go", '<p>a</p><script>alert(1)</script><iframe src="https://x.test"></iframe>', "<p>a</p>"],
+    ["event attributes go", '<p onclick="x()">a</p>', "<p>a</p>"],
+    ["remote images keep their address", '<img src="https://x.test/a.png" alt="a">', '<img src="https://x.test/a.png" alt="a">'],
+    ["links stay, javascript links go", '<a href="https://x.test">x</a><a href="javascript:alert(1)">y</a>', '<a href="https://x.test">x</a><a>y</a>'],
+    ["a javascript link behind a tab goes", '<a href="java&#9;script:alert(1)">y</a>', "<a>y</a>"],
+    ["data pictures stay", '<img src="data:image/png;base64,AA==">', '<img src="data:image/png;base64,AA==">'],
+    ["svg links to the network go", '<svg><image href="https://x.test/a.png"></image></svg>', "<svg><image></image></svg>"],
+    ["a poster behind a control character goes", '<video poster="&#1;http://x.test/a.png"></video>', "<video></video>"],
+    ["a scheme-relative image goes", '<img src="//x.test/a.png" alt="a">', '<img alt="a">'],
+  ])("%s", (_name, html, expected) => {
     const root = document.createElement("div");
     root.innerHTML = html;
-    disarmBody(root, remote);
+    disarmBody(root);
     expect(root.innerHTML).toBe(expected);
   });
 });

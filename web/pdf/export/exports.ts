@@ -1,4 +1,5 @@
 // The two file exports: one standalone HTML page, and a Word document.
+import { isDataImageAddress, isRemoteAddress } from "@/render/address";
 import { diagramsIdle, queueDiagram } from "@/render/diagrams";
 import { cleanDiagram } from "@/render/sanitize";
 import { exportFile, resolveImage } from "@/core/bridge";
@@ -14,17 +15,19 @@ import { inlineLocalImages, rasterizeSvg, restoreBlockedImages } from "../rich/i
 import { currentExportHtml, offscreenHtml, withOffscreen } from "../rich/offscreen";
 import { disarmBody, standalonePage } from "./standalone-page";
 
-/** The page body: local images inline, blocked media back, nothing that runs or fetches. */
+/**
+ * The page body: local images inline, blocked media back as images by their
+ * remote address (the reader's browser decides whether to load them), nothing
+ * that runs.
+ */
 export function exportBodyHtml(html: string): Promise<string> {
-  const remoteImages = getDocState().remoteImages;
   return withOffscreen(html, async (article) => {
     await inlineLocalImages(article);
     restoreBlockedImages(article);
-    // Remote images the document does not load stay unloaded in the page too.
-    const body = remoteImages ? offscreenHtml(article) : article.innerHTML;
-    const holder = document.createElement("div");
-    holder.innerHTML = body;
-    disarmBody(holder, remoteImages);
+    // Parsed where nothing loads: the remote addresses are live from here on.
+    const holder = document.implementation.createHTMLDocument("").createElement("div");
+    holder.innerHTML = offscreenHtml(article);
+    disarmBody(holder);
     return holder.innerHTML;
   });
 }
@@ -34,7 +37,7 @@ export async function exportHtml(): Promise<void> {
     const name = exportFileName("html");
     const title = name.replace(/\.html$/, "");
     const body = await exportBodyHtml(await currentExportHtml());
-    const page = standalonePage(title, body, getDocState().remoteImages);
+    const page = standalonePage(title, body);
     const answer = await exportFile(name, page, "text/html", "html");
     if (answer !== null) toast("HTML exported");
   } catch (error) {
@@ -85,8 +88,8 @@ export async function imagePng(address: string): Promise<DocxImage | null> {
   try {
     const state = getDocState();
     let url: string | null;
-    if (/^data:image\//i.test(address)) url = address;
-    else if (/^https?:/i.test(address)) url = state.remoteImages ? address : null;
+    if (isDataImageAddress(address)) url = address;
+    else if (isRemoteAddress(address)) url = state.remoteImages ? address : null;
     else url = resolveImage(address, state.path);
     if (!url) return null;
     const answer = await fetch(url);
@@ -95,7 +98,7 @@ export async function imagePng(address: string): Promise<DocxImage | null> {
     // Only picture bytes are decoded, whatever the name says; an SVG is
     // drawn from its cleaned markup.
     const svg = imageDataUrl(bytes) ? null : svgDataUrl(bytes);
-    if (!svg && !imageDataUrl(bytes) && !/^data:image\//i.test(address)) return null;
+    if (!svg && !imageDataUrl(bytes) && !isDataImageAddress(address)) return null;
     const picture = svg ? await decodedImage(svg) : await createImageBitmap(new Blob([bytes]));
     const width = Math.max(1, Math.round(picture.width));
     const height = Math.max(1, Math.round(picture.height));

@@ -5,7 +5,7 @@ import { commitActiveEdit } from "@/core/actions";
 import { getDocState } from "@/core/store";
 import { toast, toastError } from "@/core/toast";
 import { cleanForOffice } from "./clean";
-import { inlineLocalImages, rasterizeDiagrams, rasterizeFirstSvg } from "./images";
+import { inlineLocalImages, isLocalImageSource, rasterizeDiagrams, rasterizeFirstSvg } from "./images";
 import { currentExportHtml, mountOffscreen, offscreenHtml, renderExportHtml, withOffscreen } from "./offscreen";
 
 export interface RichClipboardData {
@@ -84,7 +84,7 @@ export function setRichClipboard(data: DataTransfer, html: string, text: string)
     // full version that follows.
     hadDiagram =
       article.querySelector(".md-mermaid[data-rendered]") !== null ||
-      Array.from(article.querySelectorAll("img")).some((img) => !/^(?:https?:|data:)/i.test(img.getAttribute("src") ?? "data:"));
+      Array.from(article.querySelectorAll("img")).some((img) => isLocalImageSource(img.getAttribute("src")));
     cleanForOffice(article);
     data.setData("text/html", offscreenHtml(article));
     data.setData("text/plain", text);

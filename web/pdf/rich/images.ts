@@ -2,22 +2,23 @@
 // bytes), blocked media put back, diagrams turned into PNG pictures.
 import { diagramsIdle, queueDiagram } from "@/render/diagrams";
 import { cleanDiagram } from "@/render/sanitize";
-import { dropAssetAddresses } from "@/core/asset-addresses";
+import { isDataAddress, isRemoteAddress } from "@/render/address";
 import { imageDataUrl } from "./image-bytes";
 import { svgDataUrl } from "./svg-image";
 
-const REMOTE_OR_DATA = /^(?:https?:|data:)/i;
+/** An image source that names neither the network nor data: a local picture to inline. */
+export function isLocalImageSource(src: string | null): src is string {
+  return src !== null && src !== "" && !isRemoteAddress(src) && !isDataAddress(src);
+}
 
 /**
  * Inlines every local image whose bytes are a picture (a raster picture as it
- * is, an SVG cleaned); anything else falls back to the reference the document
- * wrote, never to an address of this run.
+ * is, an SVG cleaned); anything else keeps its address here, and falls back to
+ * the reference the document wrote when the HTML leaves the program
+ * (`offscreenHtml`, `officeTableHtml`), never to an address of this run.
  */
 export async function inlineLocalImages(article: HTMLElement): Promise<void> {
-  const images = Array.from(article.querySelectorAll("img")).filter((img) => {
-    const src = img.getAttribute("src");
-    return src !== null && src !== "" && !REMOTE_OR_DATA.test(src);
-  });
+  const images = Array.from(article.querySelectorAll("img")).filter((img) => isLocalImageSource(img.getAttribute("src")));
   await Promise.all(
     images.map(async (img) => {
       try {
@@ -27,11 +28,10 @@ export async function inlineLocalImages(article: HTMLElement): Promise<void> {
         const url = imageDataUrl(bytes) ?? svgDataUrl(bytes);
         if (url) img.setAttribute("src", url);
       } catch {
-        // an image that cannot be read keeps the document's own reference (below)
+        // an image that cannot be read keeps the document's own reference
       }
     }),
   );
-  dropAssetAddresses(article);
 }
 
 /** Placeholders of blocked media become remote images (by address, unloaded) or their alt text. */

@@ -44,8 +44,13 @@ export async function withOffscreen<T>(html: string, work: (article: HTMLElement
   }
 }
 
-/** The article's HTML as it leaves the program: remote images by address, no local-file address of this run. */
+/**
+ * The article's HTML as it leaves the program: remote images by address, no
+ * local-file address of this run. Worked on in an inert copy, where putting
+ * the document's own references back into `src` loads nothing.
+ */
 export function offscreenHtml(article: HTMLElement): string {
-  dropAssetAddresses(article);
-  return article.innerHTML.split("<img data-remote=").join("<img src=");
+  const copy = document.implementation.createHTMLDocument("").importNode(article, true);
+  dropAssetAddresses(copy);
+  return copy.innerHTML.split("<img data-remote=").join("<img src=");
 }

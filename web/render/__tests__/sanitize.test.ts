@@ -106,6 +106,10 @@ describe("sanitizeHtml: media policy", () => {
     ["remote frame", `<iframe src="https://e.test/"></iframe>`, ".md-blocked", "Remote page not loaded"],
     ["remote poster", `<video src="v.mp4" poster="https://e.test/p.png"></video>`, ".md-blocked", "Remote video not loaded"],
     ["missing local video", `<video src="gone.png"></video>`, ".md-blocked", "Video not found"],
+    ["remote image with a tab in its scheme", `<img src="ht&#9;tp://e.test/a.png">`, ".md-blocked[data-blocked=remote]", "Remote image not loaded"],
+    ["remote image behind a control character", `<img src="&#x01;http://e.test/b.png">`, ".md-blocked[data-blocked=remote]", "Remote image not loaded"],
+    ["remote frame behind a line break", `<iframe src="&#10;https://e.test/"></iframe>`, ".md-blocked", "Remote page not loaded"],
+    ["remote poster with a tab", `<video src="v.mp4" poster="ht&#9;tps://e.test/p.png"></video>`, ".md-blocked", "Remote video not loaded"],
   ])("%s", (_name, html, selector, message) => {
     const el = dom(sanitizeHtml(html, off)).querySelector(selector);
     expect(el).not.toBeNull();
