@@ -84,7 +84,7 @@ async function documentMenu(page: Page, item: string): Promise<void> {
 test.describe("exports and copies", () => {
   test.describe.configure({ timeout: 120_000 });
 
-  test("Export HTML downloads one page that runs nothing and fetches nothing", async ({ page, browser }) => {
+  test("Export HTML downloads one page that runs nothing and asks only for the remote pictures it names", async ({ page, browser }) => {
     const asked: string[] = [];
     await page.route("https://images.example.test/**", (route) => {
       asked.push(route.request().url());
@@ -99,7 +99,8 @@ test.describe("exports and copies", () => {
     const html = fs.readFileSync(file!, "utf8");
     expect(html).toContain("<title>quarterly-plan</title>");
     expect(html).not.toMatch(/<script/i);
-    expect(html).not.toContain('src="https://images.example.test');
+    // The remote picture the document did not load is named by its address, for the reader's browser.
+    expect(html).toContain('<img src="https://images.example.test/logo.png" alt="Logo">');
     expect(html).toContain("<math");
     // A local picture is inlined by its bytes; a text file named as a picture never is.
     expect(html).toMatch(/<img src="data:image\/png;base64,[A-Za-z0-9+/=]+"/);
@@ -115,7 +116,7 @@ test.describe("exports and copies", () => {
     expect(printed).toMatch(/Seeds\s+12/);
     expect(printed).toContain("const x = 1;");
 
-    // Opened on its own with every request refused: nothing is asked for.
+    // Opened on its own with every request refused: only that picture is asked for.
     const context = await browser.newContext();
     const viewer = await context.newPage();
     const requests: string[] = [];
@@ -127,7 +128,7 @@ test.describe("exports and copies", () => {
     await expect(viewer.locator("article.md-doc h1")).toHaveText("Quarterly Plan");
     await expect(viewer.locator("article.md-doc math")).toHaveCount(1);
     await expect(viewer.locator("article.md-doc svg").filter({ hasText: "Reap" })).toBeVisible();
-    expect(requests).toEqual([]);
+    await expect.poll(() => requests).toEqual(["https://images.example.test/logo.png"]);
     expect(asked).toEqual([]);
     await context.close();
   });

@@ -13,6 +13,8 @@ export interface FakeHostOptions {
   early?: boolean;
   /** Deliver "open-path" with this path the moment the first blank window state arrives. */
   openOnFirstBlankReport?: string | null;
+  /** The save dialog's answer for an export, as a folder: the file is "export." and the extension. */
+  exportFolder?: string;
 }
 
 export function installFakeHost(options: FakeHostOptions): void {
@@ -22,6 +24,8 @@ export function installFakeHost(options: FakeHostOptions): void {
   // page's disk watch never takes its own save for another program's.
   const mtimes: Record<string, number> = {};
   const calls: unknown[][] = [];
+  // Byte files the page wrote: path → length.
+  const written: Record<string, number> = {};
   const listeners = new Map<string, Set<Handler>>();
   let pending = options.pending ?? null;
   let sentOpen = false;
@@ -65,6 +69,13 @@ export function installFakeHost(options: FakeHostOptions): void {
           files[String(args.path)] = String(args.text);
           mtimes[String(args.path)] = 2000;
           return 2000;
+        case "write_bytes":
+          written[String(args.path)] = (args.bytes as number[]).length;
+          return null;
+        case "shell:dialog.save": {
+          const filters = args.filters as { extensions: string[] }[] | undefined;
+          return options.exportFolder ? `${options.exportFolder}/export.${filters?.[0]?.extensions[0] ?? "out"}` : null;
+        }
         case "shell:window.label":
           return "main";
         case "shell:dialog.confirm":
@@ -117,7 +128,7 @@ export function installFakeHost(options: FakeHostOptions): void {
   }
   Object.defineProperty(window, "__tolvaneHost", { value: host });
   Object.defineProperty(window, "__fakeHost", {
-    value: { calls, deliver, files, state, listening: (e: string) => (listeners.get(e)?.size ?? 0) > 0 },
+    value: { calls, deliver, files, written, state, listening: (e: string) => (listeners.get(e)?.size ?? 0) > 0 },
   });
 }
 
@@ -127,6 +138,7 @@ declare global {
       calls: unknown[][];
       deliver(event: string, payload: unknown): boolean;
       files: Record<string, string>;
+      written: Record<string, number>;
       state: { confirm: boolean };
       listening(event: string): boolean;
     };
