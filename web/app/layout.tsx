@@ -4,6 +4,12 @@ import "@fontsource-variable/inter/wght.css";
 import "@fontsource-variable/geist/wght.css";
 import "@fontsource/ibm-plex-mono/400.css";
 import "@fontsource/ibm-plex-mono/500.css";
+// Static instances of the sans and heading faces at the weights the document
+// styles use, for printed pages (see pdf/print-css).
+import "@fontsource/inter/400.css";
+import "@fontsource/inter/500.css";
+import "@fontsource/inter/600.css";
+import "@fontsource/geist/600.css";
 import "katex/dist/katex.min.css";
 import "@/shell/app.css";
 import "@/ui/kit.css";

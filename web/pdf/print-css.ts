@@ -13,8 +13,25 @@ function rules(list: readonly Rule[]): string {
   return list.map(([selector, declarations]) => `${selector} { ${declarations} }`).join("\n");
 }
 
+/**
+ * Static instances of the shipped faces, for pages: a PDF embeds them as real
+ * font subsets whose text reads back, where it draws a variable face's glyphs
+ * as pictures without text.
+ */
+export const PRINT_SANS = '"Inter", ui-sans-serif, system-ui, sans-serif';
+const printFaces = '--md-sans-face: "Inter"; --md-head-face: "Geist";';
+
 const general: Rule[] = [
-  [".md-print", "--md-size: 10.5pt; --md-lead: 1.6; color-scheme: light; background: #ffffff;"],
+  [".md-print", `--md-size: 10.5pt; --md-lead: 1.6; color-scheme: light; background: #ffffff; ${printFaces}`],
+  // The desktop's PDF writer finds a glyph's character through the font's
+  // character map, which holds no tabular figure: with them the figures (and
+  // the brackets and signs the feature swaps too) would print without text.
+  [
+    ".md-doc.md-print table, .md-doc.md-print li::marker, .md-doc.md-print .footnote-ref a, .md-doc.md-print a.footnote-backref",
+    "font-variant-numeric: normal;",
+  ],
+  // A drawing names its face itself; on a page it takes the static one.
+  [".md-print .md-mermaid svg, .md-print .md-mermaid svg *", `font-family: ${PRINT_SANS} !important;`],
   [".md-print pre.md-code", "overflow: visible; white-space: pre-wrap; overflow-wrap: anywhere;"],
   [".md-print .md-table, .md-print .md-math", "overflow: visible;"],
   [".md-print table", "width: 100%;"],
@@ -77,7 +94,7 @@ const presets: Rule[] = [
 
 export const printCss: string = [rules(general), rules(paging), rules(tableModes), rules(presets)].join("\n") + "\n";
 
-const marginBoxStyle = 'font: 500 7.5pt "Inter Variable", ui-sans-serif, system-ui, sans-serif; color: #707070;';
+const marginBoxStyle = `font: 500 7.5pt ${PRINT_SANS}; color: #707070;`;
 
 /**
  * A title as a CSS string: backslashes doubled, quotes escaped, and every

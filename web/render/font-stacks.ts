@@ -9,9 +9,15 @@ const LINUX_SANS = `"Liberation Sans", "DejaVu Sans"`;
 const LINUX_SERIF = `"Liberation Serif", "DejaVu Serif"`;
 const LINUX_MONO = `"DejaVu Sans Mono", "Liberation Mono"`;
 
+// The shipped sans and heading faces, named through custom properties: the
+// screen shows the variable faces, and printed pages set static instances of
+// the same designs, the only kind a PDF embeds as a real font with its text.
+const SANS_FACE = `var(--md-sans-face, "Inter Variable")`;
+const HEAD_FACE = `var(--md-head-face, "Geist Variable")`;
+
 export const fontStacks = {
-  body: `"Inter Variable", ui-sans-serif, system-ui, -apple-system, ${LINUX_SANS}, sans-serif, ${EMOJI_FACES}`,
-  head: `"Geist Variable", "Inter Variable", ui-sans-serif, system-ui, ${LINUX_SANS}, sans-serif, ${EMOJI_FACES}`,
+  body: `${SANS_FACE}, ui-sans-serif, system-ui, -apple-system, ${LINUX_SANS}, sans-serif, ${EMOJI_FACES}`,
+  head: `${HEAD_FACE}, ${SANS_FACE}, ui-sans-serif, system-ui, ${LINUX_SANS}, sans-serif, ${EMOJI_FACES}`,
   mono: `"IBM Plex Mono", ui-monospace, SFMono-Regular, Menlo, ${LINUX_MONO}, monospace, ${EMOJI_FACES}`,
   serif: `Charter, "Iowan Old Style", "Palatino Linotype", Georgia, ${LINUX_SERIF}, serif, ${EMOJI_FACES}`,
   github: `-apple-system, BlinkMacSystemFont, "Segoe UI", "Noto Sans", Helvetica, Arial, ${LINUX_SANS}, sans-serif, ${EMOJI_FACES}`,

@@ -57,7 +57,7 @@ describe("page stylesheet", () => {
   it("has margin boxes only when asked, and no header for an empty title", () => {
     const both = pageStylesheet(s({ margin: "wide" }), "Report", false);
     expect(both).toContain("margin: 72pt;");
-    expect(both).toMatch(/@bottom-right \{ content: counter\(page\) " \/ " counter\(pages\); font: 500 7\.5pt "Inter Variable", ui-sans-serif, system-ui, sans-serif; color: #707070; \}/);
+    expect(both).toMatch(/@bottom-right \{ content: counter\(page\) " \/ " counter\(pages\); font: 500 7\.5pt "Inter", ui-sans-serif, system-ui, sans-serif; color: #707070; \}/);
     expect(both).toMatch(/@top-left \{ content: "Report"; font: 500 7\.5pt/);
     expect(pageStylesheet(s({}), "", false)).not.toContain("@top-left");
     const none = pageStylesheet(s({ pageNumbers: false, header: false }), "Report", false);
