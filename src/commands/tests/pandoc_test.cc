@@ -257,6 +257,36 @@ TEST_F(PandocCommands, RawMarkupOfTheOutputFormatNeverPassesThrough) {
   EXPECT_EQ(got.find("RAW-INLINE"), std::string::npos) << got;
 }
 
+// What an export never keeps, in any format: raw markup (HTML, TeX), metadata
+// beyond the printed fields; and outside the referring formats, remote
+// pictures as much as local ones. Math is not raw markup and stays.
+TEST_F(PandocCommands, WhatAnExportLeavesOut) {
+  if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
+  register_pandoc_commands(h.dispatcher);
+  const std::string text =
+      "---\ntitle: Plan\nheader-includes: \\usepackage{evilpkg}\n---\n\n"
+      "![Remote](https://127.0.0.1:9/r.png) and <b>raw html</b> and \\textbf{raw tex} and $x^2$.\n";
+  auto exported = [&](const char* to, const char* file) {
+    EXPECT_EQ(ok("pandoc_export", {{"text", text}, {"from", "markdown"}, {"to", to}, {"path", dir / file}, {"cwd", nullptr}}),
+              nullptr);
+    return slurp(dir / file);
+  };
+  const std::string html = exported("html", "o.html");
+  EXPECT_NE(html.find("src=\"https://127.0.0.1:9/r.png\""), std::string::npos) << html;
+  EXPECT_EQ(html.find("<b>"), std::string::npos) << html;
+  EXPECT_EQ(html.find("raw tex"), std::string::npos) << html;
+  const std::string tex = exported("latex", "o.tex");
+  EXPECT_NE(tex.find("\\title{Plan}"), std::string::npos) << tex;
+  EXPECT_NE(tex.find("x^2"), std::string::npos) << tex;
+  EXPECT_EQ(tex.find("evilpkg"), std::string::npos) << tex;
+  EXPECT_EQ(tex.find("\\textbf{raw tex}"), std::string::npos) << tex;
+  const std::string plain = exported("plain", "o.txt");
+  EXPECT_NE(plain.find("Remote [image left out: https://127.0.0.1:9/r.png]"), std::string::npos) << plain;
+  exported("docx", "o.docx");
+  json back = ok("pandoc_import", {{"path", dir / "o.docx"}, {"from", "docx"}});
+  EXPECT_NE(back.get<std::string>().find("image left out: https://127.0.0.1:9/r.png"), std::string::npos) << back;
+}
+
 TEST_F(PandocCommands, ExportRunsInTheWorkingFolderOnlyWhenItIsAFolder) {
   if (!have_real_pandoc()) GTEST_SKIP() << "pandoc is not installed";
   register_pandoc_commands(h.dispatcher);
