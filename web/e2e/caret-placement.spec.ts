@@ -111,3 +111,17 @@ test.describe("caret placement on a click", () => {
     });
   }
 });
+
+test("a click in a footnote of the rendered list puts the caret on the clicked character", async ({ page, baseURL }) => {
+  await openCanvasHarness(page, baseURL!);
+  await expect(page.locator("main.tq-app")).toHaveAttribute("data-ready", "true", { timeout: 30_000 });
+  const doc = (note: string) => `Text with a note[^n] here.\n\n[^n]: ${note}\n`;
+  await page.evaluate((t) => window.__canvasHarness!.load(t), doc("The *old* note words here."));
+  await expect(page.locator('.tq-canvas .tq-block[data-kind="footnotes"]')).toBeVisible({ timeout: 30_000 });
+  const point = await pointAfter(page, "note words", "note wo");
+  await page.mouse.click(point.x, point.y);
+  await page.keyboard.type("Q");
+  await page.keyboard.press("Escape");
+  await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(0);
+  expect(await page.evaluate(() => window.__canvasHarness!.source())).toBe(doc("The *old* note woQrds here."));
+});
