@@ -1,7 +1,7 @@
 """Every request of a page in the link preview passes its address guard, not
 only its navigations. The reader agrees to preview a page on 127.0.0.1; that
 page then tries another port of 127.0.0.1 and another loopback address,
-127.0.0.2, with images, fetch, XMLHttpRequest and a frame.
+127.0.0.2, with images, fetch, XMLHttpRequest, a web socket and a frame.
 Servers on those addresses count what arrives: nothing does, while the
 page's requests to its own origin still load."""
 import http.server
@@ -59,8 +59,8 @@ const sock = (url) => new Promise((r) => {
 const frame = (src) => new Promise((r) => {
   const f = document.createElement("iframe"); f.onload = () => r("settled"); f.src = src; document.body.append(f); setTimeout(() => r("settled"), 4000);
 });
-const ways = (host) => [img(`http://${host}/img`), get(`http://${host}/fetch`), xhr(`http://${host}/xhr`), frame(`http://${host}/frame`)];
-Promise.all([img("/same-img"), get("/same-fetch"), xhr("/same-xhr"), ...ways("OTHER"), ...ways("FAR")]).then((results) => {
+const ways = (host) => [img(`http://${host}/img`), get(`http://${host}/fetch`), xhr(`http://${host}/xhr`), sock(`ws://${host}/socket`), frame(`http://${host}/frame`)];
+Promise.all([img("/same-img"), get("/same-fetch"), xhr("/same-xhr"), sock(`ws://${location.host}/same-socket`), ...ways("OTHER"), ...ways("FAR")]).then((results) => {
   new Image().src = "/done?results=" + encodeURIComponent(JSON.stringify(results));
 });
 </script></body>""".replace("OTHER", OTHER).replace("FAR", FAR)
@@ -113,12 +113,13 @@ try:
 
     wait_for(lambda: results, timeout=90, what="the previewed page to report its requests")
     got = results[0]
-    same, outside = got[:3], got[3:]
+    # The servers here speak no web socket: a socket's handshake arriving is what counts.
+    same, outside = got[:3], got[4:]
     check(same == ["loaded"] * 3, f"the page's own requests did not load: {got}")
     check(all(r != "loaded" and r != "open" for r in outside), f"a request outside the page's origin got through: {got}")
     check(other_hits == [], f"another port of 127.0.0.1 was reached: {other_hits}")
     check(far_hits == [], f"127.0.0.2 was reached: {far_hits}")
-    check({"/page", "/same-img", "/same-fetch", "/same-xhr"} <= set(own_hits), f"own origin requests: {own_hits}")
+    check({"/page", "/same-img", "/same-fetch", "/same-xhr", "/same-socket"} <= set(own_hits), f"own origin requests: {own_hits}")
     print("peek requests: ok")
 finally:
     driver.close()

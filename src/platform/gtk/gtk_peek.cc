@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "commands/address_policy.h"
 #include "platform/gtk/peek_origin.h"
@@ -164,6 +166,97 @@ std::string guard_folder() {
 
 const char kNoGuard[] = "The preview cannot guard the requests of a page, so it shows none.";
 
+// Web sockets raise no request signal in the web process, so the guard
+// extension never sees them: a content rule list of the view stops every web
+// socket but those of the origin the reader agreed to. A socket's address is
+// not looked up by the rules, so sockets to public hosts go too.
+constexpr const char* kSocketRulesKey = "tolvane-peek-socket-rules";
+constexpr const char* kRulesAddedKey = "tolvane-peek-rules-added";
+
+std::string regex_escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string_view(".*+?^$()[]{}|\\").find(c) != std::string_view::npos) out += "\\\\";
+    else if (c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string socket_rules(const std::string& agreed) {
+  std::string rules = R"([{"trigger":{"url-filter":".*","resource-type":["websocket"]},"action":{"type":"block"}})";
+  GUri* parsed = agreed.empty() ? nullptr : g_uri_parse(agreed.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (parsed) {
+    std::string scheme = g_uri_get_scheme(parsed) == std::string("https") ? "wss" : "ws";
+    int port = g_uri_get_port(parsed);
+    std::string host = g_uri_get_host(parsed) ? g_uri_get_host(parsed) : "";
+    if (host.find(':') != std::string::npos) host = "[" + host + "]";
+    g_uri_unref(parsed);
+    std::vector<std::string> forms{scheme + "://" + host + ":" + std::to_string(port) + "/"};
+    if (port == (scheme == "wss" ? 443 : 80)) forms.push_back(scheme + "://" + host + "/");
+    for (const std::string& form : forms)
+      rules += R"(,{"trigger":{"url-filter":"^)" + regex_escaped(form) +
+               R"(","resource-type":["websocket"]},"action":{"type":"ignore-previous-rules"}})";
+  }
+  return rules + "]";
+}
+
+void add_rules_once(WebKitWebView* view, WebKitUserContentFilter* rules) {
+  if (g_object_get_data(G_OBJECT(view), kRulesAddedKey)) return;
+  webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), rules);
+  g_object_set_data(G_OBJECT(view), kRulesAddedKey, GINT_TO_POINTER(1));
+}
+
+// A view waiting for its context's socket rules before it loads anything.
+struct WaitingView {
+  WebKitWebView* view;
+  WebKitWebContext* context;
+};
+
+void on_rules_compiled(GObject* store, GAsyncResult* result, gpointer data) {
+  auto* waiting = static_cast<WaitingView*>(data);
+  GError* error = nullptr;
+  WebKitUserContentFilter* rules =
+      webkit_user_content_filter_store_save_finish(WEBKIT_USER_CONTENT_FILTER_STORE(store), result, &error);
+  if (!rules) {
+    // Without them the view loads nothing: a page is shown guarded or not at all.
+    g_warning("the preview's socket rules did not compile: %s", error ? error->message : "unknown error");
+    g_clear_error(&error);
+  } else {
+    if (!g_object_get_data(G_OBJECT(waiting->context), kSocketRulesKey))
+      g_object_set_data_full(G_OBJECT(waiting->context), kSocketRulesKey, webkit_user_content_filter_ref(rules),
+                             reinterpret_cast<GDestroyNotify>(webkit_user_content_filter_unref));
+    // A view closed meanwhile has left its window.
+    if (gtk_widget_get_parent(GTK_WIDGET(waiting->view))) {
+      add_rules_once(waiting->view, rules);
+      webkit_web_view_load_uri(waiting->view, view_text(waiting->view, kAskedKey).c_str());
+    }
+    webkit_user_content_filter_unref(rules);
+  }
+  g_object_unref(store);
+  g_object_unref(waiting->view);
+  g_object_unref(waiting->context);
+  delete waiting;
+}
+
+// Compiles the context's socket rules into a folder only this user reads,
+// then loads the view's asked address with them in force.
+void compile_rules_then_load(WebKitWebView* view, WebKitWebContext* context, const std::string& agreed) {
+  static unsigned serial = 0;
+  gchar* folder = g_build_filename(g_get_user_runtime_dir(), "tolvane-peek-rules", nullptr);
+  g_mkdir_with_parents(folder, 0700);
+  WebKitUserContentFilterStore* store = webkit_user_content_filter_store_new(folder);
+  g_free(folder);
+  std::string json = socket_rules(agreed);
+  GBytes* source = g_bytes_new(json.data(), json.size());
+  std::string id = "sockets-" + std::to_string(getpid()) + "-" + std::to_string(++serial);
+  g_object_ref(view);
+  g_object_ref(context);
+  webkit_user_content_filter_store_save(store, id.c_str(), source, nullptr, on_rules_compiled,
+                                        new WaitingView{view, context});
+  g_bytes_unref(source);
+}
+
 }  // namespace
 
 // One context per agreement: the guard in its processes knows the origin it
@@ -260,6 +353,12 @@ Status GtkPlatform::open_peek(const std::string& label, const std::string& url, 
   apply_peek_place(peek, label, place);
   g_object_set_data_full(G_OBJECT(peek), kAskedKey, g_strdup(url.c_str()), g_free);
   g_object_set_data_full(G_OBJECT(peek), kAgreedOriginKey, g_strdup(agreed.c_str()), g_free);
+  auto* rules = static_cast<WebKitUserContentFilter*>(g_object_get_data(G_OBJECT(context), kSocketRulesKey));
+  if (!rules) {
+    compile_rules_then_load(peek, context, agreed);
+    return std::nullopt;
+  }
+  add_rules_once(peek, rules);
   webkit_web_view_load_uri(peek, url.c_str());
   return std::nullopt;
 }
