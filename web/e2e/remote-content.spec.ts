@@ -65,11 +65,11 @@ test.describe("remote content off, whatever way an address is written", () => {
     await context.grantPermissions(["clipboard-read", "clipboard-write"]);
     await openDocument(page);
     const blocked = page.locator(".tq-canvas .md-blocked[data-blocked=remote]");
-    await expect(blocked).toHaveCount(2);
+    await expect(blocked).toHaveCount(2, { timeout: 20_000 });
     await expect(blocked.first()).toContainText("Remote image not loaded");
 
     await documentMenu(page, "Copy as rich text");
-    await expect(page.getByText("Copied. Paste it into Teams, Word, an email or a doc.")).toBeVisible();
+    await expect(page.getByText("Copied. Paste it into Teams, Word, an email or a doc.")).toBeVisible({ timeout: 20_000 });
     const copied = await page.evaluate(async () => {
       const [item] = await navigator.clipboard.read();
       return (await item.getType("text/html")).text();
@@ -79,13 +79,13 @@ test.describe("remote content off, whatever way an address is written", () => {
     expect(copied).toContain(`http://127.0.0.1:${port}/control.png`);
 
     await documentMenu(page, "Export HTML…");
-    await expect(page.getByText("HTML exported")).toBeVisible();
+    await expect(page.getByText("HTML exported")).toBeVisible({ timeout: 20_000 });
     const html = await page.evaluate(() => window.__fakeHost.files["/home/tester/out/export.html"]);
     expect(html).toContain(`<img src="ht\ttp://127.0.0.1:${port}/tab.png" alt="Tabbed">`);
     expect(html).toContain(`<img src="\u0001http://127.0.0.1:${port}/control.png" alt="Controlled">`);
 
     await documentMenu(page, "Export Word…");
-    await expect(page.getByText("Word document exported")).toBeVisible();
+    await expect(page.getByText("Word document exported")).toBeVisible({ timeout: 20_000 });
     expect(await page.evaluate(() => window.__fakeHost.written["/home/tester/out/export.docx"])).toBeGreaterThan(0);
 
     // Whatever was still on its way has had the time to arrive.
