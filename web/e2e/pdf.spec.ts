@@ -362,6 +362,33 @@ test.describe("paged layout", () => {
     }
   });
 
+  // Sections as package read-me files have them: install and usage code
+  // with indented lines, nested lists, a JSON sample and an options table.
+  // A table that ends a page keeps its last row there.
+  test("read-me sections: every line, item and table row is drawn inside the pages, with no findings", async ({ page }) => {
+    const parts: string[] = [];
+    for (let p = 0; p < 25; p++) {
+      parts.push(`# package-${p}`, "", `A package that does thing ${p} with some words of description that run on.`, "", "## Install", "", "```bash", `npm install package-${p} --save`, "```", "", "## Usage", "");
+      parts.push("```js", `const pkg${p} = require("package-${p}");`, "", ...Array.from({ length: 10 + ((p * 7) % 60) }, (_, i) => `${"  ".repeat(1 + (i % 3))}pkg${p}.call(${i}, { option: true, name: "n${i}" });`), "```", "");
+      parts.push("- first item", "  - nested item", "  - another nested item", "- second item", "");
+      parts.push("```json", "{", ...Array.from({ length: 5 + (p % 9) }, (_, i) => `  "key${i}": {\n    "value": ${i},\n    "list": [1, 2, 3]\n  },`), `  "end": ${p}`, "}", "```", "");
+      parts.push("| Option | Type | Default | Description |", "|---|---|---|---|", ...Array.from({ length: 4 + (p % 6) }, (_, i) => `| opt${i} | string | "x${i}" | Sets option ${i} of the package |`), "");
+    }
+    const markdown = parts.join("\n");
+    // Each package's rows read alike; the pages must hold every one, in order, so they are counted.
+    const rows = (text: string) => text.match(/opt\d+string"x\d+"Setsoption\d+ofthepackage/g)?.length ?? 0;
+    const lines = parts.join("\n").split("\n").filter((l) => l.trim() && !/^(```|\|---)/.test(l)).map((l) => squeeze(l.replace(/^#+ |^\s*- |\|/g, "")));
+    for (const settings of [{ paper: "a4", margin: "normal" }, { paper: "letter", margin: "narrow" }] as Partial<PdfSettings>[]) {
+      const label = JSON.stringify(settings);
+      const result = await layout(page, { markdown, settings });
+      const { inside, outside } = await drawnInside(page);
+      expect(outside, label).toEqual([]);
+      expect(lines.filter((line) => !inside.includes(line)), label).toEqual([]);
+      expect(rows(inside), label).toBe(rows(squeeze(markdown.replace(/\|/g, ""))));
+      expect(result.flags, label).toEqual([]);
+    }
+  });
+
   test("a highlighted code block split across pages keeps every character, the spaces between its spans included", async ({ page }) => {
     const lines = Array.from({ length: 90 }, (_, i) => `    return sum(r.weight for r in kept_${i}) + len(items) # line ${i}`);
     const code = "def total(kept, items):\n" + lines.join("\n") + "\n";

@@ -51,6 +51,12 @@ function drawnText(node: Node, box: Box): string {
   if (node.nodeType === Node.TEXT_NODE) return drawnCharacters(node as Text, box);
   if (node.nodeType !== Node.ELEMENT_NODE) return "";
   const element = node as Element;
+  // A table that runs past the page's end repeats its header row there, and
+  // the engine reports the header where it repeats it; it is drawn where the table begins.
+  if (element.tagName === "THEAD") {
+    const first = element.closest("table")?.getClientRects()[0];
+    if (first && meets(first, box)) return element.textContent ?? "";
+  }
   const rect = element.getBoundingClientRect();
   if ((rect.width > 0 || rect.height > 0) && within(rect, box) && holdsItsContent(element)) return element.textContent ?? "";
   let out = "";

@@ -15,6 +15,7 @@ import { loadAllFonts, waitForImages } from "./media-wait";
 import { batchChecks, noteAppended, type PageLayoutMethod } from "./overflow-checks";
 import { rescueOverflow, type OverflowMethods } from "./overflow-rescue";
 import { replaceSlowFilters } from "./paged-filters";
+import { keepCutSettled, type SettledCutMethods } from "./settled-cut";
 import { keepPreWhiteSpace } from "./pre-white-space";
 import type { PageFlag, PageLayout } from "./page-checks";
 import { buildPrintArticle } from "./print-article";
@@ -107,6 +108,11 @@ function loadLibrary(): Promise<PagedModule> {
           noteAppended(layout, clone, keepPreWhiteSpace(clone, source));
         }
       }
+      class SettleCuts extends paged.Handler {
+        onPageLayout(_wrapper: Element, _token: unknown, layout: SettledCutMethods): void {
+          keepCutSettled(layout);
+        }
+      }
       class ReportPages extends paged.Handler {
         // Between parsing the stylesheet, walking its rules, reading the
         // content and laying out the first page the library never lets the
@@ -145,7 +151,7 @@ function loadLibrary(): Promise<PagedModule> {
         }
       }
       replaceSlowFilters(paged.registeredHandlers, () => activeRun?.signal?.throwIfAborted());
-      paged.registerHandlers(KeepDrawingsWhole, KeepBreakSources, BatchChecks, ReportPages);
+      paged.registerHandlers(KeepDrawingsWhole, KeepBreakSources, BatchChecks, SettleCuts, ReportPages);
       return paged;
     },
     (error: unknown) => {

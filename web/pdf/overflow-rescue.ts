@@ -17,14 +17,14 @@ export interface OverflowMethods {
   findOverflow(rendered: Element, bounds?: DOMRect, gap?: number): Range | undefined;
 }
 
-interface PageEnd {
+export interface PageEnd {
   /** Content starting at or right of this goes to the next page. */
   right: number;
   /** Content starting at or below this goes to the next page. */
   bottom: number;
 }
 
-function pastEnd(rect: DOMRect, end: PageEnd): boolean {
+export function pastEnd(rect: DOMRect, end: PageEnd): boolean {
   return (rect.width > 0 || rect.height > 0) && (Math.floor(rect.left) >= end.right || Math.floor(rect.top) >= end.bottom);
 }
 
