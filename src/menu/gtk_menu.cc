@@ -39,13 +39,13 @@ void append_item(GMenu* section, const std::string& label, const std::string& ac
   g_object_unref(item);
 }
 
-// Linux names of the system items that have a label of their own here.
+// Linux names of the system items that mean something here. The others
+// (Services, Hide Others, Bring All to Front) are the Mac's own and are left out.
 const char* system_label(std::string_view name) {
   static const std::map<std::string_view, const char*> labels = {
-      {"about", "About Tolvane"}, {"hide", "Hide Tolvane"},   {"hide-others", "Hide Others"},
-      {"show-all", "Show All"},   {"cut", "Cut"},             {"copy", "Copy"},
-      {"paste", "Paste"},         {"select-all", "Select All"}, {"minimize", "Minimize"},
-      {"zoom", "Zoom"},           {"front", "Bring All to Front"}};
+      {"about", "About Tolvane"}, {"hide", "Hide Tolvane"},     {"show-all", "Show All"},
+      {"cut", "Cut"},             {"copy", "Copy"},             {"paste", "Paste"},
+      {"select-all", "Select All"}, {"minimize", "Minimize"}, {"zoom", "Zoom"}};
   auto it = labels.find(name);
   return it == labels.end() ? nullptr : it->second;
 }
@@ -62,8 +62,12 @@ std::string menu_label(std::string_view text) {
 }
 
 GtkMenu::GtkMenu(GActionMap* actions, std::string_view text, const std::map<std::string, std::string>& linux_keys,
-                 MenuCallbacks callbacks)
-    : actions_(actions), linux_keys_(linux_keys), callbacks_(std::move(callbacks)), bar_(g_menu_new()) {
+                 const std::map<std::string, std::string>& linux_labels, MenuCallbacks callbacks)
+    : actions_(actions),
+      linux_keys_(linux_keys),
+      linux_labels_(linux_labels),
+      callbacks_(std::move(callbacks)),
+      bar_(g_menu_new()) {
   GSimpleAction* recent = g_simple_action_new(kRecentAction, G_VARIANT_TYPE_STRING);
   add_action("", recent);
   for (const TopMenu& top : parse_menu_text(text)) {
@@ -138,7 +142,7 @@ void GtkMenu::fill(GMenu* menu, const std::vector<Node>& nodes) {
       }
       case NodeKind::System: {
         const char* label = system_label(n.name);
-        if (!label) break;  // no Linux counterpart (the Services submenu)
+        if (!label) break;  // no Linux counterpart
         std::string action = std::string(kSystemPrefix) + n.name;
         if (!g_action_map_lookup_action(actions_, action.c_str())) {
           add_action(n.name, g_simple_action_new(action.c_str(), nullptr));
@@ -158,9 +162,11 @@ void GtkMenu::fill(GMenu* menu, const std::vector<Node>& nodes) {
           append_item(section, n.label, action);
           break;
         }
+        auto renamed = linux_labels_.find(n.id);
+        const std::string& label = renamed == linux_labels_.end() ? n.label : renamed->second;
         std::string action = std::string(kCommandPrefix) + n.id;
         if (!g_action_name_is_valid(action.c_str())) {
-          append_item(section, n.label, "");  // an id GIO cannot name: shown, inert
+          append_item(section, label, "");  // an id GIO cannot name: shown, inert
           break;
         }
         bool check = n.kind == NodeKind::Command && n.flag == Flag::Check;
@@ -175,7 +181,7 @@ void GtkMenu::fill(GMenu* menu, const std::vector<Node>& nodes) {
           add_accel(action, n.id, n.keys);
         }
         if (check) check_ids_.push_back(n.id);
-        append_item(section, n.label, action);
+        append_item(section, label, action);
         break;
       }
     }
@@ -273,10 +279,9 @@ void run_system_item(GtkApplication* app, std::string_view name) {
     if (!active) return;
     if (gtk_window_is_maximized(active)) gtk_window_unmaximize(active);
     else gtk_window_maximize(active);
-  } else if (name == "hide" || name == "hide-others") {
-    for (GList* l = gtk_application_get_windows(app); l; l = l->next)
-      if (name == "hide" || l->data != active) gtk_window_iconify(GTK_WINDOW(l->data));
-  } else if (name == "show-all" || name == "front") {
+  } else if (name == "hide") {
+    for (GList* l = gtk_application_get_windows(app); l; l = l->next) gtk_window_iconify(GTK_WINDOW(l->data));
+  } else if (name == "show-all") {
     GList* windows = g_list_copy(gtk_application_get_windows(app));
     for (GList* l = g_list_last(windows); l; l = l->prev) gtk_window_present(GTK_WINDOW(l->data));
     if (active) gtk_window_present(active);  // the window in front stays in front

@@ -37,8 +37,9 @@ class GtkMenu final : public MenuView {
   // Builds the menu bar from text into the action map (a GtkApplication or,
   // under test, any GSimpleActionGroup). Accelerators that GTK cannot parse
   // leave their item without a shortcut and are listed in rejected().
+  // `linux_labels` renames the commands whose label names another desktop's things.
   GtkMenu(GActionMap* actions, std::string_view text, const std::map<std::string, std::string>& linux_keys,
-          MenuCallbacks callbacks);
+          const std::map<std::string, std::string>& linux_labels, MenuCallbacks callbacks);
   ~GtkMenu() override;
   GtkMenu(const GtkMenu&) = delete;
   GtkMenu& operator=(const GtkMenu&) = delete;
@@ -64,6 +65,7 @@ class GtkMenu final : public MenuView {
 
   GActionMap* actions_;
   std::map<std::string, std::string> linux_keys_;
+  std::map<std::string, std::string> linux_labels_;
   MenuCallbacks callbacks_;
   GMenu* bar_ = nullptr;
   GMenu* recent_ = nullptr;
@@ -78,8 +80,8 @@ class GtkMenu final : public MenuView {
 // Label text for a GTK menu item: "_" would start a mnemonic, so it is doubled.
 std::string menu_label(std::string_view text);
 
-// Runs a system item on the application's windows: about, hide, hide-others,
-// show-all, front, minimize, zoom, and the editing commands cut, copy, paste
+// Runs a system item on the application's windows: about, hide, show-all,
+// minimize, zoom, and the editing commands cut, copy, paste
 // and select-all on the focused window's web view.
 void run_system_item(GtkApplication* app, std::string_view name);
 

@@ -115,7 +115,7 @@ void install(windows::AppContext& context) {
         else run_system_item(app, name);
       }};
   installed.menu = std::make_unique<GtkMenu>(G_ACTION_MAP(app), shipped_menu_text(), shipped_linux_keys(),
-                                             std::move(callbacks));
+                                             shipped_linux_labels(), std::move(callbacks));
   installed.events = std::make_unique<MenuEvents>(*installed.host, *installed.menu);
   installed.menu->install(app);
   for (std::string_view event : {kMenuStateEvent, kMenuRecentEvent, kNativeCommandEvent, kQuitReadyEvent}) {

@@ -10,4 +10,8 @@ std::map<std::string, std::string> shipped_linux_keys() {
   return parse_linux_keys(extract_template(kMenusFile, "LINUX_KEYS"));
 }
 
+std::map<std::string, std::string> shipped_linux_labels() {
+  return parse_linux_labels(extract_template(kMenusFile, "LINUX_LABELS"));
+}
+
 }  // namespace tolvane::menu

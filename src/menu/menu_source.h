@@ -12,5 +12,6 @@ extern const std::string_view kMenusFile;  // web/menus/menu-spec.ts, whole
 
 std::string shipped_menu_text();                         // MENU_SPEC
 std::map<std::string, std::string> shipped_linux_keys();  // LINUX_KEYS
+std::map<std::string, std::string> shipped_linux_labels();  // LINUX_LABELS
 
 }  // namespace tolvane::menu

@@ -180,17 +180,26 @@ std::string keys_to_accelerator(std::string_view keys) {
   return out + std::string(rest);
 }
 
-std::map<std::string, std::string> parse_linux_keys(std::string_view text) {
+namespace {
+
+// "key | value" lines; lines without a bar or with an empty side are passed over.
+std::map<std::string, std::string> read_table(std::string_view text) {
   std::map<std::string, std::string> out;
   for (const Line& l : read_lines(text)) {
     size_t bar = l.text.find('|');
     if (bar == std::string_view::npos) continue;
-    std::string id(trim(l.text.substr(0, bar)));
-    std::string keys(trim(l.text.substr(bar + 1)));
-    if (!id.empty() && !keys.empty()) out[id] = keys;
+    std::string key(trim(l.text.substr(0, bar)));
+    std::string value(trim(l.text.substr(bar + 1)));
+    if (!key.empty() && !value.empty()) out[key] = value;
   }
   return out;
 }
+
+}  // namespace
+
+std::map<std::string, std::string> parse_linux_keys(std::string_view text) { return read_table(text); }
+
+std::map<std::string, std::string> parse_linux_labels(std::string_view text) { return read_table(text); }
 
 std::string gtk_accelerator(std::string_view accel) {
   accel = trim(accel);

@@ -45,6 +45,10 @@ std::string keys_to_accelerator(std::string_view keys);
 // their shortcuts.
 std::map<std::string, std::string> parse_linux_keys(std::string_view text);
 
+// Linux labels: "id | label" lines, for items whose label names another
+// desktop's things.
+std::map<std::string, std::string> parse_linux_labels(std::string_view text);
+
 // An accelerator text ("Alt+Shift+CmdOrCtrl+S", "Ctrl+Alt+/", "F11") in
 // GTK's syntax ("<Control><Alt><Shift>s"); "" when it cannot be written.
 std::string gtk_accelerator(std::string_view accel_text);

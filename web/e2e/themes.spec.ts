@@ -1,5 +1,6 @@
 // The document themes and appearances, checked by computed style in
-// Chromium. Screenshots of each theme land in test-results for a look by eye.
+// Chromium and by reading back screenshots of each theme (which also land in
+// test-results for a look by eye).
 import { test, expect, type Page } from "@playwright/test";
 import { openHarness } from "./harness/page";
 
@@ -36,16 +37,76 @@ const style = (page: Page, selector: string, prop: string, pseudo?: string) =>
     { selector, prop, pseudo },
   );
 
+type Rgb = [number, number, number];
+
+function rgb(css: string): Rgb {
+  const m = css.match(/\d+(\.\d+)?/g);
+  if (!m || m.length < 3) throw new Error(`not a colour: ${css}`);
+  return [Number(m[0]), Number(m[1]), Number(m[2])];
+}
+
+/** Relative luminance, 0 for black to 1 for white. */
+function luminance([r, g, b]: Rgb): number {
+  const lin = (c: number) => (c / 255 <= 0.03928 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+}
+
+function contrast(a: Rgb, b: Rgb): number {
+  const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (hi + 0.05) / (lo + 0.05);
+}
+
+/** A screenshot read back in the page: its most common colour and the share of pixels unlike it. */
+function painted(page: Page, png: Buffer): Promise<{ background: Rgb; inked: number }> {
+  return page.evaluate(async (b64) => {
+    const blob = await (await fetch(`data:image/png;base64,${b64}`)).blob();
+    const bitmap = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    const ctx = canvas.getContext("2d")!;
+    ctx.drawImage(bitmap, 0, 0);
+    const data = ctx.getImageData(0, 0, bitmap.width, bitmap.height).data;
+    const counts = new Map<number, number>();
+    for (let i = 0; i < data.length; i += 4) {
+      const key = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+      counts.set(key, (counts.get(key) ?? 0) + 1);
+    }
+    let top = 0;
+    let most = 0;
+    for (const [key, n] of counts) if (n > most) [top, most] = [key, n];
+    const pixels = data.length / 4;
+    return { background: [top >> 16, (top >> 8) & 255, top & 255] as [number, number, number], inked: 1 - most / pixels };
+  }, png.toString("base64"));
+}
+
 test.describe("document themes", () => {
   test.beforeEach(async ({ page }) => {
     await openHarness(page);
   });
 
-  test("a screenshot of every theme in light and dark", async ({ page }, info) => {
-    for (const theme of ["default", "github", "gothic", "newsprint", "night", "pixyll", "whitey"]) {
+  test("every theme in light and dark is drawn in its own look, on a page of its tone, with readable text", async ({ page }, info) => {
+    const themes = ["default", "github", "gothic", "newsprint", "night", "pixyll", "whitey"];
+    const shots = new Map<string, Buffer>();
+    for (const theme of themes) {
       for (const dark of [false, true]) {
+        const tone = dark ? "dark" : "light";
         await show(page, { theme, dark });
-        await page.locator("#theme-box").screenshot({ path: info.outputPath(`theme-${theme}-${dark ? "dark" : "light"}.png`) });
+        const shot = await page.locator("#theme-box").screenshot({ path: info.outputPath(`theme-${theme}-${tone}.png`) });
+        shots.set(`${theme} ${tone}`, shot);
+        const { background, inked } = await painted(page, shot);
+        const text = rgb(await style(page, ".md-doc", "color"));
+        const where = `${theme} in the ${tone} tone`;
+        // Night is a dark page in both tones; every other theme follows the tone.
+        if (dark || theme === "night") expect(luminance(background), where).toBeLessThan(0.1);
+        else expect(luminance(background), where).toBeGreaterThan(0.6);
+        expect(contrast(text, background), where).toBeGreaterThanOrEqual(4.5);
+        // Something is drawn on the page: the sample's text, rules and boxes.
+        expect(inked, where).toBeGreaterThan(0.02);
+      }
+    }
+    // No two of them look the same: every theme and every tone shows.
+    for (const [a, shotA] of shots) {
+      for (const [b, shotB] of shots) {
+        if (a < b) expect(shotA.equals(shotB), `${a} and ${b}`).toBe(false);
       }
     }
   });

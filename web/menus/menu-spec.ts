@@ -329,3 +329,11 @@ strike | Ctrl+~
 @paste | Ctrl+V
 @select-all | Ctrl+A
 `;
+
+// Linux names of the items whose label above names the Mac's own places
+// ("Finder"): what file managers here call the same act. One line per id,
+// "id | label"; the host reads this text the same way as the ones above.
+export const LINUX_LABELS = `
+reveal-in-finder | Show in Files
+image-reveal | Show in Files
+`;

@@ -1,6 +1,6 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { LINUX_KEYS, MENU_SPEC } from "./menu-spec";
+import { LINUX_KEYS, LINUX_LABELS, MENU_SPEC } from "./menu-spec";
 import { commandLines, extractTemplate, parseMenuText, walkMenu, type MenuNode } from "./menu-text";
 import {
   chordKey,
@@ -25,6 +25,19 @@ describe("shipped menu text", () => {
     const file = readFileSync(new URL("./menu-spec.ts", import.meta.url), "utf8");
     expect(extractTemplate(file, "MENU_SPEC")).toBe(MENU_SPEC);
     expect(extractTemplate(file, "LINUX_KEYS")).toBe(LINUX_KEYS);
+    expect(extractTemplate(file, "LINUX_LABELS")).toBe(LINUX_LABELS);
+  });
+
+  it("renames on Linux exactly the commands whose label names the Mac's places", () => {
+    const rows = LINUX_LABELS.split("\n").filter((l) => l.trim()).map((l) => l.split("|").map((f) => f.trim()));
+    const byId = new Map(commandLines(menus).map((c) => [c.id, c.label]));
+    for (const [id, label] of rows) {
+      expect(byId.has(id), id).toBe(true);
+      expect(label).not.toBe("");
+    }
+    const renamed = new Set(rows.map(([id]) => id));
+    const foreign = [...byId].filter(([, label]) => /Finder/.test(label)).map(([id]) => id);
+    expect(foreign.filter((id) => !renamed.has(id))).toEqual([]);
   });
 
   it("has the shipped shape", () => {

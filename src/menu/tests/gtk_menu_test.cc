@@ -52,7 +52,7 @@ class GtkMenuTest : public ::testing::Test {
  protected:
   GtkMenuTest()
       : group(g_simple_action_group_new()),
-        menu(G_ACTION_MAP(group), shipped_menu_text(), shipped_linux_keys(),
+        menu(G_ACTION_MAP(group), shipped_menu_text(), shipped_linux_keys(), shipped_linux_labels(),
              {[this](std::string_view id) { commands.emplace_back(id); },
               [this](std::string_view name) { systems.emplace_back(name); }}) {}
   ~GtkMenuTest() override { g_object_unref(group); }
@@ -75,8 +75,15 @@ TEST_F(GtkMenuTest, ModelMatchesTheShippedText) {
     else if (it.action.starts_with("app.sys-")) ++systems_n, labels[it.action.substr(4)] = it.label;
   }
   EXPECT_EQ(commands_n, 200 + 1);  // 201 commands less the full-screen item, plus Quit
-  EXPECT_EQ(systems_n, 11 + 1);    // the system items less Services, plus full screen
+  // The system items less the Mac's own (Services, Hide Others, Bring All to
+  // Front), plus full screen.
+  EXPECT_EQ(systems_n, 9 + 1);
   EXPECT_EQ(labels["save-as"], "Save As\u2026");
+  EXPECT_EQ(labels["reveal-in-finder"], "Show in Files");
+  EXPECT_EQ(labels["image-reveal"], "Show in Files");
+  for (const Item& it : rb.items)
+    for (std::string_view foreign : {"Finder", "Hide Others", "Bring All to Front"})
+      EXPECT_EQ(it.label.find(foreign), std::string::npos) << it.label;
   EXPECT_EQ(labels["quit"], "Quit Tolvane");
   EXPECT_EQ(labels["sys-fullscreen"], "Enter Full Screen");
   EXPECT_EQ(labels["visible-br"], "Visible <br/>");
@@ -175,7 +182,7 @@ TEST_F(GtkMenuTest, OpenRecentIsItsOwnSectionAboveClearItems) {
 TEST(GtkMenuText, WithoutTheMarkerTheBarIsEmpty) {
   GSimpleActionGroup* group = g_simple_action_group_new();
   {
-    GtkMenu menu(G_ACTION_MAP(group), "", {}, {});
+    GtkMenu menu(G_ACTION_MAP(group), "", {}, {}, {});
     EXPECT_EQ(g_menu_model_get_n_items(menu.model()), 0);
     EXPECT_TRUE(menu.check_ids().empty());
     EXPECT_FALSE(menu.has_recent());
@@ -186,7 +193,7 @@ TEST(GtkMenuText, WithoutTheMarkerTheBarIsEmpty) {
 TEST(GtkMenuText, UnparsableKeysLeaveTheItemWithoutAShortcut) {
   GSimpleActionGroup* group = g_simple_action_group_new();
   {
-    GtkMenu menu(G_ACTION_MAP(group), "M\n  a | A | \u2318Nope\n  b | B | \u2318B\n  @hidden\n  @services\n", {}, {});
+    GtkMenu menu(G_ACTION_MAP(group), "M\n  a | A | \u2318Nope\n  b | B | \u2318B\n  @hidden\n  @services\n", {}, {}, {});
     EXPECT_EQ(menu.rejected(), (std::vector<std::string>{"a"}));
     ASSERT_EQ(menu.accels().size(), 1u);
     EXPECT_EQ(menu.accels()[0].action, "app.cmd-b");
