@@ -208,6 +208,22 @@ test.describe("canvas edges, focus and front matter", () => {
     expect(await harness<string>(page, "source()")).toBe("XAlpha beta gamma");
   });
 
+  test("a paragraph joined into the list above is edited with the whole list, its later items in view", async ({ page }) => {
+    await load(page, "- one\n\nPara\n\n- two\n- three\n\nAfter");
+    await block(page, 2).click();
+    await page.keyboard.press("Control+Home");
+    await page.keyboard.press("Backspace");
+    // The paragraph now continues the first item, and the items after it join
+    // the same list: the editor holds them all, and nothing of it is hidden.
+    await expect(editor(page)).toHaveAttribute("data-line", "0");
+    await expect(editor(page)).toContainText("two");
+    await expect(editor(page)).toContainText("three");
+    await expect(block(page, 5)).toContainText("After");
+    await page.keyboard.type("|");
+    await page.keyboard.press("Escape");
+    expect(await harness<string>(page, "source()")).toBe("- one|Para\n\n- two\n- three\n\nAfter");
+  });
+
   test("moving the focus out of the editor commits it", async ({ page }) => {
     await load(page, "One\n\nTwo");
     await page.evaluate(() => document.body.appendChild(document.createElement("input")));

@@ -19,6 +19,7 @@ import {
   focusTarget,
   insertionLine,
   leaveTarget,
+  offsetFromLine,
   planCommit,
   planJoin,
   restartLine,
@@ -37,6 +38,7 @@ import { useKeysWhileLoading } from "./keys-while-loading";
 import { useLazyModule } from "@/core/lazy-module";
 import { afterFirstPaint } from "@/core/after-first-paint";
 import { jumpToTop } from "./jump-scroll";
+import { installScrollKeys } from "./scroll-keys";
 import { placeBlock, recallPosition, rememberPosition, topOfView } from "./reading-position";
 import { useCanvasClicks, type CanvasLive } from "./use-canvas-clicks";
 import { blockText, bareLinkOf, BlockView, type BlockElement } from "./BlockView";
@@ -90,6 +92,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
   const pending = useRef("");
   const sessionCounter = useRef(0);
   const nextCaret = useRef<CaretTarget>("end");
+  // Where a join's two texts meet, for the editor that opens over the joined block.
+  const joinSeam = useRef<{ line: number; offset: number } | null>(null);
   const suppressClick = useRef(false);
   const scroller = useRef<HTMLDivElement>(null);
   const blockElements = useRef(new WeakMap<Block, BlockElement>());
@@ -174,6 +178,8 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     scroller.current?.focus({ preventScroll: true });
   }, [docId]);
 
+  useLayoutEffect(() => (scroller.current ? installScrollKeys(scroller.current) : undefined), []);
+
   // Read-only mode closes the open editor at once.
   useEffect(() => {
     if (readonly && editRef.current) commitBlockEdit();
@@ -229,8 +235,11 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     handledNonce = focus.nonce;
     const target = focusTarget(parsed.blocks, focus.line);
     if (!target) return;
+    const seam = joinSeam.current;
+    joinSeam.current = null;
     if (focus.edit && !readonly && target.kind !== "footnotes") {
-      const caret = nextCaret.current;
+      const atSeam = seam && seam.line >= target.start && seam.line < target.end;
+      const caret = atSeam ? offsetFromLine(parsed.lines, target.start, seam.line, seam.offset) : nextCaret.current;
       nextCaret.current = "end";
       openEdit(target.start, target.end, target.kind, caret);
     } else {
@@ -296,9 +305,16 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
     docActions.edit(plan.source);
     // The join wrote the editor's text: nothing is held outside the store any more.
     setActiveEditChanged(false);
-    if (plan.open) openEdit(plan.open.start, plan.open.end, plan.open.kind, plan.open.caret);
+    // The joined lines may now be part of a larger block (a paragraph taken
+    // into a list makes the list's later items one list with it): the editor
+    // opens over the whole block that holds them once the new text is parsed,
+    // else the rest of that block would be hidden while it is open.
+    if (plan.open) {
+      joinSeam.current = { line: plan.open.start, offset: plan.open.caret };
+      docActions.focus(plan.open.start, true);
+    }
     return true;
-  }, [isProse, onLeave, openEdit]);
+  }, [isProse, onLeave]);
 
   // ---- pointer and click handling -------------------------------------
 

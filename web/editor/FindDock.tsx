@@ -370,6 +370,8 @@ export default function FindDock({ page, scroller, parsed, render, footnotes = [
     closeFind();
     setCounted(null);
     setNote(null);
+    // The page takes the keys again (Page Down, Space), not nothing.
+    scroller.current?.focus({ preventScroll: true });
   };
   return (
     <div className="tq-find-dock">

@@ -116,3 +116,58 @@ export function jumpTo(target: () => JumpTarget | null, share: number, keep?: st
   };
   step();
 }
+
+/** The page is still drawing blocks (their HTML comes in slices). */
+function busy(scroller: HTMLElement): boolean {
+  return scroller.querySelector(":scope > article")?.getAttribute("aria-busy") === "true";
+}
+
+/** A jump to the end gives up after this many frames while the page is still drawing. */
+const MAX_END_FRAMES = 600;
+/**
+ * Frames in a row at the end, with nothing being drawn, before a jump to the
+ * end is done: a part of the page coming into view is drawn a frame or two later.
+ */
+const END_STILL_FRAMES = 6;
+
+/**
+ * Scrolls the canvas to its end and keeps it there while the parts drawn on
+ * the way take their real heights and the blocks still coming arrive; a
+ * scroll, key or press of the reader's ends it, as does the next jump.
+ */
+export function jumpToEnd(scroller: HTMLElement): void {
+  current?.();
+  takeRoom(scroller);
+  let frame = 0;
+  let frames = 0;
+  let still = 0;
+  const stop = () => {
+    if (frame) cancelAnimationFrame(frame);
+    frame = 0;
+    for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.removeEventListener(type, stop, true);
+    if (current === stop) current = null;
+  };
+  current = stop;
+  // The key that asked for the jump has passed the scroller already and does not end it.
+  for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.addEventListener(type, stop, { capture: true, passive: true });
+  const step = () => {
+    frame = 0;
+    if (!scroller.isConnected) return stop();
+    const end = scroller.scrollHeight - scroller.clientHeight;
+    if (end - scroller.scrollTop >= 1) {
+      scroller.scrollTop = end;
+      still = 0;
+    } else if (!busy(scroller)) {
+      still++;
+    }
+    if (still >= END_STILL_FRAMES || ++frames >= MAX_END_FRAMES) return stop();
+    frame = requestAnimationFrame(step);
+  };
+  step();
+}
+
+/** Scrolls the canvas to its top, ending any jump under way. */
+export function jumpToStart(scroller: HTMLElement): void {
+  current?.();
+  scroller.scrollTop = 0;
+}

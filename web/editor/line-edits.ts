@@ -144,6 +144,13 @@ export function focusTarget<B extends LineBlock>(blocks: readonly B[], line: num
   );
 }
 
+/** The place of character `offset` of line `line` in the text of the lines from `from` on. */
+export function offsetFromLine(lines: readonly string[], from: number, line: number, offset: number): number {
+  let at = offset;
+  for (let i = from; i < line; i++) at += lines[i].length + 1;
+  return at;
+}
+
 /** Line of a pressed block after the open edit was committed with line delta `delta`. */
 export function shiftedLine(blockStart: number, editEnd: number, delta: number): number {
   return blockStart >= editEnd ? blockStart + delta : blockStart;
