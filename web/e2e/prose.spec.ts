@@ -218,6 +218,25 @@ test.describe("prose editor", () => {
     expect(pandocShape(got)).toEqual(["Para", "Table"]);
   });
 
+  test("letters typed while the insert menu is open go in after the slash, and the menu closes", async ({ page }) => {
+    const menu = page.getByRole("menu");
+    const cases = [
+      { when: "once the menu has the focus", wait: true, typed: "see below", want: "Intro\n\n/see below" },
+      { when: "at once, before the menu has the focus", wait: false, typed: "x", want: "Intro\n\n/x" },
+      { when: "after moving in the menu", wait: true, steps: ["ArrowDown", "ArrowDown"], typed: "Ab", want: "Intro\n\n/Ab" },
+    ];
+    for (const { when, wait, steps = [], typed, want } of cases) {
+      await edit(page, "Intro");
+      await keys(page, ["Enter", "/"]);
+      if (wait) await expect(menu.getByRole("menuitem").first()).toBeFocused();
+      await keys(page, steps);
+      await page.keyboard.type(typed);
+      await expect(menu, when).toHaveCount(0);
+      await expect(content(page), when).toBeFocused();
+      expect(await closeAndRead(page), when).toBe(want);
+    }
+  });
+
   test("the insert menu takes out its own slash when a key moved the caret before the menu had the focus", async ({ page }) => {
     await edit(page, "Intro");
     await keys(page, ["Enter", "/"]);

@@ -1,7 +1,7 @@
 "use client";
 // Renders the page's one open context menu (see context-menu.ts).
 import { useEffect, useLayoutEffect, useRef, useState, useSyncExternalStore, type KeyboardEvent } from "react";
-import { closeContextMenu, contextMenuState, type ContextMenuState } from "./context-menu";
+import { closeContextMenu, contextMenuState, typedText, type ContextMenuState } from "./context-menu";
 import { isMenuAction, type MenuAction } from "./menu-item";
 import { placeMenu, stepEnabled } from "./menu-geometry";
 
@@ -90,8 +90,16 @@ function OpenMenu({ state }: { state: ContextMenuState }) {
       case "End":
         target = stepEnabled(enabled, list.length, -1);
         break;
-      default:
+      default: {
+        // A menu that passes typing on closes and hands over the character.
+        const text = state.onType ? typedText(e.nativeEvent) : null;
+        if (text === null) return;
+        e.preventDefault();
+        const onType = state.onType!;
+        closeContextMenu();
+        onType(text);
         return;
+      }
     }
     e.preventDefault();
     if (target >= 0) list[target].focus({ preventScroll: true });

@@ -9,6 +9,8 @@ export type ContextMenuState = {
   y: number;
   alignEnd: boolean;
   opener: HTMLElement | null;
+  /** Takes a character typed while the menu is open that the menu's keys do not use; the menu closes first. */
+  onType?: (text: string) => void;
 };
 
 export type MenuAnchor = { anchor: HTMLElement } | { x: number; y: number };
@@ -30,15 +32,30 @@ export const contextMenuState = {
   },
 };
 
-export function openContextMenu(at: MenuAnchor, label: string, items: readonly MenuItem[]): void {
+export function openContextMenu(
+  at: MenuAnchor,
+  label: string,
+  items: readonly MenuItem[],
+  onType?: (text: string) => void,
+): void {
   if ("anchor" in at) {
     const r = at.anchor.getBoundingClientRect();
-    publish({ label, items, x: r.right, y: r.bottom + 4, alignEnd: true, opener: at.anchor });
+    publish({ label, items, x: r.right, y: r.bottom + 4, alignEnd: true, opener: at.anchor, onType });
   } else {
     const active = typeof document !== "undefined" ? document.activeElement : null;
     const opener = active instanceof HTMLElement && active !== document.body ? active : null;
-    publish({ label, items, x: at.x, y: at.y, alignEnd: false, opener });
+    publish({ label, items, x: at.x, y: at.y, alignEnd: false, opener, onType });
   }
+}
+
+/**
+ * The text a key types, for the menus that pass typing on: one character
+ * without Ctrl, Alt or Meta. A space is not typing here: it chooses the item
+ * that has the focus, as Enter does.
+ */
+export function typedText(e: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "altKey" | "isComposing">): string | null {
+  if (e.isComposing || e.ctrlKey || e.metaKey || e.altKey || e.key === " ") return null;
+  return [...e.key].length === 1 ? e.key : null;
 }
 
 export function closeContextMenu(): void {

@@ -1,9 +1,9 @@
 // The keys that make the prose editor behave like a word processor.
 import { MapMode, Prec, StateEffect, StateField, type Extension } from "@codemirror/state";
-import { keymap, type EditorView, type KeyBinding } from "@codemirror/view";
+import { EditorView, keymap, type KeyBinding } from "@codemirror/view";
 import { createElement } from "react";
 import { Icon } from "@/ui/icons";
-import { openContextMenu } from "@/ui/context-menu";
+import { closeContextMenu, contextMenuState, openContextMenu, typedText } from "@/ui/context-menu";
 import type { MenuItem } from "@/ui/menu-item";
 import { formatKeymap } from "../format/keymap";
 import { hardBreak, indentListItem, setHeadingLevel, toggleLinePrefix } from "../format/lines";
@@ -63,9 +63,29 @@ export function slashMenu(view: EditorView, restart: (lineOffset: number) => voi
           },
         },
   );
-  openContextMenu({ x: box.left, y: box.bottom + 6 }, "Insert", items);
+  // A letter typed while the menu is open is text after the slash, not lost.
+  const type = (text: string) => {
+    view.focus();
+    view.dispatch(view.state.replaceSelection(text), { effects: markSlash.of(null), userEvent: "input.type", scrollIntoView: true });
+  };
+  openContextMenu({ x: box.left, y: box.bottom + 6 }, "Insert", items, type);
   return true;
 }
+
+/**
+ * A letter that reaches the editor while its Insert menu is open (before the
+ * menu has taken the focus) goes in as typed, and the menu closes.
+ */
+const typingClosesMenu = EditorView.domEventHandlers({
+  keydown(e, view) {
+    const menu = contextMenuState.get();
+    if (menu?.onType && menu.opener === view.contentDOM && typedText(e) !== null) {
+      view.dispatch({ effects: markSlash.of(null) });
+      closeContextMenu();
+    }
+    return false;
+  },
+});
 
 export function proseKeys(req: ProseRequests): Extension {
   const insertNamed = (label: string) => (view: EditorView) => (insertItem(view, insertItemNamed(label), req.restart), true);
@@ -92,5 +112,5 @@ export function proseKeys(req: ProseRequests): Extension {
     { key: "Mod-Alt-o", run: toggleLinePrefix("ordered"), preventDefault: true },
     { key: "Mod-Alt-x", run: toggleLinePrefix("task"), preventDefault: true },
   ];
-  return [slashAt, Prec.high(keymap.of(bindings))];
+  return [slashAt, typingClosesMenu, Prec.high(keymap.of(bindings))];
 }
