@@ -145,6 +145,8 @@
     takeStartDocument,
     startDocumentExpected: () => expected,
     convertFileSrc: (path) => ASSET + "://localhost/" + encodeURIComponent(String(path)) + "?t=" + ASSET_TOKEN,
+    // The page draws window chrome of its own only where the window has none.
+    platform: "@HOST_PLATFORM@",
   });
   Object.defineProperty(window, NAME, { value: api, enumerable: false, configurable: false, writable: false });
   Object.defineProperty(window, NAME + "Deliver", {

@@ -46,6 +46,11 @@ export interface HostIpc {
   startDocumentExpected?(): boolean | undefined;
   /** The address under which the web view may load a local file. */
   convertFileSrc(path: string): string;
+  /**
+   * The system the host runs on, as its build names it ("linux", "darwin"):
+   * the page draws its own window chrome only where the window lacks it.
+   */
+  readonly platform?: string;
 }
 
 /**

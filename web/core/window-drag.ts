@@ -1,11 +1,21 @@
-// Elements marked with the drag attribute move the window: the pages draw
-// their own 28 px strip under the window's overlay title bar.
+// Elements marked with the drag attribute move the window. Where the window
+// has no title bar of its own (an overlay title bar over the page), the pages
+// draw their own 28 px strip to move it by.
 import { hostIpc } from "./host-ipc";
 import { SHELL_COMMANDS } from "./shell-services";
 
 /** The attribute that makes an element drag the window in the desktop program. */
 export const DRAG_ATTRIBUTE = "data-drag-region";
 export const dragRegionProps = { [DRAG_ATTRIBUTE]: "" } as const;
+
+/**
+ * Whether the pages draw their strip for moving the window: only on the Mac,
+ * whose windows lay their title bar over the page. A host that does not say
+ * which system it runs on has windows with title bars of their own.
+ */
+export function drawsDragStrip(): boolean {
+  return hostIpc()?.platform === "darwin";
+}
 
 const INTERACTIVE = "button, a, input, select, textarea, [role='button'], [contenteditable='true']";
 

@@ -36,9 +36,10 @@ test.describe("desktop boot", () => {
     // listens for them once that is settled (the host holds them till then).
     expect(at((c) => c[0] === "listen" && c[1] === "menu")).toBeGreaterThan(pendingAt);
     expect(pendingAt).toBeLessThan(at((c) => c[0] === "set_window_state"));
-    // The desktop sidebar says where the library lives and carries a drag strip.
+    // The desktop sidebar says where the library lives; a host that does not
+    // say it lacks a title bar gets no drag strip over the page.
     await expect(page.locator(".tq-side-foot")).toContainText("On this computer · 0 documents");
-    await expect(page.locator(".tq-dash-drag[data-drag-region]")).toHaveCount(1);
+    await expect(page.locator(".tq-dash-drag")).toHaveCount(0);
   });
 
   test("a window made for a file shows it and reports its path, clean, with its name as title", async ({ page }) => {
@@ -46,7 +47,7 @@ test.describe("desktop boot", () => {
     await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });
     await expect.poll(async () => (await reports(page)).at(-1)).toEqual({ path: "/home/tester/notes.md", dirty: false, blank: false });
     expect((await titles(page)).at(-1)).toBe("notes.md");
-    await expect(page.locator(".tq-drag[data-drag-region]")).toHaveCount(1);
+    await expect(page.locator(".tq-drag")).toHaveCount(0);
   });
 
   test("a window whose file the host read as the page started shows it without asking again", async ({ page }) => {
@@ -208,3 +209,48 @@ test.describe("desktop boot", () => {
       .toContain("on=toggle-source");
   });
 });
+
+// A window with a title bar of its own (Linux) gets no strip for moving it;
+// one whose title bar lies over the page (the Mac) gets the strip above the
+// document. Either way the top of the view takes clicks: the ↩ of a footnote,
+// which a jump to the note brings to the very top, goes back to its reference.
+test.describe("the window's drag strip", () => {
+  const FOOTNOTED = [
+    "# Notes",
+    "",
+    "A claim that needs a source.[^1]",
+    "",
+    ...Array.from({ length: 60 }, (_, i) => `Paragraph ${i + 1} between the claim and its note.\n`),
+    "[^1]: The source.",
+    "",
+  ].join("\n");
+  for (const [platform, strip] of [["linux", false], ["darwin", true]] as const) {
+    test(`on ${platform}: ${strip ? "a strip above the document" : "no strip"}, and the top of the view takes clicks`, async ({ page }) => {
+      await boot(page, { platform, pending: "/home/tester/notes.md", files: { "/home/tester/notes.md": FOOTNOTED } });
+      await expect(page.locator(".tq-canvas h1")).toHaveText("Notes", { timeout: 20_000 });
+      await expect(page.locator(".tq-drag[data-drag-region]")).toHaveCount(strip ? 1 : 0);
+      const canvas = (await page.locator(".tq-canvas").boundingBox())!;
+      if (strip) {
+        const bar = (await page.locator(".tq-drag").boundingBox())!;
+        expect(bar.height).toBe(28);
+        expect(canvas.y).toBeGreaterThanOrEqual(bar.y + bar.height);
+      } else {
+        expect(canvas.y).toBe(0);
+      }
+      const ref = page.locator(".tq-canvas .footnote-ref a");
+      await ref.click();
+      const back = page.locator(".tq-canvas .footnote-backref");
+      // The jump brings the note to the top of the view.
+      await expect.poll(async () => Math.round((await back.boundingBox())?.y ?? -1)).toBeLessThan(canvas.y + 28);
+      await expect.poll(async () => (await back.boundingBox())!.y).toBeGreaterThanOrEqual(canvas.y);
+      const box = (await back.boundingBox())!;
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      // Back at the claim: its reference is in view again.
+      await expect.poll(async () => {
+        const r = await ref.boundingBox();
+        return r !== null && r.y >= canvas.y && r.y + r.height <= canvas.y + canvas.height;
+      }).toBe(true);
+    });
+  }
+});
+

@@ -5,7 +5,7 @@ import { BrandLockup } from "@/ui/brand";
 import { pasteAsNew } from "@/core/actions";
 import { isDesktop } from "@/core/bridge";
 import { Icon } from "@/ui/icons";
-import { dragRegionProps } from "@/core/window-drag";
+import { dragRegionProps, drawsDragStrip } from "@/core/window-drag";
 import { siteConfig } from "@/core/site-config";
 import { DocumentsPage, SEARCH_FIELD_ID } from "./DocumentsPage";
 import { countLabel, formatNumber } from "./format";
@@ -170,7 +170,7 @@ export function Dashboard() {
 
   return (
     <div className="tq-dash" data-app-shell="" data-desktop={desktop ? "" : undefined} style={{ "--side-w": SIDE_WIDTH } as CSSProperties}>
-      {desktop && <div className="tq-dash-drag" {...dragRegionProps} />}
+      {desktop && drawsDragStrip() && <div className="tq-dash-drag" {...dragRegionProps} />}
       <aside className="tq-dash-side scroll-thin">
         <DashboardSidebar />
       </aside>

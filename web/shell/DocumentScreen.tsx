@@ -9,7 +9,6 @@ import "@/links/peek-install";
 import "@/pdf/rich";
 import { DocumentProvider } from "@/core/render-context";
 import { useDocumentTheme, useSettings } from "@/render/reading";
-import { isDesktop } from "@/core/bridge";
 import { DOCUMENT_SHOWN, markShown } from "./first-screen";
 import { afterFirstPaint } from "@/core/after-first-paint";
 import { lazyModule, useLazyModule } from "@/core/lazy-module";
@@ -17,7 +16,7 @@ import { DiskChangeBanner } from "./disk-change-banner";
 import { SplitLayout } from "./panels/SplitLayout";
 import { useDocState } from "@/core/store";
 import { ContextMenuHost, ToastHost, cn } from "@/ui";
-import { dragRegionProps } from "@/core/window-drag";
+import { dragRegionProps, drawsDragStrip } from "@/core/window-drag";
 
 // The paged layout is only wanted once the inspector opens; the source view
 // and the format toolbar are editors, loaded when shown, after the document.
@@ -76,7 +75,7 @@ function DocumentLayout({ embedded }: { embedded: boolean }) {
       data-focus={on(settings.focus)}
       data-typewriter={on(settings.typewriter)}
     >
-      {isDesktop() && !embedded && <div className="tq-drag" {...dragRegionProps} />}
+      {drawsDragStrip() && !embedded && <div className="tq-drag" {...dragRegionProps} />}
       <DiskChangeBanner />
       <SplitLayout embedded={embedded}>
         {view !== "source" && settings.toolbar && FormatToolbar && <FormatToolbar />}

@@ -15,6 +15,8 @@ export interface FakeHostOptions {
   openOnFirstBlankReport?: string | null;
   /** The save dialog's answer for an export, as a folder: the file is "export." and the extension. */
   exportFolder?: string;
+  /** The system the host says it runs on (the desktop's bridge says "linux"). */
+  platform?: string;
 }
 
 export function installFakeHost(options: FakeHostOptions): void {
@@ -104,6 +106,7 @@ export function installFakeHost(options: FakeHostOptions): void {
     },
     convertFileSrc: (path: string) => "tolvane-asset://localhost/" + encodeURIComponent(path),
   };
+  if (options.platform !== undefined) Object.assign(host, { platform: options.platform });
   if (options.early) {
     const expected = pending !== null;
     let startDocument: Promise<{ path: string; read: Promise<unknown> } | null> | null = (async () => {
