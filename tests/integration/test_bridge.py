@@ -55,6 +55,10 @@ try:
     check(d.cmd("GET", "/url") == "tolvane://localhost/app", "the app page is shown")
     state = d.script("return [typeof window.__tolvaneHost, isSecureContext, location.origin]")
     check(state[0] == "object" and state[1] is True, f"bridge/secure context: {state}")
+    # The window has a title bar of its own here: the page is told so and
+    # draws no strip of its own to move the window by.
+    platform = d.script("return window.__tolvaneHost.platform")
+    check(platform == "linux", f"the bridge names the system: {platform!r}")
 
     def call(name, args=None):
         return d.script_async(CALL, name, args or {})

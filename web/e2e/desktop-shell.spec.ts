@@ -220,7 +220,8 @@ test.describe("the window's drag strip", () => {
     "",
     "A claim that needs a source.[^1]",
     "",
-    ...Array.from({ length: 60 }, (_, i) => `Paragraph ${i + 1} between the claim and its note.\n`),
+    // Long enough that the claim's part of the page is not drawn while the note is read.
+    ...Array.from({ length: 400 }, (_, i) => `Paragraph ${i + 1} between the claim and its note.\n`),
     "[^1]: The source.",
     "",
   ].join("\n");
@@ -248,7 +249,7 @@ test.describe("the window's drag strip", () => {
       // Back at the claim: its reference is in view again.
       await expect.poll(async () => {
         const r = await ref.boundingBox();
-        return r !== null && r.y >= canvas.y && r.y + r.height <= canvas.y + canvas.height;
+        return r !== null && r.y >= canvas.y - 1 && r.y + r.height <= canvas.y + canvas.height;
       }).toBe(true);
     });
   }

@@ -222,7 +222,9 @@ export default function CanvasView({ parsed, lint, render }: CanvasDocument) {
       const selector = `[id="${CSS.escape(id)}"]`;
       const attr = `id="${id.replace(/&/g, "&amp;").replace(/"/g, "&quot;")}"`;
       const { parsed: p, render: html } = live.current;
-      const holder = p.blocks.find((b) => (b.kind === "heading" || b.kind === "footnotes") && html(b).includes(attr));
+      // A note's ↩ leads back to its reference, in whichever block cites it.
+      const cites = (b: Block) => id.startsWith("fnref") && p.lines.slice(b.start, b.end).some((l) => l.includes("[^"));
+      const holder = p.blocks.find((b) => (b.kind === "heading" || b.kind === "footnotes" || cites(b)) && html(b).includes(attr));
       if (holder) reveal(holder.start, (el) => jumpToTop(() => article.current?.querySelector(selector) ?? (el.isConnected ? el : null)));
     },
     [reveal],
