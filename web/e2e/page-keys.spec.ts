@@ -69,6 +69,7 @@ test("Ctrl+End reaches the end of a long document not drawn yet, and Ctrl+Home t
   // The end of the page is not drawn yet.
   await expect(page.locator(`.tq-canvas .tq-block[data-line="${LAST_LINE}"]`)).toHaveCount(0);
   await menu(page, "find");
+  await expect(findField(page)).toBeFocused();
   await page.keyboard.press("Escape");
   await expect(findField(page)).toHaveCount(0);
   await page.keyboard.press("Control+End");

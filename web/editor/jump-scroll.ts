@@ -122,20 +122,21 @@ function busy(scroller: HTMLElement): boolean {
   return scroller.querySelector(":scope > article")?.getAttribute("aria-busy") === "true";
 }
 
-/** A jump to the end gives up after this many frames while the page is still drawing. */
-const MAX_END_FRAMES = 600;
+/** A jump to the top or the end gives up after this many frames while the page is still drawing. */
+const MAX_EDGE_FRAMES = 600;
 /**
- * Frames in a row at the end, with nothing being drawn, before a jump to the
- * end is done: a part of the page coming into view is drawn a frame or two later.
+ * Frames in a row at the top or the end, with nothing being drawn, before
+ * such a jump is done: a part of the page coming into view is drawn a frame
+ * or two later, and a smooth scroll under way (an arrow key's) ends late.
  */
-const END_STILL_FRAMES = 6;
+const EDGE_STILL_FRAMES = 6;
 
 /**
- * Scrolls the canvas to its end and keeps it there while the parts drawn on
- * the way take their real heights and the blocks still coming arrive; a
- * scroll, key or press of the reader's ends it, as does the next jump.
+ * Scrolls the canvas to where `aim` says and keeps it there while the parts
+ * drawn on the way take their real heights and the blocks still coming
+ * arrive; a scroll, key or press of the reader's ends it, as does the next jump.
  */
-export function jumpToEnd(scroller: HTMLElement): void {
+function holdAt(scroller: HTMLElement, aim: () => number): void {
   current?.();
   takeRoom(scroller);
   let frame = 0;
@@ -153,21 +154,25 @@ export function jumpToEnd(scroller: HTMLElement): void {
   const step = () => {
     frame = 0;
     if (!scroller.isConnected) return stop();
-    const end = scroller.scrollHeight - scroller.clientHeight;
-    if (end - scroller.scrollTop >= 1) {
-      scroller.scrollTop = end;
+    const to = aim();
+    if (Math.abs(to - scroller.scrollTop) >= 1) {
+      scroller.scrollTop = to;
       still = 0;
     } else if (!busy(scroller)) {
       still++;
     }
-    if (still >= END_STILL_FRAMES || ++frames >= MAX_END_FRAMES) return stop();
+    if (still >= EDGE_STILL_FRAMES || ++frames >= MAX_EDGE_FRAMES) return stop();
     frame = requestAnimationFrame(step);
   };
   step();
 }
 
-/** Scrolls the canvas to its top, ending any jump under way. */
+/** Scrolls the canvas to its end, which a long page draws only as it is reached. */
+export function jumpToEnd(scroller: HTMLElement): void {
+  holdAt(scroller, () => scroller.scrollHeight - scroller.clientHeight);
+}
+
+/** Scrolls the canvas to its top. */
 export function jumpToStart(scroller: HTMLElement): void {
-  current?.();
-  scroller.scrollTop = 0;
+  holdAt(scroller, () => 0);
 }
