@@ -8,6 +8,7 @@
 
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 import type { Block, ParsedDocument } from "@/render/blocks";
+import type { RenderBlock } from "@/render/progressive";
 import type { FootnoteEntry } from "@/check/rules";
 import { docActions, getDocState } from "@/core/store";
 import { registerCommandHandler } from "@/core/commands";
@@ -17,7 +18,18 @@ import { closeFind, findState, openFind } from "./find-state";
 import { blocksNearView, openAround, scopeMatches } from "./find-page";
 import { placesOf } from "./find-places";
 import { replaceAt } from "./find-source";
-import { blockAtLine, firstMatchOf, pageSearchSteps, pageTextOf, releaseText, runSliced, searchSteps, type PageMatches } from "./find-text";
+import {
+  blockAtLine,
+  firstMatchOf,
+  pageSearchSteps,
+  prepareSteps,
+  releaseText,
+  runSliced,
+  searchSteps,
+  type BlockHtml,
+  type FindBlock,
+  type PageMatches,
+} from "./find-text";
 import { jumpTo } from "./jump-scroll";
 import { pageBlockAtLine } from "./page-blocks";
 
@@ -29,7 +41,7 @@ export interface FindDockProps {
   scroller: RefObject<HTMLElement | null>;
   parsed: ParsedDocument;
   /** A block's rendered HTML, as the page draws it. */
-  render: (block: Block) => string;
+  render: RenderBlock;
   footnotes?: readonly FootnoteEntry[];
   reveal?: RevealBlock;
   /** Changes whenever the page draws other blocks than before. */
@@ -161,22 +173,19 @@ export default function FindDock({ page, scroller, parsed, render, footnotes = [
       ),
     [parsed, edStart, edEnd, edNote],
   );
-  const html = useCallback((b: { key: string }) => render(b as Block), [render]);
+  const html = useMemo((): BlockHtml => {
+    const { many, peek } = render;
+    const ahead = (list: readonly FindBlock[]) => {
+      const todo = list.filter((b) => peek!(b as Block) === undefined);
+      if (todo.length > 1) many!(todo as Block[]);
+    };
+    return Object.assign((b: FindBlock) => render(b as Block), many && peek ? { ahead } : {});
+  }, [render]);
 
   // Each block's text is read as soon as the dock opens, before the first key.
   useEffect(() => {
     if (!state.open) return;
-    const list = blocks;
-    const stop = runSliced(
-      (function* () {
-        for (const b of list) {
-          pageTextOf(b, html(b));
-          yield;
-        }
-      })(),
-      () => {},
-    );
-    return stop;
+    return runSliced(prepareSteps(blocks, html), () => {});
   }, [state.open, blocks, html]);
   useEffect(() => {
     if (!state.open) return;

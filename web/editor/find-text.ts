@@ -42,28 +42,49 @@ export function pageTextOf(block: FindBlock, html: string): string {
 
 /** Blocks read without work between two pauses. */
 const READ_RUN = 256;
+/** Blocks whose HTML is asked for ahead together. */
+const AHEAD = 32;
+
+/** A block's rendered HTML; `ahead` renders a run of blocks together, as the page does in the background. */
+export type BlockHtml = ((block: FindBlock) => string) & { ahead?: (blocks: readonly FindBlock[]) => void };
+
+/** Reads the folded page text of each block in turn, handing it to `each`, in steps. */
+function* readSteps(blocks: readonly FindBlock[], html: BlockHtml, each: (k: number, text: string) => void): Steps<void> {
+  // Texts of an older rendering are let go of once the page has twice its blocks.
+  if (pageTexts.size > blocks.length * 2 + 1024) pageTexts.clear();
+  let run = 0;
+  for (let i = 0; i < blocks.length; i++) {
+    if (html.ahead && i % AHEAD === 0) {
+      html.ahead(blocks.slice(i, i + AHEAD));
+      yield;
+    }
+    const block = blocks[i];
+    const known = pageTexts.get(block.key);
+    const markup = html(block);
+    each(i, known && known.html === markup ? known.folded : pageTextOf(block, markup));
+    if (known?.html !== markup || ++run >= READ_RUN) {
+      run = 0;
+      yield;
+    }
+  }
+}
+
+/** Reads every block's text ahead of the first query, in steps. */
+export function prepareSteps(blocks: readonly FindBlock[], html: BlockHtml): Steps<void> {
+  return readSteps(blocks, html, () => {});
+}
 
 /**
  * The matches of `query` (case ignored, no overlaps) in the text of
  * `blocks`, in steps; `html` answers a block's rendered HTML.
  */
-export function* pageSearchSteps(blocks: readonly FindBlock[], html: (block: FindBlock) => string, query: string): Steps<PageMatches> {
+export function* pageSearchSteps(blocks: readonly FindBlock[], html: BlockHtml, query: string): Steps<PageMatches> {
   const q = foldCase(query);
   const found: number[] = [];
-  if (!q) return { query, blocks, at: new Int32Array(0) };
-  // Texts of an older rendering are let go of once the page has twice its blocks.
-  if (pageTexts.size > blocks.length * 2 + 1024) pageTexts.clear();
-  let run = 0;
-  for (let i = 0; i < blocks.length; i++) {
-    const block = blocks[i];
-    const known = pageTexts.get(block.key);
-    const markup = html(block);
-    const text = known && known.html === markup ? known.folded : pageTextOf(block, markup);
-    for (let at = text.indexOf(q); at !== -1; at = text.indexOf(q, at + q.length)) found.push(i);
-    if (known?.html !== markup || ++run >= READ_RUN) {
-      run = 0;
-      yield;
-    }
+  if (q) {
+    yield* readSteps(blocks, html, (k, text) => {
+      for (let at = text.indexOf(q); at !== -1; at = text.indexOf(q, at + q.length)) found.push(k);
+    });
   }
   return { query, blocks, at: Int32Array.from(found) };
 }

@@ -57,6 +57,18 @@ function decode(text: string): string {
 }
 
 const ATTR = /([^\s"'>/=]+)(?:\s*=\s*(?:"([^"]*)"|'([^']*)'|([^\s>]+)))?/g;
+const TAG_NAME = /[a-zA-Z][^\s/>]*/y;
+const NO_ATTRS: ReadonlyMap<string, string> = new Map();
+
+/** A start tag's attributes (the first of each name holds), names lower-cased. */
+function attributes(body: string): Map<string, string> {
+  const attrs = new Map<string, string>();
+  for (const m of body.matchAll(ATTR)) {
+    const name = m[1].toLowerCase();
+    if (!attrs.has(name)) attrs.set(name, decode(m[2] ?? m[3] ?? m[4] ?? ""));
+  }
+  return attrs;
+}
 
 /** The index of the ">" that ends a tag, looking from `from`, quotes respected. */
 function tagEnd(html: string, from: number): number {
@@ -82,11 +94,13 @@ export function htmlText(html: string): string {
   let at = 0;
   const text = (piece: string, raw: boolean) => {
     if (!piece) return;
-    let value = piece.replace(/\r\n?/g, "\n");
-    if (!raw) value = decode(value);
-    if (dropBreak && value.startsWith("\n")) value = value.slice(1);
+    const drop = dropBreak;
     dropBreak = false;
-    if (value && !(skips.length && skips[skips.length - 1])) out.push(value);
+    if (skips.length && skips[skips.length - 1]) return;
+    let value = piece.includes("\r") ? piece.replace(/\r\n?/g, "\n") : piece;
+    if (!raw) value = decode(value);
+    if (drop && value.startsWith("\n")) value = value.slice(1);
+    if (value) out.push(value);
   };
   while (at < html.length) {
     const lt = html.indexOf("<", at);
@@ -107,7 +121,8 @@ export function htmlText(html: string): string {
       continue;
     }
     const closing = html[lt + 1] === "/";
-    const nameMatch = /^[a-zA-Z][^\s/>]*/.exec(html.slice(lt + (closing ? 2 : 1), lt + 64));
+    TAG_NAME.lastIndex = lt + (closing ? 2 : 1);
+    const nameMatch = TAG_NAME.exec(html);
     if (!nameMatch) {
       // Not a tag: a plain "<".
       text("<", true);
@@ -127,11 +142,7 @@ export function htmlText(html: string): string {
       continue;
     }
     const body = html.slice(lt + 1 + nameMatch[0].length, end);
-    const attrs = new Map<string, string>();
-    for (const m of body.matchAll(ATTR)) {
-      const name = m[1].toLowerCase();
-      if (!attrs.has(name)) attrs.set(name, decode(m[2] ?? m[3] ?? m[4] ?? ""));
-    }
+    const attrs = body.length > 1 ? attributes(body) : NO_ATTRS;
     const selfClosing = body.trimEnd().endsWith("/") && (foreign > 0 || tag === "svg" || tag === "math");
     if (VOID.has(tag) || selfClosing) continue;
     const skip = (skips.length > 0 && skips[skips.length - 1]) || skipped(tag, attrs);
