@@ -174,12 +174,12 @@ export default function FindDock({ page, scroller, parsed, render, footnotes = [
     [parsed, edStart, edEnd, edNote],
   );
   const html = useMemo((): BlockHtml => {
-    const { many, peek } = render;
+    // Blocks the page has not rendered yet are rendered together, as the page does in the background.
     const ahead = (list: readonly FindBlock[]) => {
-      const todo = list.filter((b) => peek!(b as Block) === undefined);
-      if (todo.length > 1) many!(todo as Block[]);
+      const todo = list.filter((b) => render.peek!(b as Block) === undefined);
+      if (todo.length > 1) render.many!(todo as Block[]);
     };
-    return Object.assign((b: FindBlock) => render(b as Block), many && peek ? { ahead } : {});
+    return Object.assign((b: FindBlock) => render(b as Block), render.many && render.peek ? { ahead } : {});
   }, [render]);
 
   // Each block's text is read as soon as the dock opens, before the first key.
