@@ -16,7 +16,7 @@ import threading
 import time
 
 from desktop import END_OF_TEXT, bring_forward, click_at, click_end_of_text, page_offset
-from harness import check, private_env, visible_windows, wait_for, xdotool
+from harness import check, geometry, private_env, visible_windows, wait_for, xdotool
 from webdriver import Driver
 
 binary = sys.argv[1]
@@ -129,6 +129,13 @@ def shown_windows():
     return set(r.stdout.split())
 
 
+def size_of(win):
+    try:
+        return geometry(win)
+    except AssertionError:  # gone meanwhile
+        return None
+
+
 def click_then_key(s, text, key):
     """Clicks at the end of the paragraph `text` and types `key` at once;
     answers when the page received the press (wall clock, seconds) and the
@@ -200,9 +207,11 @@ s = Session("slow.md", "# Slow\n\nAlpha paragraph.\n\nOmega paragraph.\n")
 try:
     # Where File and its Save sit, read before the page is kept busy.
     file_at = menu_point("File")
+    before = shown_windows()
     xdotool(env, "mousemove", *file_at)
     xdotool(env, "click", "1")
     save_at = menu_point("File", "Save")
+    menu_sizes = {size for size in map(size_of, shown_windows() - before) if size and min(size) > 20}
     xdotool(env, "key", "Escape")
     wait_for(lambda: s.d.script("return document.hasFocus()"), timeout=20, what="the page to have the keyboard again")
     open_first(s, "Alpha paragraph.", " ")
@@ -215,7 +224,8 @@ try:
     xdotool(env, "click", "1")
     # The menu's own window shows (read from X: the page is busy, and the
     # accessible tree would ask it); Save sits where it was read before.
-    wait_for(lambda: shown_windows() - before, timeout=20, what="the File menu to show")
+    wait_for(lambda: any(size_of(w) in menu_sizes for w in shown_windows() - before), timeout=20,
+             what="the File menu to show")
     xdotool(env, "mousemove", *save_at)
     xdotool(env, "click", "1")
     chosen = time.time() - start
