@@ -79,42 +79,62 @@ export function jumpTo(target: () => JumpTarget | null, share: number, keep?: st
   const first = target();
   const scroller = first ? scrollerOf(first) : null;
   if (!first || !scroller) return;
-  takeRoom(scroller);
-  let frame = 0;
   let frames = 0;
   let still = 0;
   let lastTop = NaN;
+  everyFrame(
+    scroller,
+    () => {
+      const got = target();
+      const el = got && elementOf(got);
+      if (!got || !el || !el.isConnected || !scroller.isConnected) return false;
+      // Inside a part of the page not drawn yet: first go to that part.
+      const chunk = skipped(el) ? el.closest(".tq-chunk") : null;
+      // A block's own top lies above its first element's margin.
+      const aim = chunk ?? (got === el && el.classList.contains("tq-block") ? (el.firstElementChild ?? el) : got);
+      const view = scroller.getBoundingClientRect();
+      const delta = aim.getBoundingClientRect().top - view.top - (chunk ? 0 : view.height * share);
+      if (delta >= 1) makeRoom(scroller, delta);
+      if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
+      // Standing still: at the top, or as far as the page scrolls.
+      const top = scroller.scrollTop;
+      if (!chunk && (Math.abs(delta) < 1 || top === lastTop)) still++;
+      else still = 0;
+      lastTop = top;
+      return still < STILL_FRAMES && ++frames < MAX_FRAMES;
+    },
+    keep,
+  );
+}
+
+/** What the reader does to take the view back from a jump. */
+const READER_EVENTS = ["wheel", "touchstart", "keydown", "pointerdown"] as const;
+
+/**
+ * Runs `step` now and then once a frame while it returns true; a scroll, key
+ * or press of the reader's (outside `keep`) ends it, as does the next jump.
+ * The key that asked for the jump has passed the scroller already and does
+ * not end it.
+ */
+function everyFrame(scroller: HTMLElement, step: () => boolean, keep?: string): void {
+  current?.();
+  takeRoom(scroller);
+  let frame = 0;
   const stop = (event?: Event) => {
     if (keep && event?.target instanceof Element && event.target.closest(keep)) return;
     if (frame) cancelAnimationFrame(frame);
     frame = 0;
-    for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.removeEventListener(type, stop, true);
+    for (const type of READER_EVENTS) scroller.removeEventListener(type, stop, true);
     if (current === stop) current = null;
   };
   current = stop;
-  for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.addEventListener(type, stop, { capture: true, passive: true });
-  const step = () => {
+  for (const type of READER_EVENTS) scroller.addEventListener(type, stop, { capture: true, passive: true });
+  const run = () => {
     frame = 0;
-    const got = target();
-    const el = got && elementOf(got);
-    if (!got || !el || !el.isConnected || !scroller.isConnected) return stop();
-    // Inside a part of the page not drawn yet: first go to that part.
-    const chunk = skipped(el) ? el.closest(".tq-chunk") : null;
-    // A block's own top lies above its first element's margin.
-    const aim = chunk ?? (got === el && el.classList.contains("tq-block") ? (el.firstElementChild ?? el) : got);
-    const view = scroller.getBoundingClientRect();
-    const delta = aim.getBoundingClientRect().top - view.top - (chunk ? 0 : view.height * share);
-    if (delta >= 1) makeRoom(scroller, delta);
-    if (Math.abs(delta) >= 1) scroller.scrollTop += delta;
-    // Standing still: at the top, or as far as the page scrolls.
-    const top = scroller.scrollTop;
-    if (!chunk && (Math.abs(delta) < 1 || top === lastTop)) still++;
-    else still = 0;
-    lastTop = top;
-    if (still >= STILL_FRAMES || ++frames >= MAX_FRAMES) return stop();
-    frame = requestAnimationFrame(step);
+    if (step()) frame = requestAnimationFrame(run);
+    else stop();
   };
-  step();
+  run();
 }
 
 /** The page is still drawing blocks (their HTML comes in slices). */
@@ -137,23 +157,10 @@ const EDGE_STILL_FRAMES = 6;
  * arrive; a scroll, key or press of the reader's ends it, as does the next jump.
  */
 function holdAt(scroller: HTMLElement, aim: () => number): void {
-  current?.();
-  takeRoom(scroller);
-  let frame = 0;
   let frames = 0;
   let still = 0;
-  const stop = () => {
-    if (frame) cancelAnimationFrame(frame);
-    frame = 0;
-    for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.removeEventListener(type, stop, true);
-    if (current === stop) current = null;
-  };
-  current = stop;
-  // The key that asked for the jump has passed the scroller already and does not end it.
-  for (const type of ["wheel", "touchstart", "keydown", "pointerdown"]) scroller.addEventListener(type, stop, { capture: true, passive: true });
-  const step = () => {
-    frame = 0;
-    if (!scroller.isConnected) return stop();
+  everyFrame(scroller, () => {
+    if (!scroller.isConnected) return false;
     const to = aim();
     if (Math.abs(to - scroller.scrollTop) >= 1) {
       scroller.scrollTop = to;
@@ -161,10 +168,8 @@ function holdAt(scroller: HTMLElement, aim: () => number): void {
     } else if (!busy(scroller)) {
       still++;
     }
-    if (still >= EDGE_STILL_FRAMES || ++frames >= MAX_EDGE_FRAMES) return stop();
-    frame = requestAnimationFrame(step);
-  };
-  step();
+    return still < EDGE_STILL_FRAMES && ++frames < MAX_EDGE_FRAMES;
+  });
 }
 
 /** Scrolls the canvas to its end, which a long page draws only as it is reached. */
