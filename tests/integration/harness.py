@@ -1,6 +1,7 @@
 """Shared helpers of the integration tests: a private home, X window queries
 through xdotool/xprop, and waiting."""
 import os
+import re
 import subprocess
 import tempfile
 import time
@@ -102,6 +103,16 @@ def menu_action(env, action, settle=0.6):
         env=env, capture_output=True, text=True, timeout=20)
     check(r.returncode == 0, f"menu action {action} failed: {r.stderr}")
     time.sleep(settle)
+
+
+def menu_labels(env):
+    """Every label of the exported menu bar (the Open Recent items among them)."""
+    r = subprocess.run(
+        ["gdbus", "call", "--session", "--dest", "io.tolvane.Tolvane", "--object-path",
+         "/io/tolvane/Tolvane/menus/menubar", "--method", "org.gtk.Menus.Start",
+         "[" + ",".join(str(i) for i in range(64)) + "]"],
+        env=env, capture_output=True, text=True, timeout=20)
+    return re.findall(r"'label': <'([^']*)'>", r.stdout)
 
 
 def focus_and_click_middle(env, pattern, what):

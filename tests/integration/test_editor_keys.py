@@ -4,12 +4,11 @@ there reaches the document, Tab in a code block stays in the code, Open Recent
 lists the files opened, and Ctrl+W closes the window. The saved file is
 compared byte for byte."""
 import os
-import re
 import subprocess
 import sys
 import time
 
-from harness import check, geometry, private_env, visible_windows, wait_for
+from harness import check, geometry, menu_labels, private_env, visible_windows, wait_for
 
 binary = sys.argv[1]
 home, env = private_env()
@@ -34,13 +33,6 @@ def menu(action):
     r = gdbus("--object-path", "/io/tolvane/Tolvane", "--method", "org.gtk.Actions.Activate", "cmd-" + action, "[]", "{}")
     check(r.returncode == 0, f"menu action {action} failed: {r.stderr}")
     time.sleep(0.6)
-
-
-def menu_labels():
-    """Every label of the exported menu bar (the Open Recent items among them)."""
-    r = gdbus("--object-path", "/io/tolvane/Tolvane/menus/menubar", "--method", "org.gtk.Menus.Start",
-              "[" + ",".join(str(i) for i in range(64)) + "]")
-    return re.findall(r"'label': <'([^']*)'>", r.stdout)
 
 
 app = subprocess.Popen([binary, other], env=env)
@@ -97,7 +89,7 @@ try:
         raise
 
     # Open Recent lists both files opened in this run.
-    wait_for(lambda: {"keys.md", "other.md"} <= set(menu_labels()), timeout=20, what="Open Recent to list the files")
+    wait_for(lambda: {"keys.md", "other.md"} <= set(menu_labels(env)), timeout=20, what="Open Recent to list the files")
 
     # Ctrl+W closes the window (nothing unsaved: no question).
     xdotool("windowfocus", "--sync", win)

@@ -4,12 +4,11 @@ the focus meanwhile) goes into the line after the slash and closes the menu,
 and the menu bar names this desktop's things. The saved file is compared
 byte for byte."""
 import os
-import re
 import subprocess
 import sys
 import time
 
-from harness import check, geometry, private_env, visible_windows, wait_for
+from harness import check, geometry, menu_action, menu_labels, private_env, visible_windows, wait_for, xdotool
 
 binary = sys.argv[1]
 home, env = private_env()
@@ -18,35 +17,15 @@ with open(path, "w") as f:
     f.write("Intro\n")
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True)
-
-
-def gdbus(*args):
-    return subprocess.run(["gdbus", "call", "--session", "--dest", "io.tolvane.Tolvane", *args],
-                          env=env, capture_output=True, text=True, timeout=20)
-
-
-def menu(action):
-    r = gdbus("--object-path", "/io/tolvane/Tolvane", "--method", "org.gtk.Actions.Activate", "cmd-" + action, "[]", "{}")
-    check(r.returncode == 0, f"menu action {action} failed: {r.stderr}")
-
-
-def menu_labels():
-    r = gdbus("--object-path", "/io/tolvane/Tolvane/menus/menubar", "--method", "org.gtk.Menus.Start",
-              "[" + ",".join(str(i) for i in range(64)) + "]")
-    return re.findall(r"'label': <'([^']*)'>", r.stdout)
-
-
 app = subprocess.Popen([binary, path], env=env)
 try:
     win = wait_for(lambda: visible_windows("^intro[.]md$"), timeout=90, what="the window to show intro.md")[0]
-    xdotool("windowraise", win)
-    xdotool("windowfocus", "--sync", win)
+    xdotool(env, "windowraise", win)
+    xdotool(env, "windowfocus", "--sync", win)
     time.sleep(1.5)
 
     # The menu bar: the file manager's words, and none of the Mac's own items.
-    labels = menu_labels()
+    labels = menu_labels(env)
     check("Show in Files" in labels, f"Show in Files in the menu bar: {labels[:40]}")
     for foreign in ("Reveal in Finder", "Hide Others", "Bring All to Front"):
         check(foreign not in labels, f"{foreign} is not in the menu bar")
@@ -54,16 +33,16 @@ try:
     # A click below the text opens an empty paragraph; "/" opens the menu and
     # the word typed at once after it goes in after the slash.
     w, h = geometry(win)
-    xdotool("mousemove", "--window", win, str(w // 2), str(h * 3 // 4))
-    xdotool("click", "1")
+    xdotool(env, "mousemove", "--window", win, str(w // 2), str(h * 3 // 4))
+    xdotool(env, "click", "1")
     time.sleep(1.0)
-    xdotool("type", "/see")
+    xdotool(env, "type", "/see")
     time.sleep(0.5)
-    xdotool("type", " below")
+    xdotool(env, "type", " below")
     time.sleep(0.5)
-    xdotool("key", "Escape")
+    xdotool(env, "key", "Escape")
     time.sleep(0.8)
-    menu("save")
+    menu_action(env, "save")
     want = "Intro\n\n/see below\n"
     try:
         wait_for(lambda: open(path, newline="").read() == want, timeout=20, what="the typed words, saved")
