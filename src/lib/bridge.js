@@ -27,7 +27,10 @@
   // handler cancels the press, which ends the mouse events that follow it.
   const seen = handlers.tolvaneInput;
   if (seen) {
-    const report = (what) => () => seen.postMessage(KEY + " " + what);
+    // Only what came from the window: keys the page hands on to an editor itself are no input to wait for.
+    const report = (what) => (e) => {
+      if (e.isTrusted) seen.postMessage(KEY + " " + what);
+    };
     window.addEventListener("keydown", report("key"), true);
     for (const type of ["pointerup", "dragend"]) {
       window.addEventListener(type, report("click"), true);

@@ -4,7 +4,8 @@ import { holdChunks } from "./support/hold-chunks";
 
 // Keys typed right after a click that opens a block, while the editors' code
 // is still on its way (held back here until the keys are typed), land where
-// the click put the caret: in a paragraph and in a table cell.
+// the click put the caret: in a paragraph and in a table cell. Keys that move
+// the caret or delete act in their turn among the typed text.
 
 const PATH = "/home/tester/t.md";
 const DOC = "# Title\n\nSome words here 39 and more.\n\n| Name | Qty |\n|---|---|\n| Apple | 39 |\n";
@@ -46,20 +47,35 @@ async function pointAfter(page: Page, selector: string, word: string): Promise<[
   return point;
 }
 
-const CASES = [
-  { block: "paragraph", line: "Some words here 39Zed and more." },
-  { block: "table", line: "| Apple | 39Zed |" },
-] as const;
+// Each step: text typed, or a named key pressed.
+type Step = { type: string } | { press: string };
 
-for (const { block, line } of CASES) {
-  test(`typing right after a click into a ${block} while the editors load`, async ({ page }) => {
+// `shows`: what the open editor holds then; `line`: the saved line.
+const CASES: { block: string; keys: Step[]; shows: string; line: string }[] = [
+  { block: "paragraph", keys: [{ type: "Zed" }], shows: "39Zed", line: "Some words here 39Zed and more." },
+  { block: "table", keys: [{ type: "Zed" }], shows: "39Zed", line: "| Apple | 39Zed |" },
+  { block: "paragraph", keys: [{ press: "End" }, { type: " Zed" }], shows: "more. Zed", line: "Some words here 39 and more. Zed" },
+  {
+    block: "paragraph",
+    keys: [{ type: "Z" }, { press: "Backspace" }, { press: "Backspace" }, { type: "ed" }, { press: "Home" }, { type: "Go " }],
+    shows: "Go Some words here 3ed",
+    line: "Go Some words here 3ed and more.",
+  },
+];
+const stepName = (step: Step) => ("press" in step ? step.press : step.type.trim());
+
+for (const { block, keys, shows, line } of CASES) {
+  test(`typing ${keys.map(stepName).join(" ")} right after a click into a ${block} while the editors load`, async ({ page }) => {
     const release = await bootWithoutEditors(page);
     const [x, y] = await pointAfter(page, `.tq-canvas article > .tq-block[data-kind="${block}"]:not(.tq-edit)`, "39");
     await page.mouse.click(x, y);
-    await page.keyboard.type("Zed");
+    for (const step of keys) {
+      if ("press" in step) await page.keyboard.press(step.press);
+      else await page.keyboard.type(step.type);
+    }
     release();
     await expect(page.locator(".tq-canvas .tq-edit")).toHaveCount(1);
-    await expect(page.locator(".tq-canvas .tq-edit")).toContainText("39Zed");
+    await expect(page.locator(".tq-canvas .tq-edit")).toContainText(shows);
     await page.keyboard.press("Escape");
     await page.evaluate(() => window.__fakeHost.deliver("menu", "save"));
     await expect.poll(() => page.evaluate(() => window.__fakeHost.calls.some((c) => c[0] === "write_file"))).toBe(true);
