@@ -1,13 +1,14 @@
 // The text a block shows on the page, read from its rendered HTML without
 // building any elements: what find counts in blocks the page has not drawn
 // yet. It must equal what walking the drawn block's text nodes gives
-// (find-page.ts), so both leave out the same parts, named once here: formula
-// sources kept for screen readers, drawings, buttons, tool rows and labels,
+// (find-page.ts), so both leave out the same parts, named once here: formulas
+// (replacing works on the Markdown outside them, so a match drawn inside one
+// could only be mapped onto another word), drawings, buttons, tool rows and labels,
 // stand-ins for media, scripts and styles, hidden elements and diagrams not
 // drawn yet (their source text is invisible). Pure.
 
 const SKIP_TAGS = ["svg", "button", "script", "style"];
-const SKIP_CLASSES = ["katex-mathml", "tq-tools", "tq-label", "md-blocked"];
+const SKIP_CLASSES = ["katex", "tq-tools", "tq-label", "md-blocked"];
 
 /** The same parts as a selector, for the walk over drawn blocks. */
 export const SKIP_SELECTOR = [
