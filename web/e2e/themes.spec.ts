@@ -103,10 +103,12 @@ test.describe("document themes", () => {
         expect(inked, where).toBeGreaterThan(0.02);
       }
     }
-    // No two of them look the same: every theme and every tone shows.
+    // No two of them look the same: every theme and every tone shows. Night is
+    // the same dark page in both tones, so its two may match.
     for (const [a, shotA] of shots) {
       for (const [b, shotB] of shots) {
-        if (a < b) expect(shotA.equals(shotB), `${a} and ${b}`).toBe(false);
+        const bothNight = a.startsWith("night ") && b.startsWith("night ");
+        if (a < b && !bothNight) expect(shotA.equals(shotB), `${a} and ${b}`).toBe(false);
       }
     }
   });
