@@ -9,9 +9,9 @@ diagram."""
 import os
 import subprocess
 import sys
-import time
 
-from harness import check, private_env, visible_windows, wait_for, xdotool
+from harness import check, private_env, visible_windows, wait_for
+from pdf_inspector import export_through_dialog, open_inspector
 from webdriver import Driver
 
 binary = sys.argv[1]
@@ -82,26 +82,12 @@ try:
     wait_for(lambda: d.show_window_where("return !!document.querySelector('.tq-canvas .md-mermaid[data-rendered] svg')"),
              timeout=90, what="the drawn diagram")
     win = wait_for(lambda: visible_windows("^shift[.]md$"), what="the document window")[0]
-    xdotool(env, "windowraise", win)
-    xdotool(env, "windowfocus", "--sync", win)
-    time.sleep(0.3)
-    xdotool(env, "key", "ctrl+shift+e")
-    ready = """const root = document.getElementById('pdf-root'); const b = root && root.querySelector('.pdf-export');
-               return !!b && !b.disabled && root.querySelector('.pdf-pages').hasAttribute('data-zoomed')"""
-    wait_for(lambda: d.script(ready), timeout=60, what="the laid-out pages")
+    open_inspector(d, env, win, timeout=60)
     findings = d.script("return document.getElementById('pdf-root').innerText")
     check("broken across pages" not in findings, f"the inspector lists a broken diagram: {findings!r}")
 
     target = os.path.join(home, "shift.pdf")
-    before = set(visible_windows("."))
-    d.script("document.querySelector('#pdf-root .pdf-export').click()")
-    dialog = wait_for(lambda: [w for w in visible_windows(".") if w not in before], what="the save dialog")[-1]
-    time.sleep(1.0)
-    xdotool(env, "windowfocus", "--sync", dialog)
-    xdotool(env, "key", "ctrl+a")
-    xdotool(env, "type", target)
-    xdotool(env, "key", "Return")
-    wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, timeout=60, what="the PDF")
+    export_through_dialog(d, env, target, timeout=60)
 
     sheets = subprocess.run(["pdftotext", "-layout", target, "-"], capture_output=True, text=True).stdout.split("\f")
     holding = [i for i, text in enumerate(sheets, start=1) if "Every minute" in text]

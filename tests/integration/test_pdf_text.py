@@ -8,9 +8,9 @@ import os
 import re
 import subprocess
 import sys
-import time
 
-from harness import check, private_env, visible_windows, wait_for, xdotool
+from harness import check, private_env, visible_windows, wait_for
+from pdf_inspector import export_through_dialog, open_inspector
 from webdriver import Driver
 
 binary = sys.argv[1]
@@ -46,25 +46,11 @@ try:
         "const h = document.querySelector('.tq-canvas h1'); return !!h && h.textContent === 'Borehole report'"),
         timeout=90, what="the report to show")
     win = wait_for(lambda: visible_windows("^report[.]md$"), what="the document window")[0]
-    xdotool(env, "windowraise", win)
-    xdotool(env, "windowfocus", "--sync", win)
-    time.sleep(0.3)
-    xdotool(env, "key", "ctrl+shift+e")
-    ready = """const root = document.getElementById('pdf-root'); const b = root && root.querySelector('.pdf-export');
-               return !!b && !b.disabled && root.querySelector('.pdf-pages').hasAttribute('data-zoomed')"""
     # The inspector lays the pages out once the diagram is drawn.
-    wait_for(lambda: d.script(ready), timeout=120, what="the laid-out pages")
+    open_inspector(d, env, win)
 
     target = os.path.join(home, "report.pdf")
-    before = set(visible_windows("."))
-    d.script("document.querySelector('#pdf-root .pdf-export').click()")
-    dialog = wait_for(lambda: [w for w in visible_windows(".") if w not in before], what="the save dialog")[-1]
-    time.sleep(1.0)
-    xdotool(env, "windowfocus", "--sync", dialog)
-    xdotool(env, "key", "ctrl+a")
-    xdotool(env, "type", target)
-    xdotool(env, "key", "Return")
-    wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, timeout=120, what="the PDF")
+    export_through_dialog(d, env, target)
     wait_for(lambda: "PDF exported" in d.script("return document.body.innerText"), timeout=60, what="the success toast")
 
     for mode in ([], ["-layout"]):

@@ -12,6 +12,7 @@ import sys
 import time
 
 from harness import check, private_env, visible_windows, wait_for
+from pdf_inspector import export_through_dialog
 from webdriver import Driver
 
 binary = sys.argv[1]
@@ -140,15 +141,7 @@ try:
             check(len(laid["findings"]) == 1, f"{label}: findings {laid['findings']}")
 
     # The exported file holds every line of the listing.
-    before = set(visible_windows("."))
-    d.script("document.querySelector('#pdf-root .pdf-export').click()")
-    dialog = wait_for(lambda: [w for w in visible_windows(".") if w not in before], what="the save dialog")[-1]
-    time.sleep(1.0)
-    xdotool("windowfocus", "--sync", dialog)
-    xdotool("key", "ctrl+a")
-    xdotool("type", target)
-    xdotool("key", "Return")
-    wait_for(lambda: os.path.exists(target) and os.path.getsize(target) > 0, timeout=120, what="the exported file")
+    export_through_dialog(d, env, target)
     wait_for(lambda: subprocess.run(["pdfinfo", target], capture_output=True).returncode == 0, timeout=60, what="a whole file")
     text = subprocess.run(["pdftotext", target, "-"], capture_output=True, text=True).stdout
     printed = squeeze(text)
